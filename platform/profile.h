@@ -1,0 +1,32 @@
+// Profile files (kiv.ini, win.ini) in the manner of the Windows profile service.
+#pragma once
+
+#include <cstdint>
+
+namespace win {
+
+// A file name without a directory names a file in the Windows directory.
+// Section and key names are compared without regard to case. A missing file,
+// section or key yields the default; "Key=" is an empty value, not a missing
+// one. A value is cut to size - 1 characters. Returns the characters copied.
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, const char* fileName);
+
+// The value's leading decimal number (leading blanks skipped; no digits gives
+// 0), or the default when the key is missing.
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                         const char* fileName);
+
+// Creates the file, the section and the key as needed and replaces the value;
+// a null value removes the key, a null key the section. The file is replaced
+// atomically; kiv.ini is kept mode 0600 because it holds the Grail password.
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);
+
+// The same on win.ini in the Windows directory.
+uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,
+                          char* buffer, uint32_t size);
+int GetProfileInt(const char* section, const char* key, int defaultValue);
+bool WriteProfileString(const char* section, const char* key, const char* value);
+
+}  // namespace win
