@@ -1,176 +1,117 @@
+// The ranked lists and the paged lists: rows of text records in place of the
+// template text record.
 #include "screengen/lists.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "screengen/kivpro.h"
+#include "screengen/records.h"
+#include "screengen/tokens.h"
 
 namespace {
 
 constexpr const char* kOnlineText = "ONLINE";
 
-// A user line read for the user list: the five fields of the file layout and the
-// sixth, the state, which USERLIST.STATE shows (empty when the line has none).
+// A user line read for the user list: the five fields of the file's layout and a
+// sixth, the state that USERLIST.STATE shows (empty when the line has none).
 constexpr EntryLayout kUserListRowLayout = {0, ',', 6, false, kUserListLineSize};
 
 // Where the entries of a ranked list come from.
 struct RankedSource {
     const char* tag;
-    const EntryLayout* layout;
+    const EntryLayout& layout;
     ZeroPage zeroPage;
 };
 
-RankedSource SourceOf(ListKind list) {
-    switch (list) {
-        case ListKind::TodayCallers:
-            return {kTagTodaysCallers, &kTodaysCallersLayout, ZeroPage::Last};
-        case ListKind::TopCallers:
-            return {kTagTopCallers, &kTopCallersLayout, ZeroPage::First};
-        case ListKind::TopDownload:
-            return {kTagTopDl, &kTopTransferLayout, ZeroPage::First};
-        case ListKind::TopUpload:
-            return {kTagTopUl, &kTopTransferLayout, ZeroPage::First};
-        case ListKind::TopFiles:
-            return {kTagTopFiles, &kTopFilesLayout, ZeroPage::First};
-        case ListKind::TopUploadFiles:
-        case ListKind::UserList:
-            break;
-    }
-    return {kTagTopUploadFiles, &kTopFilesLayout, ZeroPage::First};
-}
-
-// 16-bit words of a record, little-endian.
-int16_t ReadWord(const uint8_t* at) {
-    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-}
-void WriteWord(uint8_t* at, int16_t value) {
-    const auto word = static_cast<uint16_t>(value);
-    at[0] = static_cast<uint8_t>(word & 0xFF);
-    at[1] = static_cast<uint8_t>(word >> 8);
-}
-
 // The field of an entry line that a selector shows: the selectors are those the
-// macro engine passes for each list macro. 0: no field (an empty row).
+// macro table passes for each list macro. 0: no field (an empty row).
 int FieldOf(ListKind list, int16_t selector) {
     switch (list) {
-        case ListKind::TodayCallers:
-            // 1 name, 2 handle, 3 city; 5 the login column; 6 the logout field.
+        case ListKind::kTodayCallers:
+            // 1 name, 2 handle, 3 city, 6 the logout field (5, the login, has none).
             if (selector >= 1 && selector <= 3) return selector;
-            if (selector == 6) return 4;
-            return 0;
-        case ListKind::TopCallers:
+            return selector == 6 ? 4 : 0;
+        case ListKind::kTopCallers:
             // 1 name, 2 handle, 3 city, 7 calls, 4 state.
             if (selector >= 1 && selector <= 3) return selector;
             if (selector == 7) return 4;
-            if (selector == 4) return 5;
-            return 0;
-        case ListKind::TopDownload:
-        case ListKind::TopUpload:
+            return selector == 4 ? 5 : 0;
+        case ListKind::kTopDownload:
+        case ListKind::kTopUpload:
             // 1 name, 2 handle, 3 city, 8 bytes, 4 state, 9 files.
             if (selector >= 1 && selector <= 3) return selector;
             if (selector == 8) return 4;
             if (selector == 4) return 5;
-            if (selector == 9) return 6;
-            return 0;
-        case ListKind::TopFiles:
-        case ListKind::TopUploadFiles:
+            return selector == 9 ? 6 : 0;
+        case ListKind::kTopFiles:
+        case ListKind::kTopUploadFiles:
             // 0 file name, 1 title, 2 uploader's handle, 3 downloads.
-            if (selector >= 0 && selector <= 3) return selector + 1;
-            return 0;
-        case ListKind::UserList:
-            // 2 handle, 3 city, 4 state (the sixth comma field); 1 is the name.
-            if (selector >= 2 && selector <= 4) return selector + 2;
-            return 0;
+            return selector >= 0 && selector <= 3 ? selector + 1 : 0;
+        case ListKind::kUserList:
+            // 2 handle, 3 city, 4 state (1, the name, is two fields).
+            return selector >= 2 && selector <= 4 ? selector + 2 : 0;
     }
     return 0;
 }
 
 void CopyText(const char* from, char* text, std::size_t size) {
-    if (size == 0) return;
     const std::size_t length = std::min(std::strlen(from), size - 1);
     std::memcpy(text, from, length);
     text[length] = '\0';
 }
 
-// Builds and hands on the list rows of one template text record: every row copies
-// bytes 1 to 14 of the template, the first keeps its whole rectangle and every
-// later one is exactly one line high, directly below the one before.
+// Writes the rows of one template text record: every row copies bytes 1 to 14 of
+// the template; the first keeps its whole rectangle, and every later one is exactly
+// one line high, directly below the one before.
 class RowWriter {
   public:
-    RowWriter(const uint8_t* record, const ListRecordSink& sink)
+    RowWriter(const uint8_t* record, win::HFILE output)
         : templateRecord(record),
-          sink(sink),
-          lineHeight(record[kTextLineHeightOffset]),
-          top(ReadWord(record + kTextTopOffset)),
-          bottom(ReadWord(record + kTextBottomOffset)) {}
+          output(output),
+          lineHeight(TextLineHeight(record)),
+          rect(TextRecordRect(record)) {}
 
     void Write(const char* text) {
-        uint8_t row[kListRowBufferSize] = {};
-        std::memcpy(row + 1, templateRecord + 1, kTextHeaderEnd - 1);
-        WriteWord(row + kTextTopOffset, top);
-        WriteWord(row + kTextBottomOffset, bottom);
-        const std::size_t length = std::min(std::strlen(text), kMaxListRowText);
-        std::memcpy(row + kTextHeaderEnd, text, length);
-        row[kTextHeaderEnd + length] = '\0';
-        row[kTextHeaderEnd + length + 1] = 0;  // the filler byte of list rows
-        row[0] = static_cast<uint8_t>(length + kListRowCountExtra);
-        sink(row);
-
-        top = static_cast<int16_t>(top + lineHeight);
-        bottom = static_cast<int16_t>(top + lineHeight);
+        WriteListRowRecord(output, templateRecord, rect, text);
+        rect.top = static_cast<int16_t>(rect.top + lineHeight);
+        rect.bottom = static_cast<int16_t>(rect.top + lineHeight);
     }
 
   private:
     const uint8_t* templateRecord;
-    const ListRecordSink& sink;
+    win::HFILE output;
     int16_t lineHeight;
-    int16_t top;
-    int16_t bottom;
+    Rect rect;
 };
 
-void WriteRankedList(ListKind list, int16_t selector, const uint8_t* record, int16_t rowsPerPage,
-                     int16_t& page, const ListRecordSink& sink) {
-    const RankedSource source = SourceOf(list);
+void WriteRankedList(ListKind list, const RankedSource& source, int16_t& page,
+                     const uint8_t* record, win::HFILE output, int16_t selector) {
+    // A box lower than one line, or a line height of 0: no rows, and the page
+    // counter stays as it was.
+    const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
+    if (rowsPerPage == 0) return;
+
     StatsFile file(kStatsFileName);
-    if (!file.IsOpen()) return;
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
-    if (!count) return;
+    if (!count) return;  // no file, or no section: no rows
 
     const ListWindow window = RankedListWindow(*count, rowsPerPage, page, source.zeroPage);
 
-    // Never more than the header's count of entry lines is read, so the lines of a
-    // following section never turn into rows, whatever the window arithmetic gave.
+    // Never more entry lines than the header's count are read, whatever the 16-bit
+    // window gave, so the lines after the section never turn into rows.
     int remaining = std::max<int>(*count, 0);
-    const int skip = std::clamp<int>(window.skip, 0, remaining);
-    remaining -= file.SkipLines(skip);
+    remaining -= file.SkipLines(std::clamp<int>(window.skip, 0, remaining));
     const int rows = std::min<int>(window.rows, remaining);
 
-    RowWriter writer(record, sink);
+    RowWriter writer(record, output);
     Entry entry;
     char text[kStatsLineSize];
     for (int i = 0; i < rows; ++i) {
         // Fewer entry lines than the header says: the rows stop at the end of the file.
-        if (!file.ReadEntry(*source.layout, entry)) break;
+        if (!file.ReadEntry(source.layout, entry)) break;
         ListRowText(list, selector, entry, text, sizeof text);
-        writer.Write(text);
-    }
-}
-
-void WriteUserList(int16_t selector, const uint8_t* record, int16_t rowsPerPage, int16_t page,
-                   const ListRecordSink& sink) {
-    StatsFile file(kUserListFileName);
-    if (!file.IsOpen()) return;
-    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
-    if (!total) return;
-
-    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, page);
-    if (skip > 0) file.SkipLines(skip);
-
-    RowWriter writer(record, sink);
-    Entry entry;
-    char text[kStatsLineSize];
-    // The next R users, stopping early at the end of the file.
-    for (int i = 0; i < rowsPerPage; ++i) {
-        if (!file.ReadEntry(kUserListRowLayout, entry)) break;
-        ListRowText(ListKind::UserList, selector, entry, text, sizeof text);
         writer.Write(text);
     }
 }
@@ -178,11 +119,11 @@ void WriteUserList(int16_t selector, const uint8_t* record, int16_t rowsPerPage,
 }  // namespace
 
 uint16_t RowsPerPage(const uint8_t* record) {
-    const auto height = static_cast<uint16_t>(record[kTextLineHeightOffset]);
-    if (height == 0) return 0;
-    const auto span = static_cast<uint16_t>(ReadWord(record + kTextBottomOffset) -
-                                            ReadWord(record + kTextTopOffset));
-    return static_cast<uint16_t>(span / height);
+    const auto lineHeight = static_cast<uint16_t>(TextLineHeight(record));
+    if (lineHeight == 0) return 0;
+    const Rect rect = TextRecordRect(record);
+    const auto span = static_cast<uint16_t>(rect.bottom - rect.top);
+    return static_cast<uint16_t>(span / lineHeight);
 }
 
 ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page,
@@ -191,7 +132,7 @@ ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page,
     // widened to int first, so no step can trap.
     const int16_t n = count;
     const int16_t r = rowsPerPage;
-    if (page == 0) page = zeroPage == ZeroPage::Last ? static_cast<int16_t>(n / r + 1) : 1;
+    if (page == 0) page = zeroPage == ZeroPage::kLast ? static_cast<int16_t>(n / r + 1) : 1;
 
     auto k = static_cast<int16_t>(page - 1);
     if (static_cast<int16_t>(k * r) > n) k = static_cast<int16_t>(n / r);
@@ -204,23 +145,24 @@ ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page,
         skip = static_cast<int16_t>(n - r);
         if (skip < 0) skip = 0;
     }
-    const int16_t rows =
-        static_cast<int16_t>(skip + r) > n ? static_cast<int16_t>(n - skip) : r;
+    const int16_t rows = static_cast<int16_t>(skip + r) > n ? static_cast<int16_t>(n - skip) : r;
     return {skip, rows};
 }
 
 int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
     auto k = static_cast<int16_t>(page - 1);
-    // Only a skip that would pass the count is pulled back: with 20 users and ten
-    // rows, page 3 skips all twenty and shows nothing.
-    if (static_cast<int16_t>(k * rowsPerPage) > total) k = static_cast<int16_t>(total / rowsPerPage);
+    // With 20 users and ten rows, page 3 skips all twenty and shows nothing: only a
+    // skip beyond the count is pulled back.
+    if (static_cast<int16_t>(k * rowsPerPage) > total) {
+        k = static_cast<int16_t>(total / rowsPerPage);
+    }
     return static_cast<int16_t>(k * rowsPerPage);
 }
 
 void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text,
                  std::size_t size) {
     if (size == 0) return;
-    if (list == ListKind::UserList) {
+    if (list == ListKind::kUserList) {
         // Shown untouched: a city 'Oslo  ' keeps its blanks.
         if (selector == 1) {
             UserDisplayName(entry, text, size);
@@ -230,9 +172,9 @@ void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text
         return;
     }
 
-    if (list == ListKind::TodayCallers && selector == 5) {
+    if (list == ListKind::kTodayCallers && selector == 5) {
         CopyText(entry.leading, text, size);
-    } else if (list == ListKind::TodayCallers && selector == 6) {
+    } else if (list == ListKind::kTodayCallers && selector == 6) {
         const char* logout = entry.Field(4);
         CopyText(LogoutIsTime(logout) ? logout : kOnlineText, text, size);
     } else {
@@ -241,16 +183,64 @@ void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text
     TrimTrailingBlanks(text);
 }
 
-void WriteList(ListKind list, int16_t selector, const uint8_t* record, int16_t& page,
-               const ListRecordSink& sink) {
-    // A box lower than one line, or a line height of 0: no rows, and the page
-    // counter is left as it was.
+void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                           int16_t selector) {
+    WriteRankedList(ListKind::kTodayCallers,
+                    {kTagTodaysCallers, kTodaysCallersLayout, ZeroPage::kLast},
+                    instance.todayCallersPage, record, output, selector);
+}
+
+void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                         int16_t selector) {
+    WriteRankedList(ListKind::kTopCallers, {kTagTopCallers, kTopCallersLayout, ZeroPage::kFirst},
+                    instance.topCallersPage, record, output, selector);
+}
+
+void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                          int16_t selector) {
+    WriteRankedList(ListKind::kTopDownload, {kTagTopDl, kTopTransferLayout, ZeroPage::kFirst},
+                    instance.topDownloadPage, record, output, selector);
+}
+
+void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                        int16_t selector) {
+    WriteRankedList(ListKind::kTopUpload, {kTagTopUl, kTopTransferLayout, ZeroPage::kFirst},
+                    instance.topUploadPage, record, output, selector);
+}
+
+void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                       int16_t selector) {
+    WriteRankedList(ListKind::kTopFiles, {kTagTopFiles, kTopFilesLayout, ZeroPage::kFirst},
+                    instance.topFilesPage, record, output, selector);
+}
+
+void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                             int16_t selector) {
+    WriteRankedList(ListKind::kTopUploadFiles,
+                    {kTagTopUploadFiles, kTopFilesLayout, ZeroPage::kFirst},
+                    instance.topUploadFilesPage, record, output, selector);
+}
+
+void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                   int16_t selector) {
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 
-    if (list == ListKind::UserList) {
-        WriteUserList(selector, record, rowsPerPage, page, sink);
-    } else {
-        WriteRankedList(list, selector, record, rowsPerPage, page, sink);
+    StatsFile file(kUserListFileName);
+    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
+    if (!total) return;  // no file, or an empty one: no rows
+
+    // The user list page is never corrected here; the page links carry it on.
+    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, instance.userListPage);
+    if (skip > 0) file.SkipLines(skip);
+
+    RowWriter writer(record, output);
+    Entry entry;
+    char text[kStatsLineSize];
+    // The next R users, stopping early at the end of the file.
+    for (int i = 0; i < rowsPerPage; ++i) {
+        if (!file.ReadEntry(kUserListRowLayout, entry)) break;
+        ListRowText(ListKind::kUserList, selector, entry, text, sizeof text);
+        writer.Write(text);
     }
 }
