@@ -126,8 +126,7 @@ uint16_t RowsPerPage(const uint8_t* record) {
     return static_cast<uint16_t>(span / lineHeight);
 }
 
-ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page,
-                            ZeroPage zeroPage) {
+ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page, ZeroPage zeroPage) {
     // Every step is held in 16 bits, as the page counters are; the operands are
     // widened to int first, so no step can trap.
     const int16_t n = count;
@@ -221,8 +220,7 @@ void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE
                     instance.topUploadFilesPage, record, output, selector);
 }
 
-void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                   int16_t selector) {
+void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector) {
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 

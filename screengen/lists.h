@@ -55,5 +55,4 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page);
 // The row text of field `selector` of an entry (the selectors the macro table gives
 // each list macro), cut to size - 1 characters. Trailing blanks and tabs are removed
 // except in the user list, whose fields are shown untouched.
-void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text,
-                 std::size_t size);
+void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text, std::size_t size);

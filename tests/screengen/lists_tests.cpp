@@ -63,8 +63,8 @@ std::string TodaysCallers(int count, int lines) {
 std::string UserList(int total, int lines) {
     std::string file = std::to_string(total) + "\n";
     for (int i = 1; i <= lines; ++i) {
-        file += std::to_string(i) + ",Last," + Name("User", i) + ",h" + std::to_string(i) +
-                ",City,\n";
+        file +=
+            std::to_string(i) + ",Last," + Name("User", i) + ",h" + std::to_string(i) + ",City,\n";
     }
     return file;
 }
@@ -81,12 +81,12 @@ class ListTest : public kivtest::BoardScreenTest {
 
 struct TodayCallersCase {
     const char* what;
-    int count;       // the section header's count
-    int lines;       // entry lines in the file
+    int count;  // the section header's count
+    int lines;  // entry lines in the file
     const char* parameters;
     int firstEntry;  // 0: no rows
     int lastEntry;
-    int pageShown;   // the page the list settled on: the NEXT button carries it + 1
+    int pageShown;  // the page the list settled on: the NEXT button carries it + 1
 };
 
 TEST_F(ListTest, TodayCallersPageWindows) {
@@ -112,9 +112,21 @@ TEST_F(ListTest, TodayCallersPageWindows) {
         EXPECT_EQ(screen.Texts(), expected);
         const std::string next = "LIST.SCR UL=1 TC=" + std::to_string(c.pageShown + 1);
         const std::string prev = "LIST.SCR UL=1 TC=" + std::to_string(std::max(c.pageShown - 1, 1));
-        EXPECT_EQ(screen.CallParameters(), (Rows{prev, next, "LIST.SCR UL=2 TC=" +
-                                                     std::to_string(c.pageShown)}));
+        EXPECT_EQ(screen.CallParameters(),
+                  (Rows{prev, next, "LIST.SCR UL=2 TC=" + std::to_string(c.pageShown)}));
     }
+}
+
+TEST_F(ListTest, AWrappedPageNeverReadsPastTheSection) {
+    // With 30 rows a page, page 1094 skips 1093 * 30 = 32790 entries, which wraps
+    // to -32746 in 16 bits: the page stands and the window asks for 30 rows from
+    // the top. Only the section's 23 entries become rows, not the lines after it.
+    WriteBoardFile("KIVPROIO.KVB",
+                   TodaysCallers(23, 23) + "<top dl> 9\n       Other\th\tc\t1\tst\t2\n");
+    const Screen screen = GenerateList("TODAYCALLERS.NAME", 30, "LIST.SCR UL=1 TC=1094");
+    EXPECT_EQ(screen.Texts(), NameRange("Caller", 1, 23));
+    ASSERT_EQ(screen.CallParameters().size(), 3u);
+    EXPECT_EQ(screen.CallParameters()[1], "LIST.SCR UL=1 TC=1095");
 }
 
 struct UserListCase {
@@ -162,8 +174,10 @@ TEST_F(ListTest, TopListsAlwaysStartAtTheirFirstEntry) {
         const char* tag;
         const char* rankColumns;  // the files lists have none
     };
-    const Section sections[] = {{"<top callers>", "  #    "}, {"<top dl>", "  #    "},
-                                {"<top ul>", "  #    "}, {"<topfiles total>", ""},
+    const Section sections[] = {{"<top callers>", "  #    "},
+                                {"<top dl>", "  #    "},
+                                {"<top ul>", "  #    "},
+                                {"<topfiles total>", ""},
                                 {"<topufiles total>", ""}};
     std::string file;
     for (const Section& section : sections) {
@@ -173,8 +187,8 @@ TEST_F(ListTest, TopListsAlwaysStartAtTheirFirstEntry) {
         }
     }
     WriteBoardFile("KIVPROIO.KVB", file);
-    for (const char* macro : {"TOPCALLERS.NAME", "TOPDL.NAME", "TOPUL.NAME",
-                              "TOPFILES.ALL.NAME", "TOPFILES.UL.NAME"}) {
+    for (const char* macro :
+         {"TOPCALLERS.NAME", "TOPDL.NAME", "TOPUL.NAME", "TOPFILES.ALL.NAME", "TOPFILES.UL.NAME"}) {
         SCOPED_TRACE(macro);
         for (const char* parameters : {"LIST.SCR", "LIST.SCR UL=2 TC=2", "LIST.SCR UL=5 TC=9"}) {
             SCOPED_TRACE(parameters);
@@ -269,6 +283,29 @@ TEST_F(ListTest, RowsAreOneLineHighBelowTheTemplateTop) {
     EXPECT_EQ(rows[0]->Text(), "annie");
 }
 
+TEST_F(ListTest, TheLastTokenDecidesWhetherTheTextComesBack) {
+    CopyFixture("lists/KIVPROUL.KVB", "KIVPROUL.KVB");
+    const Rows users = {"Divu Smith", "Ann Lee", "Cy Young"};
+    struct Case {
+        const char* text;
+        Rows texts;
+    };
+    // A setting token after the list sets the write flag again, so the rest of the
+    // text follows the rows as a record of its own; a list token last leaves it out.
+    const Case cases[] = {
+        {"^USERLIST.NAME^Page^LCOL=9^", {"Divu Smith", "Ann Lee", "Cy Young", "Page"}},
+        {"Page^LCOL=9^ ^USERLIST.NAME^", users},
+        {"Users: ^USERLIST.NAME^", users},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BuildTemplate("LIST.SCR", std::string("screen 1\ntext font=0,0,10,0 colour=1 "
+                                              "rect=0,0,100,30 \"") +
+                                      c.text + "\"\n");
+        EXPECT_EQ(Generate("LIST.SCR").Texts(), c.texts);
+    }
+}
+
 // ---- Geometry ------------------------------------------------------------------
 
 struct GeometryCase {
@@ -316,9 +353,8 @@ TEST_F(ListTest, PagingButtonsMoveOnePageAndStopAtTheEnds) {
         int first, last;
     };
     const Step steps[] = {
-        {1, 14, 23},  // NEXT on the last page stays there
-        {0, 11, 20}, {0, 1, 10},
-        {0, 1, 10},   // PREV on page 1 stays there
+        {1, 14, 23},                           // NEXT on the last page stays there
+        {0, 11, 20}, {0, 1, 10},  {0, 1, 10},  // PREV on page 1 stays there
         {1, 11, 20}, {1, 14, 23},
     };
     Screen screen = Generate("LIST.SCR");
@@ -345,19 +381,27 @@ TEST_F(ListTest, BrokenStatisticsFilesStillGiveValidScreens) {
     const BrokenCase cases[] = {
         {"no statistics file", "TODAYCALLERS.NAME", "", {}},
         {"no section", "TOPDL.NAME", "<top ul> 1\n       A\tb\n", {}},
-        {"too few fields", "TODAYCALLERS.CITY",
+        {"too few fields",
+         "TODAYCALLERS.CITY",
          "<todays callers> 3\n09:00          Bob\n09:01\n09:02          Ann\tann\tRome\t-\t\n",
          {"", "", "Rome"}},
         {"too few fields in a top list", "TOPDL.FILES", "<top dl> 2\n  1.   Bob\tb\n\n", {"", ""}},
-        {"a field longer than a line", "TOPFILES.ALL.NAME",
+        {"a field longer than a line",
+         "TOPFILES.ALL.NAME",
          "<topfiles total> 2\n" + longField + "\tt\n" + "SHORT.ZIP\tt\th\t1\n",
          {std::string(239, 'x'), "SHORT.ZIP"}},
-        {"lines beyond the count are not rows", "TOPCALLERS.NAME",
-         "<top callers> 1\n       Bob\n       Ann\n", {"Bob"}},
-        {"a count above 32767 turns negative", "TOPCALLERS.NAME",
-         "<top callers> 40000\n       Bob\n", {}},
-        {"binary junk", "TODAYCALLERS.NAME",
-         "<todays callers> 2\n\x01\x02\xff\x7f junk\t\x80\n\n", {"", ""}},
+        {"lines beyond the count are not rows",
+         "TOPCALLERS.NAME",
+         "<top callers> 1\n       Bob\n       Ann\n",
+         {"Bob"}},
+        {"a count above 32767 turns negative",
+         "TOPCALLERS.NAME",
+         "<top callers> 40000\n       Bob\n",
+         {}},
+        {"binary junk",
+         "TODAYCALLERS.NAME",
+         "<todays callers> 2\n\x01\x02\xff\x7f junk\t\x80\n\n",
+         {"", ""}},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,8 +59,7 @@ struct ScreenRecord {
 
     uint8_t Type() const { return bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]); }
     uint8_t Byte(std::size_t offset) const {  // offset as counted from the count byte
-        return offset >= 1 && offset <= bytes.size() ? static_cast<uint8_t>(bytes[offset - 1])
-                                                     : 0;
+        return offset >= 1 && offset <= bytes.size() ? static_cast<uint8_t>(bytes[offset - 1]) : 0;
     }
     int16_t Word(std::size_t offset) const {
         return static_cast<int16_t>(Byte(offset) | Byte(offset + 1) << 8);
