@@ -368,6 +368,23 @@ TEST_F(ListTest, PagingButtonsMoveOnePageAndStopAtTheEnds) {
     }
 }
 
+TEST_F(ListTest, ColumnsOfOneListShareThePage) {
+    // The first column settles page 0 on the last page; the second shows the same rows.
+    WriteBoardFile("KIVPROIO.KVB", TodaysCallers(23, 23));
+    BuildTemplate("LIST.SCR",
+                  "screen 1\n"
+                  "text font=0,0,10,0 colour=1 rect=0,100,100,200 \"^TODAYCALLERS.NAME^\"\n"
+                  "text font=0,0,10,0 colour=1 rect=100,100,200,200 \"^TODAYCALLERS.CITY^\"\n");
+    const Screen screen = Generate("LIST.SCR");
+    Rows expected = NameRange("Caller", 14, 23);
+    for (int i = 14; i <= 23; ++i) expected.push_back("city" + std::to_string(i));
+    EXPECT_EQ(screen.Texts(), expected);
+    // Row n of both columns shares its top edge.
+    const auto rows = screen.OfType(8);
+    ASSERT_EQ(rows.size(), 20u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(rows[i]->Word(9), rows[i + 10]->Word(9));
+}
+
 // ---- Broken statistics files ---------------------------------------------------
 
 TEST_F(ListTest, BrokenStatisticsFilesStillGiveValidScreens) {
