@@ -130,9 +130,15 @@ ValueResult NewUsersValue(KivPro& instance, MacroId id, ValueBuffer& value) {
         return ValueResult::kAppend;
     }
     switch (id) {
-        case MacroId::kNewusersNow: PrintShort(value, users->count[month]); break;
-        case MacroId::kNewusersPrev: PrintShort(value, users->count[month - 1]); break;
-        case MacroId::kNewusersMax: PrintShort(value, users->max); break;
+        case MacroId::kNewusersNow:
+            PrintShort(value, users->count[month]);
+            break;
+        case MacroId::kNewusersPrev:
+            PrintShort(value, users->count[month - 1]);
+            break;
+        case MacroId::kNewusersMax:
+            PrintShort(value, users->max);
+            break;
         case MacroId::kNewusersMaxMonth:
         case MacroId::kNewusersMaxMonthL:
         case MacroId::kNewusersMaxMonthU:
@@ -143,7 +149,8 @@ ValueResult NewUsersValue(KivPro& instance, MacroId id, ValueBuffer& value) {
                                                           : Case::kStored,
                       value);
             break;
-        default: break;
+        default:
+            break;
     }
     return ValueResult::kAppend;
 }
@@ -164,24 +171,48 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
     const uint32_t handle = instance.HostHandle();
     switch (id) {
         // The board.
-        case MacroId::kBbsName: BbsName(handle, value, sizeof value); break;
-        case MacroId::kBbsScreendir: CopyValue(value, ScreenDirectory(handle)); break;
-        case MacroId::kBbsSerial: CopyValue(value, BbsSerial(handle)); break;
-        case MacroId::kBbsTotalcalls: PrintIfRead(ReadTotalCalls(), value); break;
-        case MacroId::kBbsTotalusers: PrintIfRead(ReadTotalUsers(), value); break;
-        case MacroId::kBbsTotalfiles: PrintIfRead(ReadHeaderValue(kTagTotalFiles), value); break;
-        case MacroId::kBbsTotaldl: PrintIfRead(ReadHeaderValue(kTagTotalDls), value); break;
-        case MacroId::kTodayCalls: PrintIfRead(ReadHeaderValue(kTagTodaysCallers), value); break;
+        case MacroId::kBbsName:
+            BbsName(handle, value, sizeof value);
+            break;
+        case MacroId::kBbsScreendir:
+            CopyValue(value, ScreenDirectory(handle));
+            break;
+        case MacroId::kBbsSerial:
+            CopyValue(value, BbsSerial(handle));
+            break;
+        case MacroId::kBbsTotalcalls:
+            PrintIfRead(ReadTotalCalls(), value);
+            break;
+        case MacroId::kBbsTotalusers:
+            PrintIfRead(ReadTotalUsers(), value);
+            break;
+        case MacroId::kBbsTotalfiles:
+            PrintIfRead(ReadHeaderValue(kTagTotalFiles), value);
+            break;
+        case MacroId::kBbsTotaldl:
+            PrintIfRead(ReadHeaderValue(kTagTotalDls), value);
+            break;
+        case MacroId::kTodayCalls:
+            PrintIfRead(ReadHeaderValue(kTagTodaysCallers), value);
+            break;
         case MacroId::kUsageDate:
             // Read anew at every expansion: the statistics program rewrites it.
             settings::Read(settings::plugins::kDateOfStats, value, sizeof value);
             break;
-        case MacroId::kBbsPagefrom: PageTime(PageFrom(handle), value); break;
-        case MacroId::kBbsPageto: PageTime(PageTo(handle), value); break;
+        case MacroId::kBbsPagefrom:
+            PageTime(PageFrom(handle), value);
+            break;
+        case MacroId::kBbsPageto:
+            PageTime(PageTo(handle), value);
+            break;
 
         // Today.
-        case MacroId::kToday: CopyValue(value, TodayText()); break;
-        case MacroId::kNow: CopyValue(value, NowText()); break;
+        case MacroId::kToday:
+            CopyValue(value, TodayText());
+            break;
+        case MacroId::kNow:
+            CopyValue(value, NowText());
+            break;
         case MacroId::kTodayMonth:
             TableName(instance.monthLong[win::Now().month - 1], Case::kStored, value);
             break;
@@ -201,11 +232,15 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
             TableName(instance.weekdayName[win::Now().dayOfWeek], Case::kUpper, value);
             break;
         // The weekday's number (0 Sunday), not the day of the month.
-        case MacroId::kTodayDay: PrintShort(value, static_cast<int16_t>(win::Now().dayOfWeek)); break;
+        case MacroId::kTodayDay:
+            PrintShort(value, static_cast<int16_t>(win::Now().dayOfWeek));
+            break;
         case MacroId::kTodayYy:
             PrintShort(value, static_cast<int16_t>(win::Now().year - kYearBase));
             break;
-        case MacroId::kTodayYyyy: PrintShort(value, static_cast<int16_t>(win::Now().year)); break;
+        case MacroId::kTodayYyyy:
+            PrintShort(value, static_cast<int16_t>(win::Now().year));
+            break;
 
         // New users per month.
         case MacroId::kNewusersJan:
@@ -225,31 +260,70 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
         case MacroId::kNewusersMax:
         case MacroId::kNewusersMaxMonth:
         case MacroId::kNewusersMaxMonthL:
-        case MacroId::kNewusersMaxMonthU: return NewUsersValue(instance, id, value);
+        case MacroId::kNewusersMaxMonthU:
+            return NewUsersValue(instance, id, value);
 
         // The caller's texts: an empty one becomes a blank ...
-        case MacroId::kUserMiddle: PaddedHostText(instance, UserMiddle, value); break;
-        case MacroId::kUserTitle: PaddedHostText(instance, UserTitle, value); break;
-        case MacroId::kUserAdress1: PaddedHostText(instance, UserAddress1, value); break;
-        case MacroId::kUserAdress2: PaddedHostText(instance, UserAddress2, value); break;
-        case MacroId::kUserPostal: PaddedHostText(instance, UserPostal, value); break;
-        case MacroId::kUserCity: PaddedHostText(instance, UserCity, value); break;
-        case MacroId::kUserState: PaddedHostText(instance, UserState, value); break;
-        case MacroId::kUserCompany: PaddedHostText(instance, UserCompany, value); break;
-        case MacroId::kUserTelHome: PaddedHostText(instance, UserTelHome, value); break;
-        case MacroId::kUserTelWork: PaddedHostText(instance, UserTelWork, value); break;
-        case MacroId::kUserTelBbs: PaddedHostText(instance, UserTelBbs, value); break;
-        case MacroId::kUserTelFax: PaddedHostText(instance, UserTelFax, value); break;
+        case MacroId::kUserMiddle:
+            PaddedHostText(instance, UserMiddle, value);
+            break;
+        case MacroId::kUserTitle:
+            PaddedHostText(instance, UserTitle, value);
+            break;
+        case MacroId::kUserAdress1:
+            PaddedHostText(instance, UserAddress1, value);
+            break;
+        case MacroId::kUserAdress2:
+            PaddedHostText(instance, UserAddress2, value);
+            break;
+        case MacroId::kUserPostal:
+            PaddedHostText(instance, UserPostal, value);
+            break;
+        case MacroId::kUserCity:
+            PaddedHostText(instance, UserCity, value);
+            break;
+        case MacroId::kUserState:
+            PaddedHostText(instance, UserState, value);
+            break;
+        case MacroId::kUserCompany:
+            PaddedHostText(instance, UserCompany, value);
+            break;
+        case MacroId::kUserTelHome:
+            PaddedHostText(instance, UserTelHome, value);
+            break;
+        case MacroId::kUserTelWork:
+            PaddedHostText(instance, UserTelWork, value);
+            break;
+        case MacroId::kUserTelBbs:
+            PaddedHostText(instance, UserTelBbs, value);
+            break;
+        case MacroId::kUserTelFax:
+            PaddedHostText(instance, UserTelFax, value);
+            break;
         // ... and those the host keeps stay as they are, empty or not.
-        case MacroId::kUserHandle: CopyValue(value, UserHandle(handle)); break;
-        case MacroId::kUserPosition: CopyValue(value, UserPosition(handle)); break;
-        case MacroId::kUserCountry: CopyValue(value, UserCountry(handle)); break;
-        case MacroId::kUserLocalnet: CopyValue(value, UserLocalNet(handle)); break;
-        case MacroId::kUserNetid: CopyValue(value, UserNetId(handle)); break;
+        case MacroId::kUserHandle:
+            CopyValue(value, UserHandle(handle));
+            break;
+        case MacroId::kUserPosition:
+            CopyValue(value, UserPosition(handle));
+            break;
+        case MacroId::kUserCountry:
+            CopyValue(value, UserCountry(handle));
+            break;
+        case MacroId::kUserLocalnet:
+            CopyValue(value, UserLocalNet(handle));
+            break;
+        case MacroId::kUserNetid:
+            CopyValue(value, UserNetId(handle));
+            break;
 
         // The caller's figures and dates.
-        case MacroId::kUserId: PrintLong(value, UserId(handle)); break;
-        case MacroId::kUserCalls: PrintShort(value, UserCalls(handle)); break;
+        case MacroId::kUserId:
+            PrintLong(value, UserId(handle));
+            break;
+        case MacroId::kUserCalls:
+            PrintShort(value, UserCalls(handle));
+            break;
         // The host gives the file counts as unsigned 16-bit counts, so a
         // count above 32767 shows as itself, not as a negative number.
         case MacroId::kUserDlfiles:
@@ -260,8 +334,12 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
             std::snprintf(value, sizeof value, "%u",
                           static_cast<unsigned>(static_cast<uint16_t>(UserUploadFiles(handle))));
             break;
-        case MacroId::kUserDlbytes: PrintLong(value, UserDownloadBytes(handle)); break;
-        case MacroId::kUserUlbytes: PrintLong(value, UserUploadBytes(handle)); break;
+        case MacroId::kUserDlbytes:
+            PrintLong(value, UserDownloadBytes(handle));
+            break;
+        case MacroId::kUserUlbytes:
+            PrintLong(value, UserUploadBytes(handle));
+            break;
         case MacroId::kUserDlleftToday: {
             const int32_t left = UserDownloadLeftToday(handle);
             if (left < 0)
@@ -270,18 +348,32 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
                 PrintLong(value, left);
             break;
         }
-        case MacroId::kUserBirthdate: DateText(instance, UserBirthDate(handle), value); break;
-        case MacroId::kUserLastcall: DateText(instance, UserLastCall(handle), value); break;
-        case MacroId::kUserFirstcall: DateText(instance, UserFirstCall(handle), value); break;
-        case MacroId::kUserIsbirthday: BirthdayFlag(instance); break;
-        case MacroId::kUserComment: break;
+        case MacroId::kUserBirthdate:
+            DateText(instance, UserBirthDate(handle), value);
+            break;
+        case MacroId::kUserLastcall:
+            DateText(instance, UserLastCall(handle), value);
+            break;
+        case MacroId::kUserFirstcall:
+            DateText(instance, UserFirstCall(handle), value);
+            break;
+        case MacroId::kUserIsbirthday:
+            BirthdayFlag(instance);
+            break;
+        case MacroId::kUserComment:
+            break;
 
         // Page numbers as they stand when the token is met.
-        case MacroId::kTodaycallersPage: PrintShort(value, instance.todayCallersPage); break;
+        case MacroId::kTodaycallersPage:
+            PrintShort(value, instance.todayCallersPage);
+            break;
         case MacroId::kUserlistPage:
-        case MacroId::kMorePage: PrintShort(value, instance.userListPage); break;
+        case MacroId::kMorePage:
+            PrintShort(value, instance.userListPage);
+            break;
 
-        default: break;
+        default:
+            break;
     }
     return ValueResult::kAppend;
 }
