@@ -1,73 +1,18 @@
-// A throw-away board for the value tokens, driven the way a host drives it:
-// templates are written in kivscr's text form and built with `kivscr build`,
-// `kivhost screen` generates the screen with KIV_NOW fixing the clock, and
-// the generated text records are read back. KIV_WINDIR (win.ini, kiv.ini)
-// is a fresh directory beside the board.
+// The board of the value-token tests: one text record per text in a template
+// built with kivscr, `kivhost screen` run with KIV_NOW fixing the clock, and
+// the texts of the generated screen read back. win.ini and kiv.ini live in
+// the test's Windows directory (KIV_WINDIR), the statistics files in the board.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/screen_board.h"
+
 namespace kivtest {
-
-// What one run of kivhost left behind.
-struct HostRun {
-    int exitStatus = -1;
-    std::string transcript;          // kivhost's stdout
-    bool generated = false;          // the generated screen exists
-    std::vector<std::string> texts;  // the texts of its text records, in order
-};
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-// Starts a program with the arguments and, in the child only, the extra
-// environment; waits for it and collects its stdout.
-inline HostRun RunProgram(const std::vector<std::string>& args,
-                          const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    HostRun run;
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        run.transcript.append(buffer, static_cast<size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitStatus = WEXITSTATUS(status);
-    return run;
-}
 
 // The texts of the text records (type 8, text from byte 15) of a screen file.
 inline std::vector<std::string> ScreenTexts(const std::string& bytes) {
@@ -105,44 +50,30 @@ inline std::string KivscrString(const std::string& text) {
     return out + "\"";
 }
 
-class ValueBoardTest : public ::testing::Test {
+// What one run of kivhost left behind.
+struct HostRun {
+    int exitStatus = -1;
+    std::string transcript;          // kivhost's stdout
+    bool generated = false;          // the generated screen exists
+    std::vector<std::string> texts;  // the texts of its text records, in order
+};
+
+class ValueBoardTest : public ScreenBoardTest {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kiv-values-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        board = root / "board";
-        windir = root / "windows";
-        std::filesystem::create_directories(board);
-        std::filesystem::create_directories(windir);
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     // win.ini with these lines as its "intl" section.
     void WriteIntl(const std::string& lines) const {
-        WriteFile(windir / "win.ini", "[intl]\n" + lines);
+        WriteText(windir / "win.ini", "[intl]\n" + lines);
     }
-    void WriteKivIni(const std::string& content) const { WriteFile(windir / "kiv.ini", content); }
+    void WriteKivIni(const std::string& content) const { WriteText(windir / "kiv.ini", content); }
     void WriteBoardFile(const std::string& name, const std::string& content) const {
-        WriteFile(board / name, content);
-    }
-    // The caller file, with these lines as its [caller] section.
-    void WriteCaller(const std::string& lines) {
-        callerFile = root / "caller.ini";
-        WriteFile(callerFile, "[caller]\n" + lines);
+        WriteText(board / name, content);
     }
 
-    // Builds a template of one text record per text in `directory` (the board
-    // by default) and runs `kivhost screen PARAMETERS` on it at `now`.
+    // Builds a template of one text record per text in the board's
+    // `screenDirectory` and runs `kivhost screen PARAMETERS` on it at `now`.
     HostRun Generate(const std::vector<std::string>& texts, const std::string& now,
                      const std::string& parameters = "T.SCR",
-                     const std::filesystem::path& directory = {}) {
-        const std::filesystem::path screens = directory.empty() ? board : directory;
+                     const std::string& screenDirectory = "") {
         std::string source = "screen 1\n";
         int top = 10;
         for (const std::string& text : texts) {
@@ -150,39 +81,29 @@ class ValueBoardTest : public ::testing::Test {
                       std::to_string(top + 14) + " " + KivscrString(text) + "\n";
             top += 20;
         }
-        const std::filesystem::path sourcePath = root / "template.txt";
-        WriteFile(sourcePath, source);
+        const std::filesystem::path screens = screenDirectory;
         const std::string templateName = parameters.substr(0, parameters.find(' '));
-        HostRun built = RunProgram({std::string(KIV_BIN_DIR) + "/kivscr", "build",
-                                    sourcePath.string(), "-o", (screens / templateName).string()});
-        EXPECT_EQ(built.exitStatus, 0) << "kivscr build failed for\n" << source;
+        BuildScreen((screens / templateName).string(), source);
 
-        const std::filesystem::path generated = screens / "kiv00001.scr";
+        const std::filesystem::path generated = board / screens / "kiv00001.scr";
         std::filesystem::remove(generated);
-        std::vector<std::string> args = {std::string(KIV_BIN_DIR) + "/kivhost", "screen",
-                                         parameters, "--board", board.string()};
-        if (!callerFile.empty()) {
-            args.push_back("--caller");
-            args.push_back(callerFile.string());
-        }
-        HostRun run = RunProgram(args, {{"KIV_WINDIR", windir.string()}, {"KIV_NOW", now}});
-        run.generated = std::filesystem::exists(generated);
-        if (run.generated) run.texts = ScreenTexts(ReadFile(generated));
-        return run;
+        ScopedEnv clock("KIV_NOW", now);
+        const ProgramRun run = Host(parameters);
+        HostRun result;
+        result.exitStatus = run.exitCode;
+        result.transcript = run.out;
+        result.generated = std::filesystem::exists(generated);
+        if (result.generated) result.texts = ScreenTexts(ReadText(generated));
+        return result;
     }
 
     // The one text of a one-record template.
     std::string Expand(const std::string& text, const std::string& now = "1996-05-08 09:05") {
-        HostRun run = Generate({text}, now);
+        const HostRun run = Generate({text}, now);
         EXPECT_EQ(run.exitStatus, 0) << run.transcript;
         EXPECT_EQ(run.texts.size(), 1u) << text;
         return run.texts.empty() ? std::string("<no record>") : run.texts.front();
     }
-
-    std::filesystem::path root;
-    std::filesystem::path board;
-    std::filesystem::path windir;
-    std::filesystem::path callerFile;
 };
 
 }  // namespace kivtest

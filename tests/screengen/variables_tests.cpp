@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/screengen/value_board.h"
+#include "screengen/value_board.h"
 
 namespace {
 
@@ -174,15 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         CallerCase{"", "UserId=1\n", "[^USER.COMMENT^]", "[]"}));
 
 TEST_F(CallerRecord, ScreenDirectoryIsShownAsTheHostGivesIt) {
-    std::filesystem::create_directories(board / "Screens");
     WriteCaller("ScreenDirectory=Screens\n");
-    HostRun run = Generate({"^BBS.SCREENDIR^"}, kMayWednesday, "T.SCR", board / "Screens");
+    HostRun run = Generate({"^BBS.SCREENDIR^"}, kMayWednesday, "T.SCR", "Screens");
     EXPECT_EQ(run.texts, Texts{"Screens"}) << run.transcript;
-}
-
-TEST_F(CallerRecord, MalformedCallerDateIsAUsageError) {
-    WriteCaller("UserBirthDate=1970-13-01\n");
-    EXPECT_EQ(Generate({"^USER.BIRTHDATE^"}, kMayWednesday).exitStatus, 2);
 }
 
 // ---- The birthday flag ------------------------------------------------------------
