@@ -40,9 +40,8 @@ void PrintLong(ValueBuffer& value, int32_t number) {
     std::snprintf(value, sizeof value, "%ld", static_cast<long>(number));
 }
 
-// The caller's texts that the host copies into a buffer. The record keeps
-// an empty one as a blank, so a line such as 'City: ^USER.CITY^' still
-// shows a field.
+// The caller's texts that the host copies into a buffer. An empty one
+// becomes one blank.
 using HostTextCopy = void (*)(uint32_t, char*, uint16_t);
 
 void PaddedHostText(const KivPro& instance, HostTextCopy read, ValueBuffer& value) {
@@ -85,7 +84,8 @@ void DateText(const KivPro& instance, int32_t dateValue, ValueBuffer& value) {
 }
 
 // The flag is set on the caller's birthday: the month and day of the birth
-// date are today's (in any year of birth).
+// date are today's. The year is not compared, or the flag would be set only
+// for a caller born today.
 void BirthdayFlag(const KivPro& instance) {
     const Date birth = Unpacked(instance, UserBirthDate(instance.HostHandle()));
     const win::LocalTime today = win::Now();
@@ -123,10 +123,10 @@ ValueResult NewUsersValue(KivPro& instance, MacroId id, ValueBuffer& value) {
     const std::optional<NewUsers> users = ReadNewUsers();
     if (!users) return ValueResult::kStopRecord;
     const int month = win::Now().month;
-    const int id16 = static_cast<int>(id);
-    if (id16 >= static_cast<int>(MacroId::kNewusersJan) &&
-        id16 <= static_cast<int>(MacroId::kNewusersDec)) {
-        PrintShort(value, users->count[id16 - static_cast<int>(MacroId::kNewusersJan) + 1]);
+    const int index = static_cast<int>(id);
+    if (index >= static_cast<int>(MacroId::kNewusersJan) &&
+        index <= static_cast<int>(MacroId::kNewusersDec)) {
+        PrintShort(value, users->count[index - static_cast<int>(MacroId::kNewusersJan) + 1]);
         return ValueResult::kAppend;
     }
     switch (id) {
