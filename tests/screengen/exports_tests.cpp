@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> statusTexts;
 
 class KivProExports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         statusTexts.clear();
         AlHostCallbacks callbacks{};
@@ -30,11 +30,11 @@ protected:
 };
 
 TEST_F(KivProExports, ExportsEveryEntryPointByName) {
-    for (const char* name : {"WEP", "LIBMAIN", "PLUGTYPE", "PLUGPROCESS", "PLUGDESTROY",
-                             "PLUGUNIQUE", "PLUGDIALOG", "PLUGBUTTON", "PLUGDATA", "PLUGMOUSE",
-                             "PLUGDLLSIZE", "PLUGNEXTDLL", "PLUGDLLVERIFY", "PLUGCOMMAND",
-                             "PLUGBROADCAST", "PLUGACTIVATE", "PLUGPAINT", "PLUGRESIZE",
-                             "PLUGRECEIVE"}) {
+    for (const char* name :
+         {"WEP", "LIBMAIN", "PLUGTYPE", "PLUGPROCESS", "PLUGDESTROY", "PLUGUNIQUE", "PLUGDIALOG",
+          "PLUGBUTTON", "PLUGDATA", "PLUGMOUSE", "PLUGDLLSIZE", "PLUGNEXTDLL", "PLUGDLLVERIFY",
+          "PLUGCOMMAND", "PLUGBROADCAST", "PLUGACTIVATE", "PLUGPAINT", "PLUGRESIZE",
+          "PLUGRECEIVE"}) {
         EXPECT_TRUE(library.Has(name)) << name;
     }
     // Nothing else of the plug-in is visible.
