@@ -110,7 +110,7 @@ void OnTextCommand(void*, uint32_t, const char* command, const char* fileName) {
 // ---- Libraries loaded by their Windows names ----
 
 class Library {
-public:
+  public:
     ~Library() {
         if (handle_ == nullptr) return;
         if (auto wep = Symbol<WepProc>("WEP")) wep(0);
@@ -137,7 +137,7 @@ public:
         return reinterpret_cast<Proc>(dlsym(handle_, name));
     }
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 

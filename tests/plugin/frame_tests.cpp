@@ -50,7 +50,7 @@ struct Probe {
 Probe probe;
 
 class TestPlugin : public Plugin {
-public:
+  public:
     explicit TestPlugin(uint32_t handle) : Plugin(handle) {
         notifyHostOnClose = probe.notifyOnClose ? 1 : 0;
     }
@@ -100,7 +100,7 @@ struct HostRecord {
 };
 
 class PluginFrame : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         TempWindirTest::SetUp();
         probe = Probe();
@@ -211,9 +211,9 @@ TEST_F(PluginFrame, EntryPointsForwardToTheInstance) {
     EXPECT_EQ(PLUGRECEIVE(25, 1, 2, 3), 1);
     PLUGPAINT(25, 5, 6, 80000);
     // PLUGDATA hands the 32-bit value first.
-    EXPECT_EQ(probe.calls, (std::vector<std::string>{"Data 70000 7", "Mouse 1 2 3",
-                                                     "NextDll 100000 2 300000 4",
-                                                     "Paint 5 6 80000"}));
+    EXPECT_EQ(probe.calls,
+              (std::vector<std::string>{"Data 70000 7", "Mouse 1 2 3", "NextDll 100000 2 300000 4",
+                                        "Paint 5 6 80000"}));
 }
 
 TEST_F(PluginFrame, DestroyTellsTheHostOnlyWhenAsked) {

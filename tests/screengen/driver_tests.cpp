@@ -12,7 +12,7 @@ using kivtest::Lines;
 using kivtest::ReadFixture;
 
 class ScreenDriver : public kivtest::ScreenBoardTest {
-protected:
+  protected:
     // Builds the fixture as the template, runs it and returns the generated screen's dump.
     std::string Generate(const std::string& fixture, const std::string& templateName,
                          const std::string& parameters) {
@@ -74,11 +74,11 @@ TEST_F(ScreenDriver, ParameterWordsGiveThePages) {
     for (const Case& c : cases) {
         ASSERT_EQ(Host(c.parameters).exitCode, 0) << c.parameters;
         std::vector<std::string> lines = Lines(Dump("kiv00001.scr"));
-        EXPECT_EQ(lines[3], std::string("button tag=2 action=3 \"KIVPRO.DLL\" \"") +
-                                c.userListNext + "\"")
+        EXPECT_EQ(lines[3],
+                  std::string("button tag=2 action=3 \"KIVPRO.DLL\" \"") + c.userListNext + "\"")
             << c.parameters;
-        EXPECT_EQ(lines[7], std::string("button tag=6 action=3 \"KIVPRO.DLL\" \"") +
-                                c.callersNext + "\"")
+        EXPECT_EQ(lines[7],
+                  std::string("button tag=6 action=3 \"KIVPRO.DLL\" \"") + c.callersNext + "\"")
             << c.parameters;
     }
 }
@@ -89,11 +89,13 @@ TEST_F(ScreenDriver, CallAndDisplayLibraryRecordsForMain) {
     const std::string expected =
         std::string("\x01") +
         // Display-library record: count 1 + 13 + 17 = 31.
-        "\x1f\x3b" "KIVPROST.DLL" + std::string(1, '\0') + "Kiv Pro 1.0 MAIN" +
-        std::string(1, '\0') +
+        "\x1f\x3b"
+        "KIVPROST.DLL" +
+        std::string(1, '\0') + "Kiv Pro 1.0 MAIN" + std::string(1, '\0') +
         // Plug-in call record for user list page 0, today's callers page 4: count 29.
-        "\x1d\x35\x02\x03" "KIVPRO.DLL" + std::string(1, '\0') + "MAIN UL=1 TC=4" +
-        std::string(1, '\0');
+        "\x1d\x35\x02\x03"
+        "KIVPRO.DLL" +
+        std::string(1, '\0') + "MAIN UL=1 TC=4" + std::string(1, '\0');
     EXPECT_EQ(Bytes("kiv00001.scr"), expected);
 }
 
@@ -178,11 +180,11 @@ TEST_F(ScreenDriver, TemplatesAreOpenedAndScreensCreatedInTheScreenDirectory) {
 
 TEST_F(ScreenDriver, TemplateNamesThatLeaveTheScreenDirectoryAreRefused) {
     WriteCaller("ScreenDirectory=screens\n");
-    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));           // in the board
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));              // in the board
     BuildScreen("screens/sub/MAIN", ReadFixture("screengen/main.txt"));  // below the screens
     const std::string absolute = (board / "MAIN").string();
-    for (const std::string name : {"../MAIN", "..\\MAIN", "sub/MAIN", "sub\\MAIN", absolute.c_str(),
-                                   "C:MAIN", ".."}) {
+    for (const std::string name :
+         {"../MAIN", "..\\MAIN", "sub/MAIN", "sub\\MAIN", absolute.c_str(), "C:MAIN", ".."}) {
         kivtest::ProgramRun run = Host(name);
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_NE(run.out.find("log: \\x7fC!KivPro: Can't open"), std::string::npos) << name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/alchemw/alchemw_host.h"
+#include "platform/version.h"
 #include "plugin/alchemw.h"
 #include "plugin/plug_exports.h"
 #include "testing/loaded_library.h"
@@ -15,7 +16,7 @@ namespace {
 std::vector<std::string> statusTexts;
 
 class KivProExports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         statusTexts.clear();
         AlHostCallbacks callbacks{};
@@ -30,11 +31,11 @@ protected:
 };
 
 TEST_F(KivProExports, ExportsEveryEntryPointByName) {
-    for (const char* name : {"WEP", "LIBMAIN", "PLUGTYPE", "PLUGPROCESS", "PLUGDESTROY",
-                             "PLUGUNIQUE", "PLUGDIALOG", "PLUGBUTTON", "PLUGDATA", "PLUGMOUSE",
-                             "PLUGDLLSIZE", "PLUGNEXTDLL", "PLUGDLLVERIFY", "PLUGCOMMAND",
-                             "PLUGBROADCAST", "PLUGACTIVATE", "PLUGPAINT", "PLUGRESIZE",
-                             "PLUGRECEIVE"}) {
+    for (const char* name :
+         {"WEP", "LIBMAIN", "PLUGTYPE", "PLUGPROCESS", "PLUGDESTROY", "PLUGUNIQUE", "PLUGDIALOG",
+          "PLUGBUTTON", "PLUGDATA", "PLUGMOUSE", "PLUGDLLSIZE", "PLUGNEXTDLL", "PLUGDLLVERIFY",
+          "PLUGCOMMAND", "PLUGBROADCAST", "PLUGACTIVATE", "PLUGPAINT", "PLUGRESIZE",
+          "PLUGRECEIVE"}) {
         EXPECT_TRUE(library.Has(name)) << name;
     }
     // Nothing else of the plug-in is visible.
@@ -81,6 +82,45 @@ TEST_F(KivProExports, NoCompanionFile) {
     EXPECT_EQ(verify(42, 1, 1, reference, company, internalName, fileVersion, description), 5);
     library.Get<PlugDestroyProc>("PLUGDESTROY")(42);
     AlHostReleaseHandle(42);
+}
+
+}  // namespace
+
+namespace {
+
+// What the Versions page reads from the files of the screen plug-in's side.
+TEST(DeliverableVersions, EachFileCarriesItsDescriptionAndVersion) {
+    struct Case {
+        const char* file;
+        const char* description;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"kivpro.so", "Kiv Pro Screen Generation Plugin", "1.10"},
+        {"kivprost.so", "Kiv Pro Support DLL", "1.10"},
+        {"libalchemw.so", "Kiv host plug-in library", "1.10"},
+        {"kivhost", "Kiv host stand-in", "1.10"},
+        {"kivscr", "Kiv screen file tool", "1.10"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(KIV_BIN_DIR) + "/" + c.file;
+        uint32_t handle = 0;
+        uint32_t size = win::GetFileVersionInfoSize(path.c_str(), &handle);
+        ASSERT_GT(size, 0u) << c.file;
+        std::vector<uint8_t> block(size);
+        ASSERT_TRUE(win::GetFileVersionInfo(path.c_str(), handle, size, block.data()));
+        auto text = [&](const char* key) {
+            const void* value = nullptr;
+            uint32_t length = 0;
+            std::string query = std::string("\\StringFileInfo\\040904E4\\") + key;
+            if (!win::VerQueryValue(block.data(), query.c_str(), &value, &length))
+                return std::string();
+            return std::string(static_cast<const char*>(value));
+        };
+        EXPECT_EQ(text("FileDescription"), c.description) << c.file;
+        EXPECT_EQ(text("FileVersion"), c.version) << c.file;
+        EXPECT_FALSE(text("LegalCopyright").empty()) << c.file;
+    }
 }
 
 }  // namespace

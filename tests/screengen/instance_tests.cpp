@@ -14,7 +14,7 @@ namespace {
 using kivtest::ReadFixture;
 
 class KivProInstance : public kivtest::ScreenBoardTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenBoardTest::SetUp();
         AlHostCaller caller;
@@ -87,9 +87,9 @@ TEST_F(KivProInstance, SettingAndNameTokensLastUntilTheNextRun) {
     EXPECT_EQ(instance.shadowLineWidth, 3);
     EXPECT_EQ(instance.gridColour, 11);
     EXPECT_EQ(instance.gridWidth, 12);
-    EXPECT_EQ(instance.axisOn, 0);      // "on" is not "ON"
+    EXPECT_EQ(instance.axisOn, 0);  // "on" is not "ON"
     EXPECT_EQ(instance.vGridOn, 1);
-    EXPECT_EQ(instance.hGridOn, 1);     // "ONLY" begins with "ON"
+    EXPECT_EQ(instance.hGridOn, 1);  // "ONLY" begins with "ON"
     EXPECT_EQ(instance.dataOn, 0);
     EXPECT_EQ(instance.axisGridOn, 0);
 
@@ -104,9 +104,9 @@ TEST_F(KivProInstance, SettingAndNameTokensLastUntilTheNextRun) {
     EXPECT_STREQ(instance.monthShort[0], "Jan");
     EXPECT_STREQ(instance.monthShort[1], "");
     EXPECT_STREQ(instance.monthShort[2], "M\xe4r");
-    EXPECT_EQ(std::string(instance.monthShort[3]),
-              std::string("aVeryLongMonthNameThatGoesOnForMoreThanFortyNineCharacters")
-                  .substr(0, 49));
+    EXPECT_EQ(
+        std::string(instance.monthShort[3]),
+        std::string("aVeryLongMonthNameThatGoesOnForMoreThanFortyNineCharacters").substr(0, 49));
     EXPECT_STREQ(instance.monthShort[4], "May");
     EXPECT_STREQ(instance.monthLong[0], "Januar");
     EXPECT_STREQ(instance.monthLong[1], "February");

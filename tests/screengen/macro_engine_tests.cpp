@@ -11,7 +11,7 @@ using kivtest::Lines;
 using kivtest::ReadFixture;
 
 class MacroEngine : public kivtest::ScreenBoardTest {
-protected:
+  protected:
     std::vector<std::string> GenerateLines(const std::string& fixture) {
         BuildScreen("T.SCR", ReadFixture("screengen/" + fixture));
         kivtest::ProgramRun run = Host("T.SCR");
@@ -25,16 +25,16 @@ TEST_F(MacroEngine, EdgeCasesOfTheTokenScan) {
     std::vector<std::string> lines = GenerateLines("macro_edges.txt");
     ASSERT_EQ(lines.size(), 13u);
     const char* expected[] = {
-        "\"53\"",             // a caret that starts no name vanishes
-        "\"FOO\"",            //
+        "\"53\"",              // a caret that starts no name vanishes
+        "\"FOO\"",             //
         "\"Name: BBS.NAME\"",  // no closing caret: no token
-        "\"Colour \"",        // a value token may run to the end of the text
-        "\"\"",               // DEFINEBAR alone leaves an empty text
-        "\"ab\"",             // USER.COMMENT vanishes
-        "\"cd\"",             // so does ^INCLUDE:^
-        "\"INCLUDE:file\"",   // but ^INCLUDE:file^ is no token
-        "\"today\"",          // lower-case names are no tokens
-        "\"^^^\"",            // nothing recognised, nothing appended: the text stays
+        "\"Colour \"",         // a value token may run to the end of the text
+        "\"\"",                // DEFINEBAR alone leaves an empty text
+        "\"ab\"",              // USER.COMMENT vanishes
+        "\"cd\"",              // so does ^INCLUDE:^
+        "\"INCLUDE:file\"",    // but ^INCLUDE:file^ is no token
+        "\"today\"",           // lower-case names are no tokens
+        "\"^^^\"",             // nothing recognised, nothing appended: the text stays
     };
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(lines[2 + i], header + expected[i]) << i;
@@ -53,7 +53,8 @@ TEST_F(MacroEngine, LastTokenOfARecordDecidesWhetherItIsWritten) {
 
 TEST_F(MacroEngine, LongExpansionsStillGiveAWellFramedScreen) {
     std::string longText(280, 'x');
-    WriteCaller("BbsName=" + longText + "\nUserCity=" + longText + "\nUserState=" + longText + "\n");
+    WriteCaller("BbsName=" + longText + "\nUserCity=" + longText + "\nUserState=" + longText +
+                "\n");
     BuildScreen("LONG.SCR", ReadFixture("screengen/long_text.txt"));
     ASSERT_EQ(Host("LONG.SCR").exitCode, 0);
     const std::string screen = Bytes("kiv00001.scr");

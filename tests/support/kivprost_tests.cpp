@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> statusTexts;
 
 class SupportLibrary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         statusTexts.clear();
         AlHostCallbacks callbacks{};

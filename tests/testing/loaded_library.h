@@ -9,7 +9,7 @@
 namespace kivtest {
 
 class LoadedLibrary {
-public:
+  public:
     explicit LoadedLibrary(const std::string& fileName) {
         const std::string path = std::string(KIV_BIN_DIR) + "/" + fileName;
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -29,9 +29,11 @@ public:
         return reinterpret_cast<Proc>(symbol);
     }
 
-    bool Has(const char* name) const { return handle_ != nullptr && dlsym(handle_, name) != nullptr; }
+    bool Has(const char* name) const {
+        return handle_ != nullptr && dlsym(handle_, name) != nullptr;
+    }
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 

@@ -64,7 +64,7 @@ inline std::string ReadFixture(const std::string& relative) {
 // A board directory with a Windows directory beside it; templates are built
 // from kivscr text with the real kivscr, screens run with the real kivhost.
 class ScreenBoardTest : public TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         TempWindirTest::SetUp();
         board = root / "board";
@@ -78,9 +78,8 @@ protected:
         const std::filesystem::path sourcePath = scratch / "source.txt";
         WriteText(sourcePath, source);
         std::filesystem::create_directories((board / name).parent_path());
-        ProgramRun run = RunProgram("kivscr", {"build", sourcePath.string(), "-o",
-                                               (board / name).string()},
-                                    scratch);
+        ProgramRun run = RunProgram(
+            "kivscr", {"build", sourcePath.string(), "-o", (board / name).string()}, scratch);
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
 
@@ -93,7 +92,9 @@ protected:
 
     std::string Bytes(const std::string& name) { return ReadText(board / name); }
 
-    void WriteCaller(const std::string& lines) { WriteText(board / "caller.ini", "[caller]\n" + lines); }
+    void WriteCaller(const std::string& lines) {
+        WriteText(board / "caller.ini", "[caller]\n" + lines);
+    }
 
     // kivhost screen PARAMS --board <board> [--caller caller.ini when written].
     ProgramRun Host(const std::string& parameters, std::vector<std::string> extra = {}) {

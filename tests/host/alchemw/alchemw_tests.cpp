@@ -12,7 +12,7 @@
 namespace {
 
 class HostLibrary : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         TempWindirTest::SetUp();
         screens = root / "screens";

@@ -31,18 +31,16 @@ TEST_F(KivHost, UsageErrorsExitWithTwo) {
 
 TEST_F(KivHost, TextAndPreviewAreNotYetAvailable) {
     for (const char* command : {"text", "preview"}) {
-        ProgramRun run = RunProgram("kivhost", {command, "SHOW news.txt", "--board",
-                                                board.string()},
-                                    scratch);
+        ProgramRun run =
+            RunProgram("kivhost", {command, "SHOW news.txt", "--board", board.string()}, scratch);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, std::string("kivhost: ") + command + ": not yet available\n");
     }
 }
 
 TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {
-    ProgramRun run = RunProgram("kivhost", {"screen", "MAIN", "--board",
-                                            (root / "nowhere").string()},
-                                scratch);
+    ProgramRun run =
+        RunProgram("kivhost", {"screen", "MAIN", "--board", (root / "nowhere").string()}, scratch);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("kivhost: cannot enter the board directory"), std::string::npos);
 
@@ -50,8 +48,8 @@ TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("cannot read the caller file"), std::string::npos);
 
-    for (const char* line : {"UserBirthDate=1996-13-01", "UserLastCall=yesterday",
-                             "UserCalls=12x", "UserCalls=40000", "PageFrom=25:00"}) {
+    for (const char* line : {"UserBirthDate=1996-13-01", "UserLastCall=yesterday", "UserCalls=12x",
+                             "UserCalls=40000", "PageFrom=25:00"}) {
         WriteCaller(std::string(line) + "\n");
         run = Host("MAIN");
         EXPECT_EQ(run.exitCode, 2) << line;
@@ -65,9 +63,9 @@ TEST_F(KivHost, CallerFileIsReadFromWhereKivhostStarts) {
     kivtest::WriteText(root / "callers" / "bob.ini", "[caller]\nFileNumber=42\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    ProgramRun run = RunProgram("kivhost", {"screen", "MAIN", "--board", board.string(),
-                                            "--caller", "callers/bob.ini"},
-                                scratch);
+    ProgramRun run = RunProgram(
+        "kivhost", {"screen", "MAIN", "--board", board.string(), "--caller", "callers/bob.ini"},
+        scratch);
     std::filesystem::current_path(previous);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("show: kiv00042.scr\n"), std::string::npos);

@@ -15,11 +15,11 @@ using kivtest::ProgramRun;
 using kivtest::RunProgram;
 
 class Kivscr : public kivtest::TempWindirTest {
-protected:
+  protected:
     ProgramRun Build(const std::string& source, const std::string& output = "out.scr") {
         kivtest::WriteText(work / "source.txt", source);
-        return RunProgram("kivscr", {"build", (work / "source.txt").string(), "-o",
-                                     (work / output).string()},
+        return RunProgram("kivscr",
+                          {"build", (work / "source.txt").string(), "-o", (work / output).string()},
                           work);
     }
     ProgramRun Dump(const std::string& file) {
@@ -39,12 +39,13 @@ TEST_F(Kivscr, ExampleBuildsTheBytesItDescribes) {
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen[0], 1);
     // The line record of the example: (10, 20) to (30, 40), colour 12, width 2.
-    EXPECT_NE(screen.find(Bytes({0x0B, 0x01, 0x0C, 0x02, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00,
-                                 0x28, 0x00})),
+    EXPECT_NE(screen.find(
+                  Bytes({0x0B, 0x01, 0x0C, 0x02, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x00, 0x28, 0x00})),
               std::string::npos);
     // The display-library record for MAIN: count 31.
-    EXPECT_NE(screen.find(std::string("\x1f\x3b" "KIVPROST.DLL") + '\0' + "Kiv Pro 1.0 MAIN" +
-                          '\0'),
+    EXPECT_NE(screen.find(std::string("\x1f\x3b"
+                                      "KIVPROST.DLL") +
+                          '\0' + "Kiv Pro 1.0 MAIN" + '\0'),
               std::string::npos);
     // A text with escapes and a tail after its NUL.
     EXPECT_NE(screen.find(std::string("K\xf6ln \"quoted\" caf\xe9") + '\0' + "\x00\x41"),
@@ -86,8 +87,9 @@ TEST_F(Kivscr, DumpThenBuildGivesBackAnyFile) {
             for (int i = 1; i < count; ++i) {
                 // Mostly small values and NULs, so the named forms get a chance.
                 int choice = static_cast<int>(random() % 4);
-                screen += static_cast<char>(choice == 0 ? 0 : choice == 1 ? random() % 16
-                                                                          : random() % 256);
+                screen += static_cast<char>(choice == 0   ? 0
+                                            : choice == 1 ? random() % 16
+                                                          : random() % 256);
             }
         }
         if (random() % 3 == 0) screen.resize(random() % (screen.size() + 1));
