@@ -1,6 +1,6 @@
-#include "screengen/graph_scale.h"
-
 #include <gtest/gtest.h>
+
+#include "screengen/graph_scale.h"
 
 namespace {
 
@@ -26,21 +26,17 @@ TEST_P(GraphScaleTable, StepDivisionsAndHeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     StepTable, GraphScaleTable,
-    testing::Values(ScaleCase{0, 100, 1, 1, 100},        // 0 is drawn as 1
-                    ScaleCase{-5, 100, 1, 1, 100},       // so is a negative maximum
-                    ScaleCase{7, 100, 1, 7, 14},         //
-                    ScaleCase{10, 100, 1, 10, 10},       // last row of step 1
-                    ScaleCase{11, 100, 10, 2, 50},       //
-                    ScaleCase{100, 100, 10, 10, 10},     //
-                    ScaleCase{101, 100, 50, 3, 33},      // top label 150
-                    ScaleCase{500, 100, 50, 10, 10},     //
-                    ScaleCase{501, 100, 100, 6, 16},     //
-                    ScaleCase{1000, 200, 100, 10, 20},   // per mille: one hour has every call
-                    ScaleCase{5000, 100, 100, 50, 2},    //
-                    ScaleCase{5001, 100, 500, 11, 9},    //
-                    ScaleCase{10000, 100, 500, 20, 5},   //
-                    ScaleCase{20000, 200, 1000, 20, 10}, //
-                    ScaleCase{50000, 100, 1000, 50, 2},  //
+    testing::Values(ScaleCase{0, 100, 1, 1, 100},   // 0 is drawn as 1
+                    ScaleCase{-5, 100, 1, 1, 100},  // so is a negative maximum
+                    ScaleCase{7, 100, 1, 7, 14},
+                    ScaleCase{10, 100, 1, 10, 10},  // last row of step 1
+                    ScaleCase{11, 100, 10, 2, 50}, ScaleCase{100, 100, 10, 10, 10},
+                    ScaleCase{101, 100, 50, 3, 33},  // top label 150
+                    ScaleCase{500, 100, 50, 10, 10}, ScaleCase{501, 100, 100, 6, 16},
+                    ScaleCase{1000, 200, 100, 10, 20},  // per mille: one hour has every call
+                    ScaleCase{5000, 100, 100, 50, 2}, ScaleCase{5001, 100, 500, 11, 9},
+                    ScaleCase{10000, 100, 500, 20, 5}, ScaleCase{20000, 200, 1000, 20, 10},
+                    ScaleCase{50000, 100, 1000, 50, 2},
                     ScaleCase{50001, 100, 50, 1001, 0},  // the step table's finer last row
                     ScaleCase{3, 2, 1, 3, 0}));          // a flat plot area
 
