@@ -25,6 +25,7 @@ constexpr int16_t kCumulativeLine = 1;  // GRAPH.GROWTH.LINE+; 2 is the bar
 constexpr int16_t kPercentSelector = 1;
 constexpr int16_t kFileGraphBar = 2;  // kind bits of GRAPH.FILE.*=
 constexpr int16_t kFileGraphPercent = 4;
+constexpr int16_t kDownloadShare = 1;  // GRAPH.USER.RATIO.DL
 
 enum class GraphForm { kLine, kBar };
 
@@ -137,7 +138,7 @@ void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE outp
                         int16_t selector) {
     const uint32_t host = instance.HostHandle();
     DrawRatioSlice(instance, record, output, UserUploadBytes(host), UserDownloadBytes(host),
-                   selector == 1 ? RatioShare::Download : RatioShare::Upload);
+                   selector == kDownloadShare ? RatioShare::Download : RatioShare::Upload);
 }
 
 void UserRatioFigure(KivPro& instance, MacroId id, ValueBuffer& value) {

@@ -332,8 +332,20 @@ TEST_F(GraphScreenTest, BarShadowIsWrittenFirstWithTheShadowLook) {
 
 TEST_F(GraphScreenTest, BarsOfZeroOrBelowAreSkipped) {
     BoardFile("data.txt", "a=0\nb=-3\nc=2\n");
-    const Generated g = Generate(Settings("^AXISGRID=OFF^") + GraphBox("GRAPH.FILE.BAR=data.txt"));
+    Generated g = Generate(Settings("^AXISGRID=OFF^") + GraphBox("GRAPH.FILE.BAR=data.txt"));
     EXPECT_EQ(LinesStartingWith(g.dump, "box ").size(), 1u);
+
+    // Only negative values (counts above 32767 wrap to them): the maximum stays
+    // at -1 and is drawn as 1, so the bars hang below the axis and are skipped
+    // instead of reaching far above the plot area.
+    BoardFile("data.txt", "a=-5\nb=-2\n");
+    g = Generate(GraphBox("GRAPH.FILE.BAR=data.txt"));
+    EXPECT_TRUE(LinesStartingWith(g.dump, "box ").empty());
+    std::vector<std::string> valueLabels;
+    for (const std::string& line : g.dump) {
+        if (line.find(" right ") != std::string::npos) valueLabels.push_back(line);
+    }
+    EXPECT_EQ(valueLabels, std::vector<std::string>{ValueLabel(95, "1")});
 }
 
 // ---- Bars in a captured shape --------------------------------------------------------
