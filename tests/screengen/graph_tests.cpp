@@ -13,6 +13,7 @@ namespace {
 using graphtest::Generated;
 using graphtest::GraphScreenTest;
 using graphtest::LinesStartingWith;
+using graphtest::LinesWith;
 
 // The plot area of most tests: 240 wide (12 slots of 20, 24 of 10), 200 high,
 // labels with line height 10 in colour 14. The template's own flags (right,
@@ -104,10 +105,7 @@ TEST_P(GraphScaleLabels, ValueAxisHasOneLabelPerDivision) {
             c.percent ? std::to_string(value / 10) + "%" : std::to_string(value);
         expected.push_back(ValueLabel(300 - j * c.divisionHeight - 5, text));
     }
-    std::vector<std::string> labels;
-    for (const std::string& line : g.dump) {
-        if (line.find(" right rect=") != std::string::npos) labels.push_back(line);
-    }
+    std::vector<std::string> labels = LinesWith(g.dump, " right rect=");
     EXPECT_EQ(labels, expected);
 }
 
@@ -149,19 +147,13 @@ TEST_F(GraphScreenTest, MonthAndHourLabelsComeFromTheNameTables) {
     BoardFile("KIVPROIO.KVB",
               GrowthSection({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) + UsageToday(0, 1));
     Generated g = Generate(GraphBox("GRAPH.GROWTH.BAR"));
-    std::vector<std::string> centre;
-    for (const std::string& line : g.dump) {
-        if (line.find(" centre ") != std::string::npos) centre.push_back(line);
-    }
+    std::vector<std::string> centre = LinesWith(g.dump, " centre ");
     ASSERT_EQ(centre.size(), 12u);
     EXPECT_EQ(centre.front(), "text font=1,2,10,4 colour=14 centre rect=112,305,113,306 \"Jan\"");
     EXPECT_EQ(centre.back(), "text font=1,2,10,4 colour=14 centre rect=332,305,333,306 \"Dec\"");
 
     g = Generate(Settings("^TEXT.TIME=,,,,,,,,,,,,Noon^") + GraphBox("GRAPH.USAGE.TODAY.LINE"));
-    centre.clear();
-    for (const std::string& line : g.dump) {
-        if (line.find(" centre ") != std::string::npos) centre.push_back(line);
-    }
+    centre = LinesWith(g.dump, " centre ");
     ASSERT_EQ(centre.size(), 24u);
     EXPECT_EQ(centre[0], "text font=1,2,10,4 colour=14 centre rect=107,305,108,306 \"00\"");
     EXPECT_EQ(centre[12], "text font=1,2,10,4 colour=14 centre rect=227,305,228,306 \"Noon\"");
@@ -184,14 +176,11 @@ TEST_P(GraphSwitches, DecideWhatIsDrawn) {
     BoardFile("one.txt", "only=2\n");
     const Generated g = Generate(Settings(std::string("^AXISCOL=3^^GRIDCOL=4^") + c.tokens) +
                                  GraphBox("GRAPH.FILE.BAR=one.txt"));
-    int labels = 0;
-    for (const std::string& line : g.dump) {
-        if (line.find(" centre ") != std::string::npos || line.find(" right ") != std::string::npos)
-            ++labels;
-    }
+    const std::size_t labels =
+        LinesWith(g.dump, " centre ").size() + LinesWith(g.dump, " right ").size();
     EXPECT_EQ(LinesStartingWith(g.dump, "line colour=3 ").size(), std::size_t(c.axisLines));
     EXPECT_EQ(LinesStartingWith(g.dump, "line colour=4 ").size(), std::size_t(c.gridLines));
-    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(labels, std::size_t(c.labels));
     EXPECT_EQ(LinesStartingWith(g.dump, "box ").size(), std::size_t(c.bars));
 }
 
@@ -341,10 +330,7 @@ TEST_F(GraphScreenTest, BarsOfZeroOrBelowAreSkipped) {
     BoardFile("data.txt", "a=-5\nb=-2\n");
     g = Generate(GraphBox("GRAPH.FILE.BAR=data.txt"));
     EXPECT_TRUE(LinesStartingWith(g.dump, "box ").empty());
-    std::vector<std::string> valueLabels;
-    for (const std::string& line : g.dump) {
-        if (line.find(" right ") != std::string::npos) valueLabels.push_back(line);
-    }
+    std::vector<std::string> valueLabels = LinesWith(g.dump, " right ");
     EXPECT_EQ(valueLabels, std::vector<std::string>{ValueLabel(95, "1")});
 }
 
@@ -424,10 +410,7 @@ TEST_F(GraphScreenTest, DataFileUsesAtMost255Entries) {
     BoardFile("many.txt", data);
     // 510 units for 255 slots of 2.
     const Generated g = Generate(GraphBox("GRAPH.FILE.BAR=many.txt", "100,100,610,300"));
-    std::vector<std::string> categories;
-    for (const std::string& line : g.dump) {
-        if (line.find(" centre ") != std::string::npos) categories.push_back(line);
-    }
+    std::vector<std::string> categories = LinesWith(g.dump, " centre ");
     ASSERT_EQ(categories.size(), 255u);
     EXPECT_NE(categories.back().find("\"e254\""), std::string::npos);
     EXPECT_EQ(LinesStartingWith(g.dump, "box ").size(), 255u);
@@ -436,18 +419,11 @@ TEST_F(GraphScreenTest, DataFileUsesAtMost255Entries) {
 TEST_F(GraphScreenTest, DataEndsAtTheFirstLineWithoutEquals) {
     BoardFile("data.txt", "Mon=1\r\nTue=2\r\n\r\nWed=9\r\n");
     const Generated g = Generate(GraphBox("GRAPH.FILE.LINE=data.txt"));
-    std::vector<std::string> categories;
-    for (const std::string& line : g.dump) {
-        if (line.find(" centre ") != std::string::npos) categories.push_back(line);
-    }
+    std::vector<std::string> categories = LinesWith(g.dump, " centre ");
     ASSERT_EQ(categories.size(), 2u);
     EXPECT_NE(categories[1].find("\"Tue\""), std::string::npos);
     // The scale is that of 2, not 9: two value labels.
-    int valueLabels = 0;
-    for (const std::string& line : g.dump) {
-        if (line.find(" right ") != std::string::npos) ++valueLabels;
-    }
-    EXPECT_EQ(valueLabels, 2);
+    EXPECT_EQ(LinesWith(g.dump, " right ").size(), 2u);
 }
 
 // ---- Nothing to draw ---------------------------------------------------------------
@@ -547,7 +523,7 @@ class GraphRatioSlice : public GraphScreenTest, public testing::WithParamInterfa
 
 TEST_P(GraphRatioSlice, SpansTheShareFromStraightDown) {
     const SliceCase& c = GetParam();
-    Caller(c.caller);
+    WriteCaller(c.caller);
     // Centre (200, 200); the slice starts at the bottom centre (200, 300).
     const Generated g = Generate(Settings("^LWIDTH=130^^FILLPAT=70^^FGCOL=3^^BGCOL=4^") +
                                  GraphBox(c.macro, "100,100,300,300"));
@@ -594,7 +570,7 @@ class RatioFigures : public GraphScreenTest, public testing::WithParamInterface<
 
 TEST_P(RatioFigures, PrintIntoTheText) {
     const FigureCase& c = GetParam();
-    Caller(c.caller);
+    WriteCaller(c.caller);
     const Generated g = Generate(Settings(c.text));
     EXPECT_EQ(g.dump, std::vector<std::string>{"text font=0,0,10,0 colour=15 rect=0,0,50,10 \"" +
                                                std::string(c.expected) + "\""});
