@@ -5,8 +5,12 @@
 // the user count of the user list file), usage graphs "<calls total>" or
 // "<calls today>", file graphs a data file named in the token. A file or
 // section that is missing draws nothing at all, not even the axes.
+#include "screengen/tokens.h"
+
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "common/stats.h"
@@ -16,7 +20,6 @@
 #include "screengen/graph_draw.h"
 #include "screengen/kivpro.h"
 #include "screengen/ratio.h"
-#include "screengen/tokens.h"
 
 namespace {
 
