@@ -46,16 +46,16 @@ ALCHEMW_API int32_t FileNumber(uint32_t handle);  // 71
 ALCHEMW_API int16_t LineNumber(uint32_t handle);  // 233
 
 // The current caller's record.
-ALCHEMW_API int32_t UserId(uint32_t handle);                // 123
-ALCHEMW_API int32_t UserUploadBytes(uint32_t handle);       // 124
-ALCHEMW_API int32_t UserDownloadBytes(uint32_t handle);     // 125
-ALCHEMW_API int16_t UserUploadFiles(uint32_t handle);       // 141 (a count; read it unsigned)
-ALCHEMW_API int16_t UserDownloadFiles(uint32_t handle);     // 142 (a count; read it unsigned)
-ALCHEMW_API int16_t UserCalls(uint32_t handle);             // 143
-ALCHEMW_API int32_t UserDownloadLeftToday(uint32_t handle); // 136, below 0: not applicable
-ALCHEMW_API int32_t UserLastCall(uint32_t handle);          // 128, a date value
-ALCHEMW_API int32_t UserFirstCall(uint32_t handle);         // 134, a date value
-ALCHEMW_API int32_t UserBirthDate(uint32_t handle);         // 139, a date value
+ALCHEMW_API int32_t UserId(uint32_t handle);                 // 123
+ALCHEMW_API int32_t UserUploadBytes(uint32_t handle);        // 124
+ALCHEMW_API int32_t UserDownloadBytes(uint32_t handle);      // 125
+ALCHEMW_API int16_t UserUploadFiles(uint32_t handle);        // 141 (a count; read it unsigned)
+ALCHEMW_API int16_t UserDownloadFiles(uint32_t handle);      // 142 (a count; read it unsigned)
+ALCHEMW_API int16_t UserCalls(uint32_t handle);              // 143
+ALCHEMW_API int32_t UserDownloadLeftToday(uint32_t handle);  // 136, below 0: not applicable
+ALCHEMW_API int32_t UserLastCall(uint32_t handle);           // 128, a date value
+ALCHEMW_API int32_t UserFirstCall(uint32_t handle);          // 134, a date value
+ALCHEMW_API int32_t UserBirthDate(uint32_t handle);          // 139, a date value
 // 57: year (four digits), month 1-12 and day 1-31 of a date value; all three
 // are 0 for the date value 0 (no date on record).
 ALCHEMW_API void UnpackDate(uint32_t handle, int32_t date, int16_t* year, int16_t* month,

@@ -33,9 +33,8 @@ struct PagingButton {
 };
 
 constexpr PagingButton kPagingButtons[] = {
-    {"^TODAYCALLERS.NEXT^", 0, 1}, {"^TODAYCALLERS.PREV^", 0, -1},
-    {"^USERLIST.NEXT^", 1, 0},     {"^MORE.NEXT^", 1, 0},
-    {"^USERLIST.PREV^", -1, 0},    {"^MORE.PREV^", -1, 0},
+    {"^TODAYCALLERS.NEXT^", 0, 1}, {"^TODAYCALLERS.PREV^", 0, -1}, {"^USERLIST.NEXT^", 1, 0},
+    {"^MORE.NEXT^", 1, 0},         {"^USERLIST.PREV^", -1, 0},     {"^MORE.PREV^", -1, 0},
 };
 
 const PagingButton* FindPagingButton(const uint8_t* record) {
@@ -64,12 +63,10 @@ void GeneratedScreenName(int32_t fileNumber, char (&name)[kScreenNameSize]) {
 }
 
 void WritePluginCallRecord(KivPro&, const uint8_t* buttonRecord, int16_t userListPage,
-                           int16_t todayCallersPage, const char* templateName,
-                           win::HFILE output) {
+                           int16_t todayCallersPage, const char* templateName, win::HFILE output) {
     char parameter[kDriverBufferSize];
     std::snprintf(parameter, sizeof parameter, "%s UL=%d TC=%d", templateName,
-                  userListPage < 1 ? 1 : userListPage,
-                  todayCallersPage < 1 ? 1 : todayCallersPage);
+                  userListPage < 1 ? 1 : userListPage, todayCallersPage < 1 ? 1 : todayCallersPage);
     uint8_t record[kRecordBufferSize] = {};
     record[1] = kButtonRecordType;
     record[2] = buttonRecord[2];
@@ -119,8 +116,8 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     win::_lwrite(output, &lead, 1);
 
     char title[kDriverBufferSize];
-    std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName,
-                  KivPro::kVersionMajor, KivPro::kVersionMinor, templateName);
+    std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName, KivPro::kVersionMajor,
+                  KivPro::kVersionMinor, templateName);
     WriteDisplayLibraryRecord(instance, output, title);
 
     RecordBuffer record;

@@ -26,8 +26,7 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
 // Type 53, in place of a paging button: byte 2 of the button, action 3,
 // "KIVPRO.DLL" and the parameter "%s UL=%d TC=%d" (pages below 1 written as 1).
 void WritePluginCallRecord(KivPro& instance, const uint8_t* buttonRecord, int16_t userListPage,
-                           int16_t todayCallersPage, const char* templateName,
-                           win::HFILE output);
+                           int16_t todayCallersPage, const char* templateName, win::HFILE output);
 
 // Type 59, near the start of every generated screen: "KIVPROST.DLL" and the
 // screen's title, which the support library shows as the status text.

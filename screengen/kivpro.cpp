@@ -14,14 +14,18 @@
 
 namespace {
 
-constexpr int kPageWordSize = 16;        // the page words hold at most 15 characters
-constexpr int kPageWordSkip = 3;         // "UL=", "TC=" or whatever stands there
+constexpr int kPageWordSize = 16;  // the page words hold at most 15 characters
+constexpr int kPageWordSkip = 3;   // "UL=", "TC=" or whatever stands there
 constexpr uint16_t kExclamationStyle = 48;
 constexpr int kReportSize = 300;
 
 // The host's colour codes: a highlight colour and back.
-constexpr const char* kLogHighlight = "\x7f" "C!";
-constexpr const char* kLogNormal = "\x7f" "C ";
+constexpr const char* kLogHighlight =
+    "\x7f"
+    "C!";
+constexpr const char* kLogNormal =
+    "\x7f"
+    "C ";
 
 // Copies the next white-space separated word, cut to size - 1 characters
 // (the rest of a longer word is skipped with it). Returns the position after it.

@@ -35,7 +35,7 @@ struct PageParameters {
 PageParameters ParseParameterText(const char* text);
 
 class KivPro : public Plugin {
-public:
+  public:
     // The product and version in the status texts and titles: "Kiv Pro 1.0".
     static constexpr const char* kProductName = "Kiv Pro";
     static constexpr int kVersionMajor = 1;
@@ -100,7 +100,7 @@ public:
     uint8_t gridColour = 15;
     uint8_t gridWidth = 1;
 
-private:
+  private:
     // Status text, log line and message box, in this order.
     void ReportFailure(const char* logText, const char* message, const char* caption);
 };

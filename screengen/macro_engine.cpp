@@ -24,35 +24,58 @@ constexpr size_t kFileGraphNameSize = 80;  // a data file name holds 79 characte
 // Numeric settings take the low 8 bits of the number after the '='.
 uint8_t* ByteSetting(KivPro& instance, MacroId id) {
     switch (id) {
-        case MacroId::kLcol: return &instance.lineColour;
-        case MacroId::kFillpat: return &instance.fillPattern;
-        case MacroId::kFgcol: return &instance.fgColour;
-        case MacroId::kBgcol: return &instance.bgColour;
-        case MacroId::kShdepth: return &instance.shadowDepth;
-        case MacroId::kLwidth: return &instance.lineWidth;
-        case MacroId::kBarwidth: return &instance.barWidth;
-        case MacroId::kAxiscol: return &instance.axisColour;
-        case MacroId::kAxiswidth: return &instance.axisWidth;
-        case MacroId::kShfgcol: return &instance.shadowFgColour;
-        case MacroId::kShbgcol: return &instance.shadowBgColour;
-        case MacroId::kShfpat: return &instance.shadowFillPattern;
-        case MacroId::kShlcol: return &instance.shadowLineColour;
-        case MacroId::kShlwidth: return &instance.shadowLineWidth;
-        case MacroId::kGridcol: return &instance.gridColour;
-        case MacroId::kGridwidth: return &instance.gridWidth;
-        default: return nullptr;
+        case MacroId::kLcol:
+            return &instance.lineColour;
+        case MacroId::kFillpat:
+            return &instance.fillPattern;
+        case MacroId::kFgcol:
+            return &instance.fgColour;
+        case MacroId::kBgcol:
+            return &instance.bgColour;
+        case MacroId::kShdepth:
+            return &instance.shadowDepth;
+        case MacroId::kLwidth:
+            return &instance.lineWidth;
+        case MacroId::kBarwidth:
+            return &instance.barWidth;
+        case MacroId::kAxiscol:
+            return &instance.axisColour;
+        case MacroId::kAxiswidth:
+            return &instance.axisWidth;
+        case MacroId::kShfgcol:
+            return &instance.shadowFgColour;
+        case MacroId::kShbgcol:
+            return &instance.shadowBgColour;
+        case MacroId::kShfpat:
+            return &instance.shadowFillPattern;
+        case MacroId::kShlcol:
+            return &instance.shadowLineColour;
+        case MacroId::kShlwidth:
+            return &instance.shadowLineWidth;
+        case MacroId::kGridcol:
+            return &instance.gridColour;
+        case MacroId::kGridwidth:
+            return &instance.gridWidth;
+        default:
+            return nullptr;
     }
 }
 
 // Switches are on when "ON" (capitals) follows the '=' directly.
 int16_t* SwitchSetting(KivPro& instance, MacroId id) {
     switch (id) {
-        case MacroId::kAxis: return &instance.axisOn;
-        case MacroId::kVgrid: return &instance.vGridOn;
-        case MacroId::kHgrid: return &instance.hGridOn;
-        case MacroId::kData: return &instance.dataOn;
-        case MacroId::kAxisgrid: return &instance.axisGridOn;
-        default: return nullptr;
+        case MacroId::kAxis:
+            return &instance.axisOn;
+        case MacroId::kVgrid:
+            return &instance.vGridOn;
+        case MacroId::kHgrid:
+            return &instance.hGridOn;
+        case MacroId::kData:
+            return &instance.dataOn;
+        case MacroId::kAxisgrid:
+            return &instance.axisGridOn;
+        default:
+            return nullptr;
     }
 }
 
@@ -82,20 +105,31 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
     const int16_t selector = macro.selector;
     switch (macro.family) {
         case MacroFamily::kGrowthGraph:
-            if (id == MacroId::kGraphGrowthLine) DrawGrowthLineGraph(instance, record, output);
-            else if (id == MacroId::kGraphGrowthBar) DrawGrowthBarGraph(instance, record, output);
-            else DrawCumulativeGrowthGraph(instance, record, output, selector);
+            if (id == MacroId::kGraphGrowthLine)
+                DrawGrowthLineGraph(instance, record, output);
+            else if (id == MacroId::kGraphGrowthBar)
+                DrawGrowthBarGraph(instance, record, output);
+            else
+                DrawCumulativeGrowthGraph(instance, record, output, selector);
             break;
         case MacroFamily::kUsageGraph: {
             UsageGraph kind;
             switch (id) {
                 case MacroId::kGraphUsageTotalLine:
-                case MacroId::kGraphUsageTotalLinePercent: kind = UsageGraph::kTotalLine; break;
+                case MacroId::kGraphUsageTotalLinePercent:
+                    kind = UsageGraph::kTotalLine;
+                    break;
                 case MacroId::kGraphUsageTotalBar:
-                case MacroId::kGraphUsageTotalBarPercent: kind = UsageGraph::kTotalBar; break;
+                case MacroId::kGraphUsageTotalBarPercent:
+                    kind = UsageGraph::kTotalBar;
+                    break;
                 case MacroId::kGraphUsageTodayLine:
-                case MacroId::kGraphUsageTodayLinePercent: kind = UsageGraph::kTodayLine; break;
-                default: kind = UsageGraph::kTodayBar; break;
+                case MacroId::kGraphUsageTodayLinePercent:
+                    kind = UsageGraph::kTodayLine;
+                    break;
+                default:
+                    kind = UsageGraph::kTodayBar;
+                    break;
             }
             DrawUsageGraph(instance, record, output, kind, selector);
             break;
@@ -113,7 +147,9 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
         case MacroFamily::kUserRatioGraph:
             DrawUserRatioGraph(instance, record, output, selector);
             break;
-        case MacroFamily::kUserList: WriteUserList(instance, record, output, selector); break;
+        case MacroFamily::kUserList:
+            WriteUserList(instance, record, output, selector);
+            break;
         case MacroFamily::kTodayCallersList:
             WriteTodayCallersList(instance, record, output, selector);
             break;
@@ -126,7 +162,9 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
         case MacroFamily::kTopUploadList:
             WriteTopUploadList(instance, record, output, selector);
             break;
-        case MacroFamily::kTopFilesList: WriteTopFilesList(instance, record, output, selector); break;
+        case MacroFamily::kTopFilesList:
+            WriteTopFilesList(instance, record, output, selector);
+            break;
         case MacroFamily::kTopUploadFilesList:
             WriteTopUploadFilesList(instance, record, output, selector);
             break;
@@ -136,7 +174,7 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
 }
 
 class ScreenActions : public MacroActions {
-public:
+  public:
     ScreenActions(KivPro& instance, const uint8_t* record, win::HFILE output)
         : instance_(instance), record_(record), output_(output) {}
 
@@ -199,7 +237,7 @@ public:
     size_t workLength = 0;
     bool write = true;
 
-private:
+  private:
     void Append(const char* text, size_t length) {
         if (length > kMaxRecordText - workLength) length = kMaxRecordText - workLength;
         std::memcpy(work + workLength, text, length);

@@ -132,12 +132,11 @@ void WriteAxisLabelRecord(win::HFILE output, const uint8_t* templateRecord, Labe
     uint8_t record[kRecordBufferSize] = {};
     record[1] = kTextRecordType;
     std::memcpy(record + 2, templateRecord + 2, 4);  // the font bytes
-    record[kTextAttributeOffset] = static_cast<uint8_t>(
-        (templateRecord[kTextAttributeOffset] & kTextColourMask) |
-        (align == LabelAlign::kCentred ? kTextCentred : kTextRightAligned));
-    PutRect(record + kTextRectOffset,
-            {anchor.x, anchor.y, static_cast<int16_t>(anchor.x + 1),
-             static_cast<int16_t>(anchor.y + 1)});
+    record[kTextAttributeOffset] =
+        static_cast<uint8_t>((templateRecord[kTextAttributeOffset] & kTextColourMask) |
+                             (align == LabelAlign::kCentred ? kTextCentred : kTextRightAligned));
+    PutRect(record + kTextRectOffset, {anchor.x, anchor.y, static_cast<int16_t>(anchor.x + 1),
+                                       static_cast<int16_t>(anchor.y + 1)});
     size_t length = BoundedLength(text, kMaxRecordText);
     std::memcpy(record + kTextOffset, text, length);
     record[kTextOffset + length] = '\0';

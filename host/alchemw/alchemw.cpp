@@ -56,11 +56,11 @@ void AlHostSetCaller(const AlHostCaller* caller) {
     AlHostCaller& own = State().caller;
     own = *caller;
     // The texts come from another program: make sure each one ends in its field.
-    for (char* field : {own.userMiddle, own.userTitle, own.userCompany, own.userAddress1,
-                        own.userAddress2, own.userCity, own.userState, own.userPostal,
-                        own.userTelHome, own.userTelWork, own.userTelFax, own.userTelBbs,
-                        own.bbsName, own.userHandle, own.userPosition, own.userCountry,
-                        own.userLocalNet, own.userNetId, own.bbsSerial, own.screenDirectory}) {
+    for (char* field : {own.userMiddle,   own.userTitle,   own.userCompany,  own.userAddress1,
+                        own.userAddress2, own.userCity,    own.userState,    own.userPostal,
+                        own.userTelHome,  own.userTelWork, own.userTelFax,   own.userTelBbs,
+                        own.bbsName,      own.userHandle,  own.userPosition, own.userCountry,
+                        own.userLocalNet, own.userNetId,   own.bbsSerial,    own.screenDirectory}) {
         field[kAlHostTextSize - 1] = '\0';
     }
 }
@@ -87,9 +87,9 @@ void AlHostSetScreenDirectory(const char* directory) {
 int AlHostScreenFilePath(const char* fileName, char* buffer, uint32_t size) {
     if (fileName == nullptr || *fileName == '\0' || win::LeavesDirectory(fileName)) return 0;
     const std::filesystem::path& directory = ScreenDirectoryPath();
-    std::string path = (directory.empty() ? win::TranslatePath(fileName)
-                                          : win::TranslatePath(fileName, directory))
-                           .string();
+    std::string path =
+        (directory.empty() ? win::TranslatePath(fileName) : win::TranslatePath(fileName, directory))
+            .string();
     if (buffer == nullptr || path.size() + 1 > size) return 0;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return 1;

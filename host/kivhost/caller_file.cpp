@@ -109,10 +109,9 @@ bool ReadCallerFile(const std::string& path, AlHostCaller& caller, std::string& 
            r.Copy("UserAddress1", caller.userAddress1) &&
            r.Copy("UserAddress2", caller.userAddress2) && r.Copy("UserCity", caller.userCity) &&
            r.Copy("UserState", caller.userState) && r.Copy("UserPostal", caller.userPostal) &&
-           r.Copy("UserTelHome", caller.userTelHome) &&
-           r.Copy("UserTelWork", caller.userTelWork) && r.Copy("UserTelFax", caller.userTelFax) &&
-           r.Copy("UserTelBbs", caller.userTelBbs) && r.Copy("BbsName", caller.bbsName) &&
-           r.Copy("UserHandle", caller.userHandle) &&
+           r.Copy("UserTelHome", caller.userTelHome) && r.Copy("UserTelWork", caller.userTelWork) &&
+           r.Copy("UserTelFax", caller.userTelFax) && r.Copy("UserTelBbs", caller.userTelBbs) &&
+           r.Copy("BbsName", caller.bbsName) && r.Copy("UserHandle", caller.userHandle) &&
            r.Copy("UserPosition", caller.userPosition) &&
            r.Copy("UserCountry", caller.userCountry) &&
            r.Copy("UserLocalNet", caller.userLocalNet) && r.Copy("UserNetId", caller.userNetId) &&

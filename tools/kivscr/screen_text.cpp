@@ -148,7 +148,7 @@ struct Token {
 };
 
 class LineParser {
-public:
+  public:
     explicit LineParser(std::string_view line) : line_(line) {}
 
     // Splits the line into tokens; false with error() on a malformed string.
@@ -187,7 +187,7 @@ public:
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     static int HexDigit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -268,10 +268,14 @@ std::optional<long> ParseNumber(const std::string& text) {
     for (; i < text.size(); ++i) {
         int digit;
         char c = text[i];
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * base + digit;
         if (value > 0xFFFFFF) return std::nullopt;
     }
@@ -279,8 +283,7 @@ std::optional<long> ParseNumber(const std::string& text) {
 }
 
 // Hex bytes, in pairs; blanks between pairs are optional.
-std::optional<Bytes> ParseHex(const std::vector<Token>& tokens, size_t first,
-                              std::string& error) {
+std::optional<Bytes> ParseHex(const std::vector<Token>& tokens, size_t first, std::string& error) {
     Bytes out;
     for (size_t t = first; t < tokens.size(); ++t) {
         const Token& token = tokens[t];
@@ -302,13 +305,16 @@ std::optional<Bytes> ParseHex(const std::vector<Token>& tokens, size_t first,
 
 // The fields of one named record line, checked and converted.
 class Fields {
-public:
+  public:
     Fields(const std::vector<Token>& tokens, std::string& error) : error_(error) {
         for (size_t i = 1; i < tokens.size(); ++i) {
             const Token& token = tokens[i];
-            if (token.quoted) strings_.push_back(token.value);
-            else if (token.key.empty()) words_.push_back(token.value);
-            else values_.emplace_back(token.key, token.value);
+            if (token.quoted)
+                strings_.push_back(token.value);
+            else if (token.key.empty())
+                words_.push_back(token.value);
+            else
+                values_.emplace_back(token.key, token.value);
         }
     }
 
@@ -392,7 +398,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::optional<std::string> Take(const char* key) {
         for (auto it = values_.begin(); it != values_.end(); ++it) {
             if (it->first == key) {
