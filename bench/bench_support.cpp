@@ -1,0 +1,245 @@
+#include "bench/bench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace kivbench {
+
+namespace {
+
+constexpr const char* kFloorSuffix = "_Floor";
+
+std::map<std::string, double>& Goals() {
+    static std::map<std::string, double> goals;
+    return goals;
+}
+
+// The peak resident set of a child that ran `work` (KiB).
+int64_t ChildPeakKb(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return -1;
+    return usage.ru_maxrss;
+}
+
+// A "Name:   123 kB" line of /proc/self/status, in KiB.
+int64_t StatusKb(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(name);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, name) == 0) return std::atoll(line.c_str() + length);
+    }
+    return -1;
+}
+
+struct Result {
+    double seconds = 0;  // per iteration
+    std::map<std::string, double> counters;
+};
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    if (seconds >= 1) {
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
+    } else if (seconds >= 1e-3) {
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    }
+    return text;
+}
+
+// The console report as usual, and the runs kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions the median stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            Result result;
+            const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1;
+            result.seconds = run.real_accumulated_time / iterations;
+            for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
+            std::string key = run.run_name.function_name;
+            if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
+            order.push_back(key);
+            results[key] = result;
+        }
+    }
+
+    void PrintSummary() const {
+        std::printf("\n%-34s %12s %12s %8s %6s %12s %12s\n", "benchmark", "time", "floor", "ratio",
+                    "goal", "peak KiB", "floor KiB");
+        for (const std::string& key : order) {
+            if (IsFloor(key)) continue;
+            const Result& ours = results.at(key);
+            const std::string floorKey = FloorKey(key);
+            const auto floor = results.find(floorKey);
+            std::string floorText = "-", ratioText = "-", goalText = "-", floorPeak = "-";
+            bool missed = false;
+            if (floor != results.end()) {
+                floorText = FormatSeconds(floor->second.seconds);
+                const double ratio = ours.seconds / floor->second.seconds;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", ratio);
+                ratioText = text;
+                const auto goal = Goals().find(key.substr(0, key.find('/')));
+                if (goal != Goals().end()) {
+                    std::snprintf(text, sizeof text, "%.1f", goal->second);
+                    goalText = text;
+                    missed = ratio > goal->second;
+                }
+                floorPeak = Counter(floor->second, "peak_kb");
+            }
+            std::printf("%-34s %12s %12s %8s %6s %12s %12s%s\n", key.c_str(),
+                        FormatSeconds(ours.seconds).c_str(), floorText.c_str(), ratioText.c_str(),
+                        goalText.c_str(), Counter(ours, "peak_kb").c_str(), floorPeak.c_str(),
+                        missed ? "  MISSED" : "");
+        }
+    }
+
+  private:
+    static bool IsFloor(const std::string& key) {
+        return key.substr(0, key.find('/')).ends_with(kFloorSuffix);
+    }
+    static std::string FloorKey(const std::string& key) {
+        const size_t slash = key.find('/');
+        if (slash == std::string::npos) return key + kFloorSuffix;
+        return key.substr(0, slash) + kFloorSuffix + key.substr(slash);
+    }
+    static std::string Counter(const Result& result, const char* name) {
+        const auto found = result.counters.find(name);
+        if (found == result.counters.end()) return "-";
+        return std::to_string(static_cast<int64_t>(found->second));
+    }
+
+    std::vector<std::string> order;
+    std::map<std::string, Result> results;
+};
+
+}  // namespace
+
+TempDir::TempDir(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+int64_t ChildPeakGrowthKb(const std::function<void()>& work) {
+    // In a child: the work once to warm up (code pages, the allocator's
+    // arenas), then the peak resident set is reset to the current one and the
+    // work runs again; what the peak grew by is what one run needs.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::close(pipeEnds[0]);
+        work();
+        int64_t growth = -1;
+        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+            const bool reset = std::fputs("5", clear) >= 0;
+            if (std::fclose(clear) == 0 && reset) {
+                const int64_t before = StatusKb("VmRSS:");
+                work();
+                const int64_t peak = StatusKb("VmHWM:");
+                if (before >= 0 && peak >= 0) growth = peak > before ? peak - before : 0;
+            }
+        }
+        if (::write(pipeEnds[1], &growth, sizeof growth) != sizeof growth) ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    int64_t growth = -1;
+    if (::read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (growth >= 0) return growth;
+    // Without a resettable peak: the peak of a working child over an idle one.
+    const int64_t idle = ChildPeakKb([] {});
+    const int64_t busy = ChildPeakKb(work);
+    if (idle < 0 || busy < 0) return -1;
+    return busy > idle ? busy - idle : 0;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
+    ProgramRun run;
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string sink = outputFile.empty() ? "/dev/null" : outputFile;
+    posix_spawn_file_actions_addopen(&actions, 1, sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+void SetGoal(const std::string& name, double maximumRatio) { Goals()[name] = maximumRatio; }
+
+int Main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace kivbench

@@ -1,0 +1,55 @@
+// What every benchmark program shares: a throw-away board directory, the peak
+// memory of a piece of work run in a child process, and a summary that sets
+// each measurement beside its floor.
+//
+// A benchmark named "X" is compared with the one named "X_Floor" of the same run:
+// the summary prints both times, their ratio, the goal and the peak memory.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kivbench {
+
+// A fresh directory under the temporary directory, removed with the object.
+class TempDir {
+  public:
+    explicit TempDir(const char* prefix);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path; }
+
+  private:
+    std::filesystem::path path;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// Runs `work` in a forked child and returns how much one run of it raises the
+// peak resident set (KiB), after one run to warm up. The fork
+// keeps what the parent has set up (loaded libraries, the board), so only the
+// work itself is counted.
+int64_t ChildPeakGrowthKb(const std::function<void()>& work);
+
+// Peak memory of a program run to its end (KiB), from its resource usage.
+struct ProgramRun {
+    int exitCode = -1;
+    double seconds = 0;
+    int64_t peakKb = 0;
+};
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = {});
+
+// The goal of the comparison of "name" with "name_Floor", shown in the summary.
+void SetGoal(const std::string& name, double maximumRatio);
+
+// Runs the benchmarks named on the command line and prints the summary.
+int Main(int argc, char** argv);
+
+}  // namespace kivbench

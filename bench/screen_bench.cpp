@@ -1,0 +1,491 @@
+// Screen generation against its floor.
+//
+// The benchmark builds a board in a temporary directory: a statistics file with
+// six lists of 1,000 entries, a user list of 5,000 users, and a template of 200
+// records with 60 value macros, 6 lists and 4 graphs. The plug-in kivpro.so is
+// loaded as kivhost loads it and driven in-process through alchemw's host side,
+// so the figures are those of the screen, not of starting a program.
+//
+// The floor does what no implementation can avoid: it reads the template once,
+// reads each statistics file from its start as far as every macro needs it (the
+// files are read anew for every macro, and nothing may be cached), counting
+// lines as it goes, and writes a file of the generated screen's size, all with
+// plain read and write.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "host/alchemw/alchemw_host.h"
+#include "platform/module.h"
+#include "plugin/plug_exports.h"
+
+namespace {
+
+constexpr const char* kTemplateName = "BENCH.SCR";
+constexpr const char* kParameters = "BENCH.SCR UL=40 TC=0";
+constexpr const char* kStatsFile = "KIVPROIO.KVB";
+constexpr const char* kUserFile = "KIVPROUL.KVB";
+constexpr int kListEntries = 1000;
+constexpr int kUsers = 5000;
+constexpr int kTemplateRecords = 200;
+constexpr int kUserListPage = 40;
+constexpr uint32_t kHandle = 1;
+constexpr int kFileNumber = 7;
+
+constexpr uint8_t kLineType = 1;
+constexpr uint8_t kBoxType = 6;
+constexpr uint8_t kTextType = 8;
+constexpr uint8_t kButtonType = 53;
+constexpr int kListLineHeight = 16;
+constexpr int kListRows = 25;
+
+// ---- The board ------------------------------------------------------------------
+
+// A statistics file being written, with the line number of every section header.
+class LineFile {
+  public:
+    void Line(const std::string& line) {
+        text += line;
+        text += '\n';
+        ++lines;
+    }
+    void Header(const std::string& tag, const std::string& rest = {}) {
+        headers.push_back({tag, lines});
+        Line(tag + rest);
+    }
+    // Lines from the start of the file up to and including `following` lines
+    // behind the header of `tag`.
+    int LinesThrough(const std::string& tag, int following) const {
+        for (const auto& [name, line] : headers) {
+            if (name == tag) return line + 1 + following;
+        }
+        return lines;
+    }
+
+    std::string text;
+    int lines = 0;
+    std::vector<std::pair<std::string, int>> headers;
+};
+
+std::string Number(int value, int width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    return text;
+}
+
+LineFile MakeStatsFile() {
+    LineFile file;
+    file.Line("Kiv statistics");
+    // The lists first, so the value sections lie behind them and every value
+    // macro scans the whole file.
+    file.Header("<todays callers>", " " + std::to_string(kListEntries));
+    for (int i = 0; i < kListEntries; ++i) {
+        const std::string time = Number(i / 60 % 24, 2) + ":" + Number(i % 60, 2);
+        std::string login = time + " line " + Number(i % 8, 2);
+        login.resize(15, ' ');
+        file.Line(login + "Caller Person " + Number(i, 4) + "\tcaller" + Number(i, 4) +
+                  "\tTrondheim\t" + (i % 10 == 9 ? "on line" : time) + "\t\t");
+    }
+    file.Header("<top callers>", " " + std::to_string(kListEntries));
+    for (int i = 0; i < kListEntries; ++i) {
+        file.Line(Number(i + 1, 5) + ". Top Caller " + Number(i, 4) + "\ttop" + Number(i, 4) +
+                  "\tBergen\t" + std::to_string(5000 - i) + "\tHordaland");
+    }
+    for (const char* tag : {"<top dl>", "<top ul>"}) {
+        file.Header(tag, " " + std::to_string(kListEntries));
+        for (int i = 0; i < kListEntries; ++i) {
+            file.Line(Number(i + 1, 5) + ". Transfer User " + Number(i, 4) + "\txfer" +
+                      Number(i, 4) + "\tStavanger\t" + std::to_string(900000 - i * 37) +
+                      "\tRogaland\t" + std::to_string(2000 - i));
+        }
+    }
+    for (const char* tag : {"<topfiles total>", "<topufiles total>"}) {
+        file.Header(tag, " " + std::to_string(kListEntries));
+        for (int i = 0; i < kListEntries; ++i) {
+            file.Line("FILE" + Number(i, 4) + ".ZIP\tA file of the board, number " +
+                      std::to_string(i) + "\tuploader" + Number(i % 97, 2) + "\t" +
+                      std::to_string(3000 - i));
+        }
+    }
+    file.Header("<bbs grow>");
+    for (int i = 0; i < 13; ++i) file.Line(std::to_string(40 + i * 7 % 23));
+    file.Header("<calls total>");
+    for (int i = 0; i < 24; ++i) file.Line(std::to_string(300 + i * 53 % 211));
+    file.Header("<calls today>");
+    for (int i = 0; i < 24; ++i) file.Line(std::to_string(i * 5 % 17));
+    file.Header("<total calls>", " 123456");
+    file.Header("<total files>", " 4321");
+    file.Header("<total dls>", " 9876");
+    return file;
+}
+
+std::string MakeUserFile() {
+    std::string text = std::to_string(kUsers) + "\n";
+    for (int i = 0; i < kUsers; ++i) {
+        text += std::to_string(i + 1) + ",Lastname" + Number(i, 4) + ",First" + Number(i, 4) +
+                ",handle" + Number(i, 4) + ",Tromso,N,9000,1994-05-01\n";
+    }
+    return text;
+}
+
+// Records of the host's screen format: a count byte and that many bytes.
+void PutWord(std::string& record, int value) {
+    record += static_cast<char>(value & 0xFF);
+    record += static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::string Framed(std::string body) { return static_cast<char>(body.size()) + body; }
+
+std::string TextRecord(int left, int top, int right, int bottom, int lineHeight,
+                       const std::string& text) {
+    std::string body(1, static_cast<char>(kTextType));
+    body += '\x01';  // font
+    body += '\x00';
+    body += static_cast<char>(lineHeight);
+    body += '\x00';
+    body += '\x0F';  // colour
+    PutWord(body, left);
+    PutWord(body, top);
+    PutWord(body, right);
+    PutWord(body, bottom);
+    body += text;
+    body += '\0';
+    return Framed(body);
+}
+
+std::string LineRecord(int x1, int y1, int x2, int y2) {
+    std::string body(1, static_cast<char>(kLineType));
+    body += '\x07';
+    body += '\x01';
+    PutWord(body, x1);
+    PutWord(body, y1);
+    PutWord(body, x2);
+    PutWord(body, y2);
+    return Framed(body);
+}
+
+std::string BoxRecord(int left, int top, int right, int bottom) {
+    std::string body(1, static_cast<char>(kBoxType));
+    body += "\x07\x01\x02\x03\x04";
+    PutWord(body, left);
+    PutWord(body, top);
+    PutWord(body, right);
+    PutWord(body, bottom);
+    return Framed(body);
+}
+
+std::string ButtonRecord(int id, int action, const std::string& text) {
+    std::string body(1, static_cast<char>(kButtonType));
+    body += static_cast<char>(id);
+    body += static_cast<char>(action);
+    body += text;
+    body += '\0';
+    return Framed(body);
+}
+
+// One read of a statistics file from its start: the floor reads `lines` lines.
+struct FloorRead {
+    const char* file;
+    int lines;
+};
+
+struct Board {
+    std::string templateBytes;
+    std::vector<FloorRead> reads;  // in template order, one per file a macro opens
+};
+
+Board MakeBoard(const std::filesystem::path& dir) {
+    const LineFile stats = MakeStatsFile();
+    kivbench::WriteFile(dir / kStatsFile, stats.text);
+    kivbench::WriteFile(dir / kUserFile, MakeUserFile());
+
+    Board board;
+    std::string& screen = board.templateBytes;
+    screen += '\x01';  // the leading byte of the screen format
+    int records = 0;
+    auto add = [&](const std::string& record) {
+        screen += record;
+        ++records;
+    };
+
+    // Value macros: twelve that read the statistics files, eight from the host
+    // and the clock; three rounds make 60.
+    struct Value {
+        const char* macro;
+        const char* file;  // nullptr: no file
+        const char* tag;   // nullptr: line 1 of the user list
+        int following;
+    };
+    const Value values[] = {
+        {"BBS.TOTALCALLS", kStatsFile, "<total calls>", 0},
+        {"BBS.TOTALFILES", kStatsFile, "<total files>", 0},
+        {"BBS.TOTALDL", kStatsFile, "<total dls>", 0},
+        {"TODAY.CALLS", kStatsFile, "<todays callers>", 0},
+        {"BBS.TOTALUSERS", kUserFile, nullptr, 0},
+        {"NEWUSERS.JAN", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.JUN", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.DEC", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.NOW", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.PREV", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.MAX", kStatsFile, "<bbs grow>", 13},
+        {"NEWUSERS.MAX.MONTH", kStatsFile, "<bbs grow>", 13},
+        {"USER.CITY", nullptr, nullptr, 0},
+        {"USER.HANDLE", nullptr, nullptr, 0},
+        {"TODAY", nullptr, nullptr, 0},
+        {"NOW", nullptr, nullptr, 0},
+        {"TODAY.WEEKDAY", nullptr, nullptr, 0},
+        {"USER.CALLS", nullptr, nullptr, 0},
+        {"USER.BYTERATIO", nullptr, nullptr, 0},
+        {"BBS.NAME", nullptr, nullptr, 0},
+    };
+    auto addRead = [&](const char* file, const char* tag, int following) {
+        if (file == nullptr) return;
+        board.reads.push_back(
+            {file, tag == nullptr ? 1 + following : stats.LinesThrough(tag, following)});
+    };
+
+    int y = 10;
+    for (int round = 0; round < 3; ++round) {
+        for (const Value& value : values) {
+            add(TextRecord(10, y, 300, y + 12, 12,
+                           std::string("The value: ^") + value.macro + "^ as of today"));
+            addRead(value.file, value.tag, value.following);
+            y += 14;
+        }
+    }
+
+    // Six lists of 25 rows each: today's callers on their last page, the top
+    // lists on their first, the user list on page 40.
+    struct List {
+        const char* macro;
+        const char* file;
+        const char* tag;
+        int following;
+    };
+    const List lists[] = {
+        {"TODAYCALLERS.NAME", kStatsFile, "<todays callers>", kListEntries},
+        {"TOPCALLERS.CALLS", kStatsFile, "<top callers>", kListRows},
+        {"TOPDL.BYTES", kStatsFile, "<top dl>", kListRows},
+        {"TOPUL.NAME", kStatsFile, "<top ul>", kListRows},
+        {"TOPFILES.ALL.TITLE", kStatsFile, "<topfiles total>", kListRows},
+        {"USERLIST.NAME", kUserFile, nullptr, kUserListPage * kListRows},
+    };
+    int x = 320;
+    for (const List& list : lists) {
+        add(TextRecord(x, 10, x + 100, 10 + kListRows * kListLineHeight, kListLineHeight,
+                       std::string("^") + list.macro + "^"));
+        addRead(list.file, list.tag, list.following);
+        x += 110;
+    }
+
+    // Four graphs, with a few drawing settings before them.
+    add(TextRecord(0, 0, 10, 10, 10, "^SHDEPTH=3^^HGRID=ON^^VGRID=ON^^BARWIDTH=60^"));
+    add(TextRecord(20, 500, 320, 700, 10, "^GRAPH.GROWTH.BAR^"));
+    addRead(kStatsFile, "<bbs grow>", 13);
+    add(TextRecord(340, 500, 640, 700, 10, "^GRAPH.USAGE.TOTAL.LINE^"));
+    addRead(kStatsFile, "<calls total>", 24);
+    add(TextRecord(660, 500, 960, 700, 10, "^GRAPH.USAGE.TODAY.BAR%^"));
+    addRead(kStatsFile, "<calls today>", 24);
+    add(TextRecord(20, 720, 320, 920, 10, "^GRAPH.GROWTH.LINE+^"));
+    addRead(kUserFile, nullptr, 0);
+    addRead(kStatsFile, "<bbs grow>", 13);
+
+    // Paging buttons and other buttons, then plain texts, lines and boxes up to
+    // the 200 records.
+    add(ButtonRecord(1, 2, "^USERLIST.NEXT^"));
+    add(ButtonRecord(2, 2, "^USERLIST.PREV^"));
+    add(ButtonRecord(3, 2, "^TODAYCALLERS.NEXT^"));
+    add(ButtonRecord(4, 2, "^TODAYCALLERS.PREV^"));
+    for (int i = 0; i < 16; ++i) add(ButtonRecord(10 + i, 1, "Conference " + std::to_string(i)));
+    for (int i = 0; records < kTemplateRecords; ++i) {
+        switch (i % 3) {
+            case 0:
+                add(TextRecord(
+                    10, 940 + i, 600, 952 + i, 12,
+                    "A plain line of text on the welcome screen, number " + std::to_string(i)));
+                break;
+            case 1:
+                add(LineRecord(0, i * 4, 1000, i * 4));
+                break;
+            default:
+                add(BoxRecord(i, i, i + 40, i + 20));
+                break;
+        }
+    }
+    kivbench::WriteFile(dir / kTemplateName, screen);
+    return board;
+}
+
+// ---- The plug-in, hosted in-process -------------------------------------------
+
+struct HostedPlugin {
+    void* library = nullptr;
+    PlugTypeProc type = nullptr;
+    PlugProcessProc process = nullptr;
+    PlugDestroyProc destroy = nullptr;
+    int shown = 0;
+};
+
+void OnShowScreen(void* context, uint32_t, const char*) {
+    ++static_cast<HostedPlugin*>(context)->shown;
+}
+
+bool LoadPlugin(HostedPlugin& plugin, std::string& error) {
+    const auto path = win::FindModule("KIVPRO.DLL");
+    if (!path) {
+        error = "cannot find KIVPRO.DLL";
+        return false;
+    }
+    plugin.library = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (plugin.library == nullptr) {
+        error = dlerror();
+        return false;
+    }
+    if (auto libMain = reinterpret_cast<LibMainProc>(dlsym(plugin.library, "LIBMAIN")))
+        libMain(plugin.library, 0, 0, "");
+    plugin.type = reinterpret_cast<PlugTypeProc>(dlsym(plugin.library, "PLUGTYPE"));
+    plugin.process = reinterpret_cast<PlugProcessProc>(dlsym(plugin.library, "PLUGPROCESS"));
+    plugin.destroy = reinterpret_cast<PlugDestroyProc>(dlsym(plugin.library, "PLUGDESTROY"));
+    if (!plugin.type || !plugin.process || !plugin.destroy) {
+        error = "KIVPRO.DLL lacks an entry point";
+        return false;
+    }
+    AlHostCallbacks callbacks{};
+    callbacks.context = &plugin;
+    callbacks.showScreen = OnShowScreen;
+    AlHostSetCallbacks(&callbacks);
+
+    AlHostCaller caller;
+    AlHostDefaultCaller(&caller);
+    caller.fileNumber = kFileNumber;
+    caller.userUploadBytes = 1234567;
+    caller.userDownloadBytes = 7654321;
+    caller.userCalls = 77;
+    std::snprintf(caller.userCity, sizeof caller.userCity, "Trondheim");
+    std::snprintf(caller.userHandle, sizeof caller.userHandle, "annie");
+    std::snprintf(caller.bbsName, sizeof caller.bbsName, "The Bench Board");
+    AlHostSetCaller(&caller);
+    return true;
+}
+
+// One screen as the host asks for it: PLUGTYPE, PLUGPROCESS and PLUGDESTROY.
+int16_t GenerateOne(HostedPlugin& plugin) {
+    AlHostSetParameters(kHandle, kParameters);
+    char typeBuffer[kTypeBufferSize] = "";
+    plugin.type(kHandle, typeBuffer);
+    const int16_t result = plugin.process(kHandle);
+    plugin.destroy(kHandle);
+    AlHostReleaseHandle(kHandle);
+    return result;
+}
+
+// ---- The floor ------------------------------------------------------------------
+
+constexpr size_t kReadChunk = 64 * 1024;
+
+// Reads a file from its start until `lines` line feeds have gone by.
+void ScanLines(const char* name, int lines) {
+    static char buffer[kReadChunk];
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    int seen = 0;
+    while (seen < lines) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (seen < lines) {
+            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (p == nullptr) break;
+            ++p;
+            ++seen;
+        }
+    }
+    ::close(fd);
+}
+
+void FloorScreen(const Board& board, const std::string& generated) {
+    static char buffer[kReadChunk];
+    int fd = ::open(kTemplateName, O_RDONLY | O_CLOEXEC);
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+    for (const FloorRead& read : board.reads) ScanLines(read.file, read.lines);
+    fd = ::open("floor.scr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::write(fd, generated.data(), generated.size()) < 0) std::perror("floor.scr");
+    ::close(fd);
+}
+
+// ---- The benchmarks ---------------------------------------------------------------
+
+struct Setup {
+    kivbench::TempDir root{"kivbench-screen"};
+    Board board;
+    HostedPlugin plugin;
+    std::string generated;  // the generated screen, for the floor's write
+    std::string error;
+
+    Setup() {
+        const auto windir = root.Path() / "windir";
+        const auto dir = root.Path() / "board";
+        std::filesystem::create_directories(windir);
+        std::filesystem::create_directories(dir);
+        ::setenv("KIV_WINDIR", windir.c_str(), 1);
+        ::setenv("KIV_NOW", "2026-12-15 14:30", 1);
+        std::filesystem::current_path(dir);
+        board = MakeBoard(dir);
+        if (!LoadPlugin(plugin, error)) return;
+        if (GenerateOne(plugin) != 2 || plugin.shown != 1) {
+            error = "the plug-in did not generate the screen";
+            return;
+        }
+        generated = kivbench::ReadFile(dir / ("kiv" + Number(kFileNumber, 5) + ".scr"));
+    }
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+void ScreenGeneration(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(GenerateOne(setup.plugin));
+    static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { GenerateOne(setup.plugin); });
+    state.counters["peak_kb"] = static_cast<double>(peak);
+    state.counters["screen_bytes"] = static_cast<double>(setup.generated.size());
+    state.counters["file_reads"] = static_cast<double>(setup.board.reads.size());
+}
+
+void ScreenGeneration_Floor(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    for (auto _ : state) FloorScreen(setup.board, setup.generated);
+    static const int64_t peak =
+        kivbench::ChildPeakGrowthKb([&] { FloorScreen(setup.board, setup.generated); });
+    state.counters["peak_kb"] = static_cast<double>(peak);
+}
+
+BENCHMARK(ScreenGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScreenGeneration_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kivbench::SetGoal("ScreenGeneration", 1.5);
+    return kivbench::Main(argc, argv);
+}
