@@ -1,6 +1,10 @@
 #include "common/stats.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -93,34 +97,89 @@ char* TrimTrailingBlanks(char* text) {
 StatsFile::StatsFile(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return;
     const std::filesystem::path path = win::TranslatePath(fileName);
-    // Binary mode: the reader itself drops the carriage return before a line feed.
-    file.reset(std::fopen(path.c_str(), "rb"));
+    // Bytes as they stand: the reader itself drops the carriage return before a line feed.
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+}
+
+StatsFile::~StatsFile() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+bool StatsFile::Refill() {
+    blockBegin = blockEnd = 0;
+    if (descriptor < 0) return false;
+    ssize_t count;
+    do {
+        count = ::read(descriptor, block.get(), kBlockSize);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0) return false;
+    blockEnd = static_cast<std::size_t>(count);
+    return true;
 }
 
 bool StatsFile::ReadLine(char* line, std::size_t size) {
     if (size > 0) line[0] = '\0';
-    if (!file) return false;
-    int c = std::getc(file.get());
-    if (c == EOF) return false;
+    if (blockBegin == blockEnd && !Refill()) return false;
 
     std::size_t length = 0;
     bool whole = true;
-    for (; c != EOF && c != '\n'; c = std::getc(file.get())) {
-        if (length + 1 < size) {
-            line[length++] = static_cast<char>(c);
-        } else {
-            whole = false;
+    while (true) {
+        const char* start = block.get() + blockBegin;
+        const std::size_t available = blockEnd - blockBegin;
+        const char* feed = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t taken =
+            feed != nullptr ? static_cast<std::size_t>(feed - start) : available;
+        // What does not fit the buffer is skipped with the rest of the line.
+        const std::size_t room = size > 0 ? size - 1 - length : 0;
+        const std::size_t copied = std::min(taken, room);
+        if (copied > 0) std::memcpy(line + length, start, copied);
+        length += copied;
+        if (copied < taken) whole = false;
+        blockBegin += taken;
+        if (feed != nullptr) {
+            ++blockBegin;
+            break;
         }
+        if (!Refill()) break;  // the last line of the file has no line feed
     }
     if (whole && length > 0 && line[length - 1] == '\r') --length;
     if (size > 0) line[length] = '\0';
     return true;
 }
 
+bool StatsFile::Ensure(std::size_t count) {
+    if (blockEnd - blockBegin >= count) return true;
+    if (descriptor < 0 || count > kBlockSize) return false;
+    std::memmove(block.get(), block.get() + blockBegin, blockEnd - blockBegin);
+    blockEnd -= blockBegin;
+    blockBegin = 0;
+    while (blockEnd < count) {
+        const ssize_t read = ::read(descriptor, block.get() + blockEnd, kBlockSize - blockEnd);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        blockEnd += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+bool StatsFile::SkipLine() {
+    if (blockBegin == blockEnd && !Refill()) return false;
+    while (true) {
+        const char* start = block.get() + blockBegin;
+        const char* feed =
+            static_cast<const char*>(std::memchr(start, '\n', blockEnd - blockBegin));
+        if (feed != nullptr) {
+            blockBegin += static_cast<std::size_t>(feed - start) + 1;
+            return true;
+        }
+        if (!Refill()) return true;  // the last line of the file has no line feed
+    }
+}
+
 int StatsFile::SkipLines(int count) {
     int skipped = 0;
-    char scratch[8];
-    while (skipped < count && ReadLine(scratch, sizeof scratch)) ++skipped;
+    while (skipped < count && SkipLine()) ++skipped;
     return skipped;
 }
 
@@ -132,9 +191,34 @@ std::optional<int32_t> StatsFile::ReadNumberLine(std::size_t lineSize) {
 
 bool StatsFile::FindSection(const char* tag, char* header, std::size_t size) {
     const std::size_t tagLength = std::strlen(tag);
-    while (ReadLine(header, size)) {
-        if (std::strncmp(header, tag, tagLength) == 0) return true;
+    // Only a line that begins with the tag is copied. The block is searched for the
+    // tag's first byte, and a find counts only at the start of a line (behind a line
+    // feed), so the lines before the section are passed over where they stand.
+    // Every reader leaves the file at the start of a line. A tag longer than the
+    // header buffer can hold is never found, as a cut header could not show it.
+    bool atLineStart = true;  // whether the byte at blockBegin begins a line
+    while (tagLength < size && (blockBegin < blockEnd || Refill())) {
+        if (tagLength == 0) return ReadLine(header, size);
+        const char* start = block.get() + blockBegin;
+        if (atLineStart && *start == *tag) {
+            // The file ends before the whole tag: no header can follow.
+            if (!Ensure(tagLength)) break;
+            start = block.get() + blockBegin;
+            if (std::memcmp(start, tag, tagLength) == 0) return ReadLine(header, size);
+        }
+        const std::size_t rest = blockEnd - blockBegin - 1;
+        const char* next = static_cast<const char*>(std::memchr(start + 1, *tag, rest));
+        if (next == nullptr) {
+            atLineStart = block[blockEnd - 1] == '\n';
+            blockBegin = blockEnd;
+        } else {
+            atLineStart = next[-1] == '\n';
+            blockBegin = static_cast<std::size_t>(next - block.get());
+        }
     }
+    while (SkipLine()) {
+    }
+    if (size > 0) header[0] = '\0';
     return false;
 }
 

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -118,12 +117,20 @@ char* TrimTrailingBlanks(char* text);
 // feed; a carriage return before it is not part of the line. A line longer than
 // its buffer is cut there and the rest of it is skipped, so it never counts as a
 // line of its own. Closed when the object goes.
+//
+// The file is read in large blocks and lines are cut out of the block: every
+// macro reads the statistics file anew from its start, so a screen full of them
+// reads it dozens of times, and a read per character would cost far more than
+// the reading itself.
 class StatsFile {
   public:
     // Opens `fileName` for reading, by bare name relative to the working directory
     // and without regard to case. IsOpen() says whether that worked.
     explicit StatsFile(const char* fileName);
-    bool IsOpen() const { return file != nullptr; }
+    ~StatsFile();
+    StatsFile(const StatsFile&) = delete;
+    StatsFile& operator=(const StatsFile&) = delete;
+    bool IsOpen() const { return descriptor >= 0; }
 
     // Reads the next line into `line` (cut to size - 1 characters). False when the
     // file has nothing left (line is then empty).
@@ -145,10 +152,21 @@ class StatsFile {
     bool ReadEntry(const EntryLayout& layout, Entry& entry);
 
   private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    // Reads the next block; false at the end of the file or on a read error.
+    bool Refill();
+    // Makes at least `count` unread bytes stand in the block, reading on; false
+    // when the file ends first.
+    bool Ensure(std::size_t count);
+    // Passes over the next line and its line feed without copying it; false when
+    // the file has nothing left.
+    bool SkipLine();
+
+    int descriptor = -1;
+    std::unique_ptr<char[]> block;
+    std::size_t blockBegin = 0;  // the unread bytes of the block
+    std::size_t blockEnd = 0;
 };
 
 // ---- Whole readers: open, scan, close at every call ---------------------------------

@@ -335,6 +335,39 @@ TEST_F(StatsFileRobustness, OverlongLinesAreCutAndNeverSplit) {
     }
 }
 
+TEST_F(StatsFileRobustness, LinesAcrossTheReadersBlocksAreWhole) {
+    // The reader takes the file in blocks of 64 KiB; a header, a tag in the middle
+    // of a line, a carriage return or an entry may stand across a block's end.
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (int shift = -16; shift <= 2; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::size_t headerAt = kBlock + shift;
+        std::string file;
+        while (file.size() + 101 < headerAt - 40) file += std::string(100, 'x') + "\n";
+        // A tag that is no header, just before the boundary.
+        std::string decoy = "see <total dls> 7 and <top dl> 9";
+        decoy += std::string(headerAt - file.size() - decoy.size() - 1, ' ');
+        file += decoy + "\n";
+        file += "<total dls> 42\r\n<top dl> 2\r\n";
+        file += "  1.   Ann Ek\tann\tOslo\t9\tNorway\t3\r\n";
+        file += "  2.   Bo Ek\tbo\tUmea\t5\tSweden\t1\r\n<total files>";
+        ASSERT_EQ(file.find("<total dls> 42"), headerAt);
+        WriteBoardFile("KIVPROIO.KVB", file);
+
+        EXPECT_EQ(ReadHeaderValue(kTagTotalDls), 42);
+        EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 0);  // the tag ends the file
+        StatsFile stats(kStatsFileName);
+        ASSERT_EQ(stats.FindCountedSection(kTagTopDl), 2);
+        Entry entry;
+        ASSERT_TRUE(stats.ReadEntry(kTopTransferLayout, entry));
+        EXPECT_STREQ(entry.Field(1), "Ann Ek");
+        EXPECT_STREQ(entry.Field(6), "3");
+        ASSERT_TRUE(stats.ReadEntry(kTopTransferLayout, entry));
+        EXPECT_STREQ(entry.Field(4), "5");
+        EXPECT_STREQ(entry.Field(6), "1");
+    }
+}
+
 TEST_F(StatsFileRobustness, BinaryJunkNeverOverflows) {
     std::mt19937 random(1996);
     std::string junk(64 * 1024, '\0');
