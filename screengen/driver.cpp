@@ -1,8 +1,10 @@
 // The screen generation driver.
 #include "screengen/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "plugin/alchemw.h"
 #include "screengen/kivpro.h"
@@ -55,6 +57,42 @@ bool AppendString(uint8_t* record, int& length, const char* text) {
     length += static_cast<int>(size);
     return true;
 }
+
+// Reads the template in large blocks: a read call for every length byte and
+// every record would cost more than the records themselves.
+class TemplateReader {
+  public:
+    explicit TemplateReader(win::HFILE input) : input(input) {}
+
+    // Copies the next `count` bytes; false when the template ends first (what
+    // was there is copied).
+    bool Read(uint8_t* out, uint32_t count) {
+        while (count > 0) {
+            if (begin == end && !Refill()) return false;
+            const uint32_t taken = std::min(count, end - begin);
+            std::memcpy(out, block.data() + begin, taken);
+            begin += taken;
+            out += taken;
+            count -= taken;
+        }
+        return true;
+    }
+
+  private:
+    bool Refill() {
+        begin = end = 0;
+        const uint32_t read = win::_lread(input, block.data(), kTemplateBlockSize);
+        if (read == static_cast<uint32_t>(-1) || read == 0) return false;
+        end = read;
+        return true;
+    }
+
+    static constexpr uint32_t kTemplateBlockSize = 16 * 1024;
+    win::HFILE input;
+    std::vector<uint8_t> block = std::vector<uint8_t>(kTemplateBlockSize);
+    uint32_t begin = 0;
+    uint32_t end = 0;
+};
 
 }  // namespace
 
@@ -110,10 +148,13 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
         return GenerateResult::kOutputNotCreated;
     }
 
+    BufferedRecordOutput gathered(output);
+    TemplateReader reader(input);
+
     // An empty template has no leading byte to copy; 0 keeps the screen framed.
     uint8_t lead = 0;
-    if (win::_lread(input, &lead, 1) != 1) lead = 0;
-    win::_lwrite(output, &lead, 1);
+    if (!reader.Read(&lead, 1)) lead = 0;
+    WriteBytes(output, &lead, 1);
 
     char title[kDriverBufferSize];
     std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName, KivPro::kVersionMajor,
@@ -123,13 +164,13 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     RecordBuffer record;
     while (true) {
         uint8_t length = 0;
-        if (win::_lread(input, &length, 1) != 1) break;
+        if (!reader.Read(&length, 1)) break;
         if (length == 0) continue;  // a zero length byte stands for no record
         // Zeroed behind the record, so every text in it is terminated.
         record.fill(0);
         record[0] = length;
         // A record cut short by the end of the template is dropped.
-        if (win::_lread(input, record.data() + 1, length) != length) break;
+        if (!reader.Read(record.data() + 1, length)) break;
 
         const uint8_t type = record[1];
         if (IsShapeRecordType(type)) {
@@ -159,6 +200,7 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
             WriteRecord(output, record.data());
         }
     }
+    gathered.Flush();
     win::_lclose(input);
     win::_lclose(output);
     return GenerateResult::kGenerated;

@@ -2,6 +2,7 @@
 #include "screengen/records.h"
 
 #include <cstring>
+#include <memory>
 
 #include "screengen/kivpro.h"
 
@@ -66,8 +67,59 @@ Rect TextRecordRect(const uint8_t* record) {
 
 uint8_t TextLineHeight(const uint8_t* record) { return record[kTextLineHeightOffset]; }
 
+namespace {
+
+constexpr size_t kOutputBlockSize = 64 * 1024;
+
+// The gathered bytes of the one BufferedRecordOutput, if any.
+struct GatheredOutput {
+    win::HFILE output = win::HFILE_ERROR;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+
+    void WriteOut() {
+        // Write errors are ignored, as for every record: a short write leaves a
+        // truncated screen.
+        if (length > 0) win::_lwrite(output, bytes.get(), static_cast<uint32_t>(length));
+        length = 0;
+    }
+};
+
+GatheredOutput gathered;
+
+}  // namespace
+
+BufferedRecordOutput::BufferedRecordOutput(win::HFILE output) {
+    gathered.WriteOut();
+    gathered.output = output;
+    if (!gathered.bytes)
+        gathered.bytes = std::make_unique_for_overwrite<uint8_t[]>(kOutputBlockSize);
+}
+
+BufferedRecordOutput::~BufferedRecordOutput() {
+    Flush();
+    gathered.output = win::HFILE_ERROR;
+    gathered.bytes.reset();
+}
+
+void BufferedRecordOutput::Flush() { gathered.WriteOut(); }
+
+void WriteBytes(win::HFILE output, const uint8_t* bytes, uint32_t count) {
+    if (output == win::HFILE_ERROR || output != gathered.output) {
+        win::_lwrite(output, bytes, count);
+        return;
+    }
+    if (gathered.length + count > kOutputBlockSize) gathered.WriteOut();
+    if (count > kOutputBlockSize) {
+        win::_lwrite(output, bytes, count);
+        return;
+    }
+    std::memcpy(gathered.bytes.get() + gathered.length, bytes, count);
+    gathered.length += count;
+}
+
 void WriteRecord(win::HFILE output, const uint8_t* record) {
-    win::_lwrite(output, record, static_cast<uint32_t>(record[0]) + 1);
+    WriteBytes(output, record, static_cast<uint32_t>(record[0]) + 1);
 }
 
 void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to) {

@@ -50,6 +50,26 @@ uint8_t TextLineHeight(const uint8_t* record);
 // Writes count + 1 bytes of `record`.
 void WriteRecord(win::HFILE output, const uint8_t* record);
 
+// While one of these lives, the records written to its output are gathered and
+// written in large blocks: a generated screen is hundreds of small records, and a
+// write call for each of them costs more than the whole screen's composing. The
+// order of the bytes is kept; Flush (or the end of the object) writes what is
+// held, and must come before the output is closed. One at a time: the host calls
+// the plug-in on one thread, one call after the other.
+class BufferedRecordOutput {
+  public:
+    explicit BufferedRecordOutput(win::HFILE output);
+    ~BufferedRecordOutput();
+    BufferedRecordOutput(const BufferedRecordOutput&) = delete;
+    BufferedRecordOutput& operator=(const BufferedRecordOutput&) = delete;
+    // Writes out what is held; later records are gathered again.
+    void Flush();
+};
+
+// Bytes for the output in the order of the records around them (the screen's
+// leading byte); gathered like records while a BufferedRecordOutput lives.
+void WriteBytes(win::HFILE output, const uint8_t* bytes, uint32_t count);
+
 // Line, type 1, 12 bytes.
 void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to);
 

@@ -142,6 +142,26 @@ TEST_F(ScreenDriver, RecordCutShortAtTheEndIsDropped) {
               "record 30 01 02\n");
 }
 
+TEST_F(ScreenDriver, LargeTemplatesAreCopiedWhole) {
+    // Far more than the driver reads or writes in one go, with records of every
+    // length so that they lie across the blocks at every offset.
+    std::string records;
+    for (int i = 0; records.size() < 300 * 1024; ++i) {
+        const int length = 1 + i % 255;
+        records += static_cast<char>(length);
+        records += '\x1e';  // a record type the driver copies
+        for (int k = 1; k < length; ++k) records += static_cast<char>('a' + (i + k) % 26);
+    }
+    kivtest::WriteText(board / "BIG.SCR", "\x05" + records);
+    ASSERT_EQ(Host("BIG.SCR").exitCode, 0);
+
+    const std::string screen = kivtest::ReadText(board / "kiv00001.scr");
+    ASSERT_GT(screen.size(), 2u);
+    EXPECT_EQ(screen[0], '\x05');
+    const std::size_t library = 1 + static_cast<unsigned char>(screen[1]) + 1;
+    EXPECT_EQ(screen.substr(library), records);
+}
+
 TEST_F(ScreenDriver, MissingTemplateIsReportedAndNothingIsShown) {
     kivtest::ProgramRun run = Host("NOSUCH.SCR UL=1 TC=1");
     EXPECT_EQ(run.exitCode, 1);
