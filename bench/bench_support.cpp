@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +78,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
-            // With repetitions the median stands for the benchmark.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            // With repetitions the fastest one stands for the benchmark: on a shared
+            // machine the slower ones measure the neighbours.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
             if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
             Result result;
             const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1;
@@ -230,7 +232,36 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
     return run;
 }
 
+namespace {
+
+void ProcessTimes(double& user, double& system) {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    user = static_cast<double>(usage.ru_utime.tv_sec) * 1e6 +
+           static_cast<double>(usage.ru_utime.tv_usec);
+    system = static_cast<double>(usage.ru_stime.tv_sec) * 1e6 +
+             static_cast<double>(usage.ru_stime.tv_usec);
+}
+
+}  // namespace
+
+CpuTimes::CpuTimes(benchmark::State& state) : state(state) { ProcessTimes(user, system); }
+
+void CpuTimes::Stop() {
+    double userNow = 0, systemNow = 0;
+    ProcessTimes(userNow, systemNow);
+    const double iterations = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1;
+    state.counters["user_us"] = (userNow - user) / iterations;
+    state.counters["sys_us"] = (systemNow - system) / iterations;
+}
+
 void SetGoal(const std::string& name, double maximumRatio) { Goals()[name] = maximumRatio; }
+
+void AddMinimum(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    });
+}
 
 int Main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -38,6 +38,19 @@ std::string ReadFile(const std::filesystem::path& path);
 // work itself is counted.
 int64_t ChildPeakGrowthKb(const std::function<void()>& work);
 
+// The user and system CPU time of the benchmark's loop, per iteration, as the
+// counters user_us and sys_us: where the time of a piece goes.
+class CpuTimes {
+  public:
+    explicit CpuTimes(benchmark::State& state);
+    void Stop();
+
+  private:
+    benchmark::State& state;
+    double user = 0;
+    double system = 0;
+};
+
 // Peak memory of a program run to its end (KiB), from its resource usage.
 struct ProgramRun {
     int exitCode = -1;
@@ -48,6 +61,10 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
 
 // The goal of the comparison of "name" with "name_Floor", shown in the summary.
 void SetGoal(const std::string& name, double maximumRatio);
+
+// Adds the "min" statistic over repetitions, which the summary prefers: register
+// every benchmark with ->Apply(kivbench::AddMinimum).
+void AddMinimum(benchmark::internal::Benchmark* benchmark);
 
 // Runs the benchmarks named on the command line and prints the summary.
 int Main(int argc, char** argv);

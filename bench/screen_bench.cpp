@@ -8,13 +8,14 @@
 //
 // The floor does what no implementation can avoid: it reads the template once,
 // reads each statistics file from its start as far as every macro needs it (the
-// files are read anew for every macro, and nothing may be cached), counting
-// lines as it goes, and writes a file of the generated screen's size, all with
-// plain read and write.
+// files are read anew for every macro, and nothing may be cached), and writes a file of the
+// generated screen's size, all with plain read and write. The floor knows in
+// advance how far each read goes, and looks at every byte it reads once.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,23 +56,28 @@ class LineFile {
         text += line;
         text += '\n';
         ++lines;
+        lineEnds.push_back(text.size());
     }
     void Header(const std::string& tag, const std::string& rest = {}) {
         headers.push_back({tag, lines});
         Line(tag + rest);
     }
-    // Lines from the start of the file up to and including `following` lines
-    // behind the header of `tag`.
-    int LinesThrough(const std::string& tag, int following) const {
-        for (const auto& [name, line] : headers) {
-            if (name == tag) return line + 1 + following;
+    // Bytes from the start of the file up to the end of the `following` lines
+    // behind the header of `tag`, or behind line 1 without a tag.
+    size_t BytesThrough(const char* tag, int following) const {
+        int line = 0;
+        if (tag != nullptr) {
+            for (const auto& [name, header] : headers) {
+                if (name == tag) line = header;
+            }
         }
-        return lines;
+        return lineEnds.at(static_cast<size_t>(line + following));
     }
 
     std::string text;
     int lines = 0;
     std::vector<std::pair<std::string, int>> headers;
+    std::vector<size_t> lineEnds;
 };
 
 std::string Number(int value, int width) {
@@ -126,13 +132,14 @@ LineFile MakeStatsFile() {
     return file;
 }
 
-std::string MakeUserFile() {
-    std::string text = std::to_string(kUsers) + "\n";
+LineFile MakeUserFile() {
+    LineFile file;
+    file.Line(std::to_string(kUsers));
     for (int i = 0; i < kUsers; ++i) {
-        text += std::to_string(i + 1) + ",Lastname" + Number(i, 4) + ",First" + Number(i, 4) +
-                ",handle" + Number(i, 4) + ",Tromso,N,9000,1994-05-01\n";
+        file.Line(std::to_string(i + 1) + ",Lastname" + Number(i, 4) + ",First" + Number(i, 4) +
+                  ",handle" + Number(i, 4) + ",Tromso,N,9000,1994-05-01");
     }
-    return text;
+    return file;
 }
 
 // Records of the host's screen format: a count byte and that many bytes.
@@ -190,10 +197,10 @@ std::string ButtonRecord(int id, int action, const std::string& text) {
     return Framed(body);
 }
 
-// One read of a statistics file from its start: the floor reads `lines` lines.
+// One read of a statistics file from its start: the floor reads `bytes` bytes.
 struct FloorRead {
     const char* file;
-    int lines;
+    size_t bytes;
 };
 
 struct Board {
@@ -204,7 +211,8 @@ struct Board {
 Board MakeBoard(const std::filesystem::path& dir) {
     const LineFile stats = MakeStatsFile();
     kivbench::WriteFile(dir / kStatsFile, stats.text);
-    kivbench::WriteFile(dir / kUserFile, MakeUserFile());
+    const LineFile users = MakeUserFile();
+    kivbench::WriteFile(dir / kUserFile, users.text);
 
     Board board;
     std::string& screen = board.templateBytes;
@@ -247,8 +255,8 @@ Board MakeBoard(const std::filesystem::path& dir) {
     };
     auto addRead = [&](const char* file, const char* tag, int following) {
         if (file == nullptr) return;
-        board.reads.push_back(
-            {file, tag == nullptr ? 1 + following : stats.LinesThrough(tag, following)});
+        const LineFile& lines = file == kUserFile ? users : stats;
+        board.reads.push_back({file, lines.BytesThrough(tag, following)});
     };
 
     int y = 10;
@@ -390,25 +398,21 @@ int16_t GenerateOne(HostedPlugin& plugin) {
 
 constexpr size_t kReadChunk = 64 * 1024;
 
-// Reads a file from its start until `lines` line feeds have gone by.
-void ScanLines(const char* name, int lines) {
+// Reads the first `bytes` bytes of a file and looks at each of them once, as a
+// search for a section header must (one memchr pass, which finds nothing).
+size_t ScanBytes(const char* name, size_t bytes) {
     static char buffer[kReadChunk];
+    size_t found = 0;
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    int seen = 0;
-    while (seen < lines) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (fd < 0) return found;
+    while (bytes > 0) {
+        const ssize_t n = ::read(fd, buffer, std::min(bytes, sizeof buffer));
         if (n <= 0) break;
-        const char* p = buffer;
-        const char* end = buffer + n;
-        while (seen < lines) {
-            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (p == nullptr) break;
-            ++p;
-            ++seen;
-        }
+        if (std::memchr(buffer, '\x01', static_cast<size_t>(n)) != nullptr) ++found;
+        bytes -= static_cast<size_t>(n);
     }
     ::close(fd);
+    return found;
 }
 
 void FloorScreen(const Board& board, const std::string& generated) {
@@ -417,7 +421,9 @@ void FloorScreen(const Board& board, const std::string& generated) {
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
     ::close(fd);
-    for (const FloorRead& read : board.reads) ScanLines(read.file, read.lines);
+    for (const FloorRead& read : board.reads) {
+        benchmark::DoNotOptimize(ScanBytes(read.file, read.bytes));
+    }
     fd = ::open("floor.scr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (::write(fd, generated.data(), generated.size()) < 0) std::perror("floor.scr");
     ::close(fd);
@@ -437,6 +443,10 @@ struct Setup {
         const auto dir = root.Path() / "board";
         std::filesystem::create_directories(windir);
         std::filesystem::create_directories(dir);
+        // A Windows directory as a board's machine has it: the date and time
+        // formats in win.ini.
+        kivbench::WriteFile(windir / "win.ini",
+                            "[intl]\r\niDate=1\r\nsDate=.\r\niTime=1\r\nsTime=:\r\n");
         ::setenv("KIV_WINDIR", windir.c_str(), 1);
         ::setenv("KIV_NOW", "2026-12-15 14:30", 1);
         std::filesystem::current_path(dir);
@@ -461,7 +471,9 @@ void ScreenGeneration(benchmark::State& state) {
         state.SkipWithError(setup.error.c_str());
         return;
     }
+    kivbench::CpuTimes times(state);
     for (auto _ : state) benchmark::DoNotOptimize(GenerateOne(setup.plugin));
+    times.Stop();
     static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { GenerateOne(setup.plugin); });
     state.counters["peak_kb"] = static_cast<double>(peak);
     state.counters["screen_bytes"] = static_cast<double>(setup.generated.size());
@@ -474,14 +486,22 @@ void ScreenGeneration_Floor(benchmark::State& state) {
         state.SkipWithError(setup.error.c_str());
         return;
     }
+    kivbench::CpuTimes times(state);
     for (auto _ : state) FloorScreen(setup.board, setup.generated);
+    times.Stop();
     static const int64_t peak =
         kivbench::ChildPeakGrowthKb([&] { FloorScreen(setup.board, setup.generated); });
     state.counters["peak_kb"] = static_cast<double>(peak);
 }
 
-BENCHMARK(ScreenGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ScreenGeneration_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScreenGeneration)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(ScreenGeneration_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(kivbench::AddMinimum);
 
 }  // namespace
 
