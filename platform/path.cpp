@@ -65,6 +65,24 @@ std::optional<std::string> FindWithoutCase(const std::filesystem::path& dir,
     return best;
 }
 
+// True when `dir` is absolute and already in normal form: no "." or ".."
+// component, no doubled separator and no separator at the end, as working
+// directories and the Windows directory usually are.
+bool IsNormalAbsolute(const std::string& dir) {
+    if (dir.empty() || dir.front() != '/') return false;
+    if (dir == "/") return true;
+    if (dir.back() == '/') return false;
+    size_t start = 1;
+    while (start <= dir.size()) {
+        size_t end = dir.find('/', start);
+        if (end == std::string::npos) end = dir.size();
+        const std::string_view component(dir.data() + start, end - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::filesystem::path TranslatePath(std::string_view windowsName) {
@@ -76,6 +94,21 @@ std::filesystem::path TranslatePath(std::string_view windowsName) {
 
 std::filesystem::path TranslatePath(std::string_view windowsName,
                                     const std::filesystem::path& base) {
+    // A bare file name in a directory that needs no normalising, the commonest
+    // case by far (statistics and settings files): the one component is looked
+    // up as below, without taking the directory apart.
+    if (!windowsName.empty() && windowsName != "." && !LeavesDirectory(windowsName) &&
+        IsNormalAbsolute(base.native())) {
+        const std::string component(windowsName);
+        std::filesystem::path result = base / component;
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(result, ec))) {
+            if (std::optional<std::string> match = FindWithoutCase(base, component)) {
+                return base / *match;
+            }
+        }
+        return result;
+    }
     std::filesystem::path root;
     std::string_view rest = windowsName;
     if (HasDrive(windowsName)) {

@@ -1,13 +1,13 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -129,15 +129,27 @@ std::filesystem::path ProfilePath(const char* fileName) {
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Plain reads: the date and time texts read win.ini several times for one
+    // value, so a stream's set-up would cost more than the file.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
         std::error_code ec;
         return std::filesystem::exists(path, ec) || ec ? ReadResult::Failed : ReadResult::Missing;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return ReadResult::Failed;
-    data = buffer.str();
+    std::string contents;
+    char block[4096];
+    while (true) {
+        const ssize_t count = ::read(file, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            ::close(file);
+            return ReadResult::Failed;
+        }
+        if (count == 0) break;
+        contents.append(block, static_cast<size_t>(count));
+    }
+    ::close(file);
+    data = std::move(contents);
     return ReadResult::Ok;
 }
 

@@ -55,6 +55,18 @@ TEST_F(TranslatePath, RelativeNamesStartAtTheGivenBase) {
     EXPECT_EQ(win::TranslatePath("\\tmp", root / "screens"), "/tmp");
 }
 
+TEST_F(TranslatePath, BareNamesAgreeWhateverFormTheBaseHas) {
+    WriteText(root / "screens" / "Welcome.scr", "");
+    const std::string dir = (root / "screens").string();
+    for (const std::string& base : {dir, dir + "/", dir + "/.", dir + "//", dir + "/../screens",
+                                    root.string() + "/./screens"}) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(win::TranslatePath("WELCOME.SCR", base), root / "screens" / "Welcome.scr");
+        EXPECT_EQ(win::TranslatePath("Welcome.scr", base), root / "screens" / "Welcome.scr");
+        EXPECT_EQ(win::TranslatePath("new.scr", base), root / "screens" / "new.scr");
+    }
+}
+
 TEST(LeavesDirectory, NamesWithSeparatorsDrivesOrParents) {
     struct Case {
         const char* name;
