@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,21 +15,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QStyle>
 
 #include "config/property_keys.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogunits.h"
 
 namespace {
 
 constexpr int kTabInset = 8;       // the tab control's distance from the dialog's edges
 constexpr int kButtonGap = 6;      // between the tab control's bottom and the OK button
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
 constexpr int kEntriesRoom = 11;   // starting room of the entry array
 constexpr int kSetUpTabsRoom = 6;  // starting room of the process-wide list
 
-const char* const kControlIdProperty = "controlId";
 const char* const kNoPrefixProperty = "noPrefix";
 
 std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
@@ -45,8 +42,14 @@ QString DisplayText(const QString& title) {
     return out;
 }
 
+// A static text whose "&" is shown as it stands: the dialog layer gives such a
+// label no buddy although its text has an ampersand.
 bool IsNoPrefixStatic(const QWidget* w) {
-    return qobject_cast<const QLabel*>(w) != nullptr && w->property(kNoPrefixProperty).toBool();
+    auto* label = qobject_cast<const QLabel*>(w);
+    if (label == nullptr) return false;
+    if (w->property(kNoPrefixProperty).toBool()) return true;
+    return dynamic_cast<const kivui::TStatic*>(w) != nullptr && label->buddy() == nullptr &&
+           label->text().contains(u'&');
 }
 
 // The text a control shows, with its "&" markers.
@@ -141,7 +144,6 @@ QWidget* FindMnemonicControl(QWidget* owner, char key) {
         if (w->isHidden() || !w->isEnabled()) continue;
         if (MnemonicOf(Latin1(ControlText(w))) != key) continue;
         if (IsTabStop(w)) return w;
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) return label->buddy();
         for (size_t j = i + 1; j < controls.size(); ++j)
             if (IsTabStop(controls[j])) return controls[j];
         return nullptr;
@@ -285,13 +287,8 @@ std::vector<TPropertyTab*>& TabList() {
 
 }  // namespace
 
-QFont VariablePitchFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    return font;
-}
+// On Windows the variable-pitch system font is the dialogs' "MS Sans Serif" 8.
+QFont VariablePitchFont() { return kivui::DialogFont("MS Sans Serif", 8); }
 
 void SetVariableFont(QWidget* window, const QFont& font) {
     for (QWidget* w : Controls(window)) {
@@ -303,7 +300,11 @@ void SetVariableFont(QWidget* window, const QFont& font) {
 
 // ---------------------------------------------------------------- pages
 
-TPropertyPage::TPropertyPage(QWidget* parent) : QWidget(parent) {}
+TPropertyPage::TPropertyPage(kivui::TWindow* parent, const char* resourceName)
+    : kivui::TDialog(parent, resourceName) {}
+
+TPropertyPage::TPropertyPage(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate)
+    : kivui::TDialog(parent, dialogTemplate) {}
 
 TPropertyPage::~TPropertyPage() = default;
 
@@ -319,21 +320,29 @@ void TPropertyPage::PreviousPage() {
     if (dialog != nullptr) dialog->PreviousPage();
 }
 
-bool TPropertyPage::HasCommand(int) const { return false; }
+bool TPropertyPage::Apply() {
+    TransferData(kivui::TransferDirection::GetData);
+    return true;
+}
 
-void TPropertyPage::Command(int) {}
+bool TPropertyPage::EvCommand(int id, int notifyCode) {
+    if (notifyCode == kivui::BN_CLICKED && (id == kivui::IDOK || id == kivui::IDCANCEL)) {
+        if (kivui::TWindow::EvCommand(id, notifyCode)) return true;
+        return dialog != nullptr && dialog->EvCommand(id, notifyCode);
+    }
+    return kivui::TWindow::EvCommand(id, notifyCode);
+}
 
-void TPropertyPage::Create() {
-    if (created) return;
-    created = true;
-    SetupWindow();
+void TPropertyPage::CreatePage() {
+    Create();
+    hide();
 }
 
 // ---------------------------------------------------------------- tab control
 
 TPropertyTab::TPropertyTab(TPropertyDialog* owner, uint16_t optionWord)
     : QWidget(owner), dialog(owner), row(optionWord), options(optionWord) {
-    setProperty(kControlIdProperty, kPropertyTabId);
+    kivui::SetControlId(this, kPropertyTabId);
     setFocusPolicy(Qt::TabFocus);
     entries.reserve(kEntriesRoom);
     tabFont = VariablePitchFont();
@@ -369,7 +378,7 @@ void TPropertyTab::SetupWindow() {
         e.page->setParent(this);
         e.page->hide();  // created hidden; only the current page is shown
         e.page->setAutoFillBackground(true);
-        e.page->Create();
+        e.page->CreatePage();
         if (options & kPropVariableFont) SetVariableFont(e.page, tabFont);
     }
     setUp = true;
@@ -387,7 +396,7 @@ void TPropertyTab::SetupWindow() {
 
 void TPropertyTab::CleanupWindow() {
     for (TPropertyEntry& e : entries)
-        if (e.page) e.page->hide();
+        if (e.page) e.page->Destroy();
     setUp = false;
 }
 
@@ -400,7 +409,9 @@ void TPropertyTab::PlaceCurrentPage() {
     TPropertyPage* page = CurrentPage();
     if (!setUp || page == nullptr) return;
     const TabRect area = row.PageArea();
-    page->setGeometry(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    // The page fills the page area, whatever size its template gives it.
+    page->setFixedSize(area.right - area.left, area.bottom - area.top);
+    page->move(area.left, area.top);
     page->show();
 }
 
@@ -696,58 +707,36 @@ void TPropertyTab::DrawArrow(QPainter& p, const TabRect& r, bool left, bool enab
 
 // ---------------------------------------------------------------- dialog
 
-namespace {
-
-struct Units {
-    int x;
-    int y;
-};
-
-Units BaseUnits(const QFont& font) {
-    const QFontMetrics fm(font);
-    const int width =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return Units{(width / 26 + 1) / 2, fm.ascent() + fm.descent()};
+TPropertyDialog::TPropertyDialog(kivui::TWindow* parent, const char* resourceName,
+                                 uint16_t optionWord)
+    : kivui::TDialog(parent, resourceName), options(optionWord) {
+    Init();
 }
 
-int Dlu(int v, int base, int div) { return (v * base + div / 2) / div; }
+TPropertyDialog::TPropertyDialog(kivui::TWindow* parent,
+                                 const kivui::DialogTemplate& dialogTemplate, uint16_t optionWord)
+    : kivui::TDialog(parent, dialogTemplate), options(optionWord) {
+    Init();
+}
 
-}  // namespace
-
-TPropertyDialog::TPropertyDialog(QWidget* parent, const char* caption, int cx, int cy,
-                                 const std::vector<PropertyButton>& buttons, uint16_t optionWord)
-    : QDialog(parent), options(optionWord) {
-    setWindowTitle(QString::fromLatin1(caption));
-    setFont(VariablePitchFont());
-    const Units u = BaseUnits(font());
-    setFixedSize(Dlu(cx, u.x, 4), Dlu(cy, u.y, 8));
-    for (const PropertyButton& b : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-        button->setProperty(kControlIdProperty, b.id);
-        button->setGeometry(Dlu(b.x, u.x, 4), Dlu(b.y, u.y, 8), Dlu(b.cx, u.x, 4),
-                            Dlu(b.cy, u.y, 8));
-        button->setDefault(b.isDefault);
-        button->setAutoDefault(true);
-        const int id = b.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
-    }
+void TPropertyDialog::Init() {
+    // Made after the template's controls, so it is the last in the tab order.
     tab = new TPropertyTab(this, options);
+    tab->hide();
 }
 
-TPropertyDialog::~TPropertyDialog() { Teardown(); }
+TPropertyDialog::~TPropertyDialog() {
+    if (tab != nullptr) tab->Unregister();
+}
 
-QWidget* TPropertyDialog::Control(int id) const {
-    for (QObject* child : children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w != nullptr && w->property(kControlIdProperty).toInt() == id &&
-            w->property(kControlIdProperty).isValid())
-            return w;
-    }
-    return nullptr;
+bool TPropertyDialog::IsSetUp() const {
+    if (tab == nullptr) return false;
+    const auto& tabs = TPropertyTab::SetUpTabs();
+    return std::find(tabs.begin(), tabs.end(), tab) != tabs.end();
 }
 
 int TPropertyDialog::GetButtonEdge() {
-    QWidget* ok = Control(kOkId);
+    QWidget* ok = GetDlgItem(kivui::IDOK);
     return (ok != nullptr ? ok->geometry().top() : height()) - kButtonGap;
 }
 
@@ -758,35 +747,27 @@ void TPropertyDialog::AddPage(const char* title, TPropertyPage* page, bool enabl
 }
 
 void TPropertyDialog::SetupWindow() {
-    if (setUp) return;
-    setUp = true;
+    kivui::TDialog::SetupWindow();
     if (options & kPropVariableFont) SetVariableFont(this, VariablePitchFont());
+    if (tab == nullptr) return;
     if (tab->Count() == 0) {
         delete tab;
         tab = nullptr;
         return;
     }
     tab->Register();
-    const int top = kTabInset;
-    tab->setGeometry(kTabInset, top, width() - 2 * kTabInset, GetButtonEdge() - top);
+    tab->setGeometry(kTabInset, kTabInset, width() - 2 * kTabInset, GetButtonEdge() - kTabInset);
+    tab->show();
     tab->SetupWindow();
     tab->setFocus(Qt::OtherFocusReason);
 }
 
-int TPropertyDialog::Execute() {
-    SetupWindow();
-    modal = true;
-    const int code = exec();
-    modal = false;
-    Teardown();
-    return code;
-}
-
-void TPropertyDialog::Teardown() {
+void TPropertyDialog::CleanupWindow() {
     if (tab != nullptr) {
         tab->CleanupWindow();
         tab->Unregister();
     }
+    kivui::TDialog::CleanupWindow();
 }
 
 void TPropertyDialog::SelectPage(int index) {
@@ -815,29 +796,34 @@ void TPropertyDialog::Ok() {
             if (page != nullptr && page->IsCreated() && !page->Apply()) return;
         }
     }
-    CloseWith(kOkId);
+    CloseWith(kivui::IDOK);
 }
 
-void TPropertyDialog::Cancel() { CloseWith(kCancelId); }
+void TPropertyDialog::Cancel() { CloseWith(kivui::IDCANCEL); }
 
-void TPropertyDialog::CloseWith(int code) { done(code); }
-
-void TPropertyDialog::accept() { Ok(); }
-
-void TPropertyDialog::reject() { Cancel(); }
-
-bool TPropertyDialog::HasCommand(int id) const { return id == kOkId || id == kCancelId; }
-
-void TPropertyDialog::DialogCommand(int id) {
-    if (id == kOkId) Ok();
-    if (id == kCancelId) Cancel();
-}
-
-void TPropertyDialog::Command(int id) {
-    TPropertyPage* page = tab != nullptr ? tab->CurrentPage() : nullptr;
-    if (page != nullptr && page->HasCommand(id)) {
-        page->Command(id);
-        return;
+void TPropertyDialog::CloseWith(int code) {
+    if (code == kivui::IDOK) {
+        kivui::TDialog::CmOk();
+    } else if (code == kivui::IDCANCEL) {
+        kivui::TDialog::CmCancel();
+    } else {
+        CloseWindow(code);
     }
-    DialogCommand(id);
+}
+
+bool TPropertyDialog::EvCommand(int id, int notifyCode) {
+    if (tab != nullptr)
+        if (TPropertyPage* page = tab->CurrentPage(); page && page->PageCommand(id, notifyCode))
+            return true;
+    if (kivui::TWindow::EvCommand(id, notifyCode)) return true;
+    if (notifyCode != kivui::BN_CLICKED) return false;
+    if (id == kivui::IDOK) {
+        Ok();
+        return true;
+    }
+    if (id == kivui::IDCANCEL) {
+        Cancel();
+        return true;
+    }
+    return false;
 }

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include <QColor>
-#include <QDialog>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
 
 #include "config/tab_row.h"
+#include "platform/ui/dialog.h"
 
 class TPropertyDialog;
 class TPropertyTab;
@@ -32,9 +32,12 @@ QFont VariablePitchFont();
 // except static texts with the no-prefix style.
 void SetVariableFont(QWidget* window, const QFont& font);
 
-class TPropertyPage : public QWidget {
+// A page: a dialog of its own, built from a template with the child style,
+// shown inside the tab control.
+class TPropertyPage : public kivui::TDialog {
 public:
-    explicit TPropertyPage(QWidget* parent = nullptr);
+    TPropertyPage(kivui::TWindow* parent, const char* resourceName);
+    TPropertyPage(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate);
     ~TPropertyPage() override;
 
     // Selects a page of the owning dialog; -1 means this page.
@@ -43,30 +46,25 @@ public:
     virtual void PreviousPage();
     // Called when the page becomes the current one.
     virtual void Activated() {}
+    // Validation before the dialog applies its pages; true by default.
     virtual bool IsValid() { return true; }
     // Makes this page the current one.
     virtual void Select() { SelectPage(-1); }
-    // Moves the controls' data out of the page; true when the page is applied.
-    virtual bool Apply() { return true; }
+    // Moves the controls' data out of the page (the transfer mechanism) and
+    // reports success.
+    virtual bool Apply();
 
-    // Command lookup of the dialog: whether the page has an entry for the
-    // command, and its handling. The base page has none.
-    virtual bool HasCommand(int id) const;
-    virtual void Command(int id);
+    // OK and Cancel of a page (Enter and Escape inside it) are the dialog's;
+    // other commands are the page's own.
+    bool EvCommand(int id, int notifyCode = kivui::BN_CLICKED) override;
+    // The page's own response table only, for the dialog's command lookup.
+    bool PageCommand(int id, int notifyCode) { return kivui::TWindow::EvCommand(id, notifyCode); }
 
-    // Creates the page's window inside the tab control (hidden) and sets it up.
-    void Create();
-    bool IsCreated() const { return created; }
+    // Creates the page's window inside the tab control, hidden, and sets it up.
+    void CreatePage();
 
     int index = -1;                      // position in the owning dialog
     TPropertyDialog* dialog = nullptr;  // set when the page is added
-
-protected:
-    // Runs once, when the page's window is created.
-    virtual void SetupWindow() {}
-
-private:
-    bool created = false;
 };
 
 struct TPropertyEntry {
@@ -137,19 +135,13 @@ private:
     bool setUp = false;
 };
 
-// The dialog's own controls are its buttons: OK (id 1) and Cancel (id 2).
-struct PropertyButton {
-    int id;
-    const char* text;
-    int x, y, cx, cy;  // dialog units
-    bool isDefault;
-};
-
-class TPropertyDialog : public QDialog {
+class TPropertyDialog : public kivui::TDialog {
 public:
-    // The dialog's caption and client size in dialog units, and its buttons.
-    TPropertyDialog(QWidget* parent, const char* caption, int cx, int cy,
-                    const std::vector<PropertyButton>& buttons, uint16_t options);
+    // The resource supplies the caption, the size and the buttons; the tab
+    // control is placed below the tabs' rule.
+    TPropertyDialog(kivui::TWindow* parent, const char* resourceName, uint16_t options);
+    TPropertyDialog(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate,
+                    uint16_t options);
     ~TPropertyDialog() override;
 
     // Where the tab control must end: 6 pixels above the OK button's top.
@@ -167,31 +159,24 @@ public:
     // A notification that page index became current; empty by default.
     virtual void PageChanged(int /*index*/) {}
 
-    // The modal run: sets the dialog up, runs it and returns the close code.
-    int Execute();
-
-    // Commands are looked up in the current page first, then in the dialog.
-    void Command(int id);
-    virtual bool HasCommand(int id) const;
-    virtual void DialogCommand(int id);
+    // Commands are looked up in the current page's response table first; OK
+    // and Cancel of the dialog are Ok and Cancel.
+    bool EvCommand(int id, int notifyCode = kivui::BN_CLICKED) override;
 
     TPropertyTab* Tab() const { return tab; }
     uint16_t Options() const { return options; }
-    QWidget* Control(int id) const;
-    bool IsSetUp() const { return setUp; }
-
-    // Sets the dialog up: controls' font, the hook, the tab control's place.
-    void SetupWindow();
+    // Set up and not yet destroyed: the keyboard hook serves it.
+    bool IsSetUp() const;
 
 protected:
-    void reject() override;
-    void accept() override;
+    // Sets the dialog up: the controls' font, the hook, the tab control's place.
+    void SetupWindow() override;
+    // Destroys the pages' windows and takes the tab control off the hook's list.
+    void CleanupWindow() override;
 
 private:
-    void Teardown();
+    void Init();
 
-    TPropertyTab* tab;  // owned
-    bool modal = false;
+    TPropertyTab* tab = nullptr;  // owned (a child window)
     uint16_t options;
-    bool setUp = false;
 };

@@ -11,13 +11,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
-#include <QTimer>
+
+#include "platform/ui/hooks.h"
+#include "platform/ui/look.h"
 
 namespace {
 
@@ -27,16 +24,7 @@ QApplication& App() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        // The three-dimensional look of the programs' dialogs.
-        QPalette pal = QApplication::palette();
-        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        pal.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
-        pal.setColor(QPalette::Light, Qt::white);
-        pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
-        pal.setColor(QPalette::Shadow, Qt::black);
-        pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-        QApplication::setPalette(pal);
+        kivui::Enable3dLook(true);  // the programs' dialogs have the three-dimensional look
         return a;
     }();
     return *app;
@@ -48,40 +36,56 @@ std::filesystem::path ScreenshotDir() {
     return dir;
 }
 
-// A page with labels, edits and buttons at dialog-like places; records what the
-// dialog asks of it.
+using kivui::kNoId;
+
+// Pages named and laid out like the real ones (dialog units).
+const kivui::DialogTemplate kGeneralTemplate = {
+    "TEST_GENERAL", "", 0, 0, 215, 184, {"MS Sans Serif", 8}, kivui::kDsChild,
+    {{kivui::kLabel, kNoId, "&Pollrate", 9, 7, 29, 8},
+     {kivui::kEdit, 101, "2", 9, 17, 66, 12},
+     {kivui::kLabel, kNoId, "&Usage history (days)", 9, 34, 70, 8},
+     {kivui::kEdit, 104, "31", 9, 44, 65, 12},
+     {kivui::kLabel, kNoId, "Fish & chips", 9, 62, 70, 8, kivui::kNoPrefix}}};
+const kivui::DialogTemplate kExcludeTemplate = {
+    "TEST_EXCLUDE", "", 0, 0, 225, 197, {"MS Sans Serif", 8}, kivui::kDsChild,
+    {{kivui::kPushButton, 105, "&Connect to grail", 150, 9, 65, 15},
+     {kivui::kLabel, 193, "Password:", 12, 32, 200, 8},
+     {kivui::kEdit, 192, "secret", 53, 30, 162, 12, kivui::kPassword}}};
+const kivui::DialogTemplate kExfilesTemplate = {
+    "TEST_EXFILES", "", 0, 0, 223, 185, {"MS Sans Serif", 8}, kivui::kDsChild,
+    {{kivui::kLabel, kNoId, "&File Id:", 19, 94, 29, 8},
+     {kivui::kEdit, 101, "12", 50, 92, 60, 12},
+     {kivui::kPushButton, 104, "&Exclude", 158, 120, 42, 14}}};
+const kivui::DialogTemplate kAboutTemplate = {
+    "TEST_ABOUT", "", 0, 0, 229, 193, {"MS Sans Serif", 8}, kivui::kDsChild,
+    {{kivui::kListBox, 103, "", 15, 72, 78, 89, kivui::kNotify}}};
+
+// The dialog's buttons as the properties dialog has them; cx in dialog units,
+// the buttons kept at the right edge.
+kivui::DialogTemplate PropertyTemplate(int cx) {
+    const int shift = cx - 234;
+    return {"TEST_PROPERTY",
+            "Kiv Pro Properties",
+            104,
+            36,
+            cx,
+            233,
+            {"MS Sans Serif", 8},
+            0,
+            {{kivui::kPushButton, 1, "OK", 123 + shift, 215, 50, 14, kivui::kDefaultButton},
+             {kivui::kPushButton, 2, "Cancel", 177 + shift, 215, 50, 14}}};
+}
+
+constexpr int kPageCommand = 300;
+
+// Records what the dialog asks of it.
 class TestPage : public TPropertyPage {
 public:
-    struct Control {
-        enum Kind { Label, Edit, Button, List } kind;
-        const char* text;
-    };
-
-    TestPage(std::string name, std::vector<std::string>* log, std::vector<Control> controls)
-        : name_(std::move(name)), log_(log) {
-        int y = 8;
-        for (const Control& c : controls) {
-            QWidget* w = nullptr;
-            switch (c.kind) {
-            case Control::Label:
-                w = new QLabel(QString::fromLatin1(c.text), this);
-                break;
-            case Control::Edit:
-                w = new QLineEdit(QString::fromLatin1(c.text), this);
-                break;
-            case Control::Button:
-                w = new QPushButton(QString::fromLatin1(c.text), this);
-                break;
-            case Control::List: {
-                auto* list = new QListWidget(this);
-                list->addItem(QString::fromLatin1(c.text));
-                w = list;
-                break;
-            }
-            }
-            w->setGeometry(12, y, 160, c.kind == Control::List ? 60 : 20);
-            y += c.kind == Control::List ? 64 : 24;
-        }
+    TestPage(std::string name, std::vector<std::string>* log,
+             const kivui::DialogTemplate& dialogTemplate)
+        : TPropertyPage(nullptr, dialogTemplate), name_(std::move(name)), log_(log) {
+        OnCommand(kPageCommand,
+                  [this] { log_->push_back(name_ + " command " + std::to_string(kPageCommand)); });
     }
 
     bool IsValid() override {
@@ -93,18 +97,7 @@ public:
         return applies;
     }
     void Activated() override { ++activated; }
-    bool HasCommand(int id) const override { return id == kPageCommand; }
-    void Command(int id) override { log_->push_back(name_ + " command " + std::to_string(id)); }
 
-    template <class T>
-    T* Nth(int n) const {
-        int k = 0;
-        for (QObject* child : children())
-            if (auto* w = qobject_cast<T*>(child); w && k++ == n) return w;
-        return nullptr;
-    }
-
-    static constexpr int kPageCommand = 300;
     bool valid = true;
     bool applies = true;
     int activated = 0;
@@ -114,46 +107,27 @@ private:
     std::vector<std::string>* log_;
 };
 
-using C = TestPage::Control;
-
-// The properties dialog's buttons: OK at (123, 215), Cancel at (177, 215), 50 x 14.
-const std::vector<PropertyButton> kButtons = {{1, "OK", 123, 215, 50, 14, true},
-                                              {2, "Cancel", 177, 215, 50, 14, false}};
-
 class PropertyDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
 
-    // A dialog with pages named like the real ones; cx in dialog units.
     void Build(int cx = 234, uint16_t options = kPropHideDisabled | kPropVariableFont,
                bool usersEnabled = true) {
-        pages.push_back(std::make_unique<TestPage>(
-            "general", &log,
-            std::vector<C>{{C::Label, "&Pollrate"}, {C::Edit, "2"},
-                           {C::Label, "&Usage history (days)"}, {C::Edit, "31"}}));
-        pages.push_back(std::make_unique<TestPage>(
-            "exclude", &log,
-            std::vector<C>{{C::Button, "&Connect to grail"}, {C::Label, "Password:"},
-                           {C::Edit, "secret"}}));
-        pages.push_back(std::make_unique<TestPage>(
-            "exfiles", &log,
-            std::vector<C>{{C::Label, "&File Id:"}, {C::Edit, "12"}, {C::Button, "&Exclude"}}));
-        pages.push_back(std::make_unique<TestPage>(
-            "about", &log, std::vector<C>{{C::List, "kvconfig.exe"}}));
-        const int buttonsX = cx - 234;
-        std::vector<PropertyButton> buttons = kButtons;
-        for (auto& b : buttons) b.x += buttonsX;
-        dialog = std::make_unique<TPropertyDialog>(nullptr, "Kiv Pro Properties", cx, 233, buttons,
-                                                   options);
+        pages.push_back(std::make_unique<TestPage>("general", &log, kGeneralTemplate));
+        pages.push_back(std::make_unique<TestPage>("exclude", &log, kExcludeTemplate));
+        pages.push_back(std::make_unique<TestPage>("exfiles", &log, kExfilesTemplate));
+        pages.push_back(std::make_unique<TestPage>("about", &log, kAboutTemplate));
+        pages[3]->ListBox(103)->AddString("kvconfig.exe");
+        dialog = std::make_unique<TPropertyDialog>(nullptr, PropertyTemplate(cx), options);
         dialog->AddPage(" &General ", pages[0].get());
         dialog->AddPage(" Excluded &Users ", pages[1].get(), usersEnabled);
         dialog->AddPage(" Excluded &Files ", pages[2].get());
         dialog->AddPage(" &Versions ", pages[3].get());
     }
 
-    // Sets the dialog up and shows it without a modal run, so the test can drive it.
+    // Sets the dialog up and shows it modeless, so the test can drive it.
     void Show() {
-        dialog->SetupWindow();
+        ASSERT_TRUE(dialog->Create());
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -161,8 +135,9 @@ protected:
 
     // Runs the dialog modally; `drive` runs inside the modal loop.
     int Run(std::function<void()> drive) {
-        QTimer::singleShot(0, dialog.get(), [this, drive] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        kivui::ModalDriver driver;
+        driver.Then([drive](kivui::TDialog& d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             drive();
         });
         return dialog->Execute();
@@ -171,11 +146,13 @@ protected:
     void TearDown() override {
         dialog.reset();
         pages.clear();
+        log.clear();
     }
 
-    QWidget* Ok() const { return dialog->Control(1); }
-    QWidget* Cancel() const { return dialog->Control(2); }
+    QWidget* Ok() const { return dialog->GetDlgItem(1); }
+    QWidget* Cancel() const { return dialog->GetDlgItem(2); }
     TPropertyTab* Tab() const { return dialog->Tab(); }
+    kivui::TEdit* PageEdit(int page, int id) const { return pages[page]->Edit(id); }
     QPoint TabCenter(int index) const {
         const TabRect r = Tab()->Row().Rect(index);
         return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2 + 1);
@@ -241,7 +218,7 @@ TEST_F(PropertyDialogTest, HiddenDisabledPageIsSkipped) {
     // Its mnemonic is not a tab's any more: Alt+U reaches the page's "&Usage" label.
     QTest::keyClick(Ok(), Qt::Key_U, Qt::AltModifier);
     EXPECT_EQ(Tab()->Current(), 0);
-    EXPECT_TRUE(pages[0]->Nth<QLineEdit>(1)->hasFocus());
+    EXPECT_TRUE(PageEdit(0, 104)->hasFocus());
 }
 
 TEST_F(PropertyDialogTest, ClickingTabsSelectsThemAndTheCurrentTabFocusesTheRow) {
@@ -252,7 +229,7 @@ TEST_F(PropertyDialogTest, ClickingTabsSelectsThemAndTheCurrentTabFocusesTheRow)
     EXPECT_TRUE(pages[2]->isVisible());
     EXPECT_FALSE(pages[0]->isVisible());
 
-    QLineEdit* edit = pages[2]->Nth<QLineEdit>(0);
+    kivui::TEdit* edit = PageEdit(2, 101);
     edit->setFocus();
     ASSERT_TRUE(edit->hasFocus());
     const int activations = pages[2]->activated;
@@ -311,8 +288,8 @@ TEST_F(PropertyDialogTest, TabAndShiftTabCrossBetweenPageAndDialog) {
     // The dialog's last tab stop is the tab row: Tab goes to the page's first control.
     ASSERT_TRUE(Tab()->hasFocus());
     Key(Qt::Key_Tab);
-    QLineEdit* pollrate = pages[0]->Nth<QLineEdit>(0);
-    QLineEdit* usage = pages[0]->Nth<QLineEdit>(1);
+    kivui::TEdit* pollrate = PageEdit(0, 101);
+    kivui::TEdit* usage = PageEdit(0, 104);
     EXPECT_TRUE(pollrate->hasFocus());
     EXPECT_EQ(pollrate->selectedText(), "2");
     Key(Qt::Key_Tab);
@@ -341,12 +318,12 @@ TEST_F(PropertyDialogTest, TabAndShiftTabCrossBetweenPageAndDialog) {
 TEST_F(PropertyDialogTest, CtrlPageDownFromAnEditTurnsOnePage) {
     Build();
     Show();
-    pages[0]->Nth<QLineEdit>(1)->setFocus();
+    PageEdit(0, 104)->setFocus();
     Key(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(Tab()->Current(), 1);
     EXPECT_TRUE(pages[1]->isVisible());
     EXPECT_FALSE(pages[0]->isVisible());
-    pages[1]->Nth<QLineEdit>(0)->setFocus();
+    PageEdit(1, 192)->setFocus();
     Key(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(Tab()->Current(), 0);
     Key(Qt::Key_PageUp, Qt::ControlModifier);  // from the tab row, wrapping
@@ -369,7 +346,7 @@ TEST_F(PropertyDialogTest, AltWithAMnemonicSelectsTabsAndControls) {
 
     // Alt+E: no tab has it; the page's "&Exclude" button is clicked from the buttons.
     bool clicked = false;
-    QObject::connect(pages[2]->Nth<QPushButton>(0), &QPushButton::clicked,
+    QObject::connect(pages[2]->Button(104), &QPushButton::clicked,
                      [&clicked] { clicked = true; });
     Ok()->setFocus();
     QTest::keyClick(Ok(), Qt::Key_E, Qt::AltModifier);
@@ -378,8 +355,8 @@ TEST_F(PropertyDialogTest, AltWithAMnemonicSelectsTabsAndControls) {
     // Back on the General page: from an edit of the page, Alt+U is the page's
     // own "&Usage history (days)" label first, which passes to its edit.
     Tab()->SelectPage(0);
-    QLineEdit* pollrate = pages[0]->Nth<QLineEdit>(0);
-    QLineEdit* usage = pages[0]->Nth<QLineEdit>(1);
+    kivui::TEdit* pollrate = PageEdit(0, 101);
+    kivui::TEdit* usage = PageEdit(0, 104);
     pollrate->setFocus();
     QTest::keyClick(pollrate, Qt::Key_U, Qt::AltModifier);
     EXPECT_EQ(Tab()->Current(), 0);
@@ -438,7 +415,7 @@ TEST_F(PropertyDialogTest, CancelEscapeAndEnterInsideAPage) {
     TearDown();
     Build();
     EXPECT_EQ(Run([this] {
-                  pages[0]->Nth<QLineEdit>(0)->setFocus();
+                  PageEdit(0, 101)->setFocus();
                   Key(Qt::Key_Escape);
               }),
               2);
@@ -447,7 +424,7 @@ TEST_F(PropertyDialogTest, CancelEscapeAndEnterInsideAPage) {
     TearDown();
     Build();
     EXPECT_EQ(Run([this] {
-                  pages[0]->Nth<QLineEdit>(0)->setFocus();
+                  PageEdit(0, 101)->setFocus();
                   Key(Qt::Key_Return);
               }),
               1);
@@ -457,23 +434,27 @@ TEST_F(PropertyDialogTest, CancelEscapeAndEnterInsideAPage) {
 TEST_F(PropertyDialogTest, CommandsGoToTheCurrentPageFirst) {
     Build();
     Show();
-    dialog->Command(TestPage::kPageCommand);
+    dialog->SendCommand(kPageCommand);
     Tab()->SelectPage(3);
-    dialog->Command(TestPage::kPageCommand);
+    dialog->SendCommand(kPageCommand);
     EXPECT_EQ(log, (std::vector<std::string>{"general command 300", "about command 300"}));
-    dialog->Command(2);  // the page has no entry: the dialog's Cancel
+    dialog->SendCommand(2);  // the page has no entry: the dialog's Cancel
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(PropertyDialogTest, VariableFontOptionReachesThePagesControls) {
+TEST_F(PropertyDialogTest, VariableFontOptionReachesEveryControlButNoPrefixTexts) {
     Build();
-    auto* plain = new QLabel("a & b", pages[0].get());
-    plain->setProperty("noPrefix", true);
-    QFont big = plain->font();
+    QFont big = VariablePitchFont();
     big.setPointSize(20);
+    kivui::TStatic* plain = nullptr;
+    for (auto* label : pages[0]->findChildren<kivui::TStatic*>())
+        if (label->GetText() == "Fish & chips") plain = label;
+    ASSERT_NE(plain, nullptr);
     plain->setFont(big);
+    PageEdit(0, 101)->setFont(big);
+    Ok()->setFont(big);
     Show();
-    EXPECT_EQ(pages[0]->Nth<QLineEdit>(0)->font(), VariablePitchFont());
+    EXPECT_EQ(PageEdit(0, 101)->font(), VariablePitchFont());
     EXPECT_EQ(Ok()->font(), VariablePitchFont());
     EXPECT_EQ(plain->font().pointSize(), 20);
 }
