@@ -442,6 +442,34 @@ TEST_F(PropertyDialogTest, CommandsGoToTheCurrentPageFirst) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(PropertyDialogTest, SystemColourChangeRepaintsEveryTabRow) {
+    Build();
+    Show();
+    const TabRect r = Tab()->Row().Rect(1);
+    const QPoint inside(r.left + 3, r.top + 4);  // the body of a tab, beside its title
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(0x20, 0x80, 0x20));
+    QApplication::setPalette(changed);
+    QCoreApplication::processEvents();
+    const QColor drawn = Tab()->grab().toImage().pixelColor(inside);
+    QApplication::setPalette(before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawn, QColor(0x20, 0x80, 0x20));
+    EXPECT_EQ(Tab()->grab().toImage().pixelColor(inside), before.color(QPalette::Button));
+}
+
+TEST_F(PropertyDialogTest, DialogWithoutPagesHasNoTabControl) {
+    dialog = std::make_unique<TPropertyDialog>(nullptr, PropertyTemplate(234),
+                                               kPropHideDisabled | kPropVariableFont);
+    EXPECT_EQ(Run([this] {
+                  EXPECT_EQ(dialog->Tab(), nullptr);
+                  EXPECT_TRUE(TPropertyTab::SetUpTabs().empty());
+                  QTest::mouseClick(Ok(), Qt::LeftButton);
+              }),
+              1);
+}
+
 TEST_F(PropertyDialogTest, VariableFontOptionReachesEveryControlButNoPrefixTexts) {
     Build();
     QFont big = VariablePitchFont();
