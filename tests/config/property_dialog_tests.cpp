@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,28 +12,12 @@
 #include <QApplication>
 #include <QTest>
 
+#include "config/qt_app.h"
 #include "platform/ui/hooks.h"
-#include "platform/ui/look.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "config_propdlg_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        kivui::Enable3dLook(true);  // the programs' dialogs have the three-dimensional look
-        return a;
-    }();
-    return *app;
-}
-
-std::filesystem::path ScreenshotDir() {
-    const std::filesystem::path dir = std::filesystem::path(KIV_BIN_DIR).parent_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using kivtest::App;
 
 using kivui::kNoId;
 
@@ -160,10 +143,7 @@ protected:
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
     }
-    void Save(QWidget* w, const char* name) {
-        const std::filesystem::path file = ScreenshotDir() / name;
-        ASSERT_TRUE(w->grab().save(QString::fromStdString(file.string())));
-    }
+    void Save(QWidget* w, const char* name) { ASSERT_TRUE(kivtest::SaveScreenshot(w, name)); }
 
     std::vector<std::string> log;
     std::vector<std::unique_ptr<TestPage>> pages;
