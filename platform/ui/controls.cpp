@@ -14,6 +14,7 @@ namespace kivui {
 namespace {
 
 constexpr const char* kIdProperty = "kivuiControlId";
+constexpr const char* kStyleProperty = "kivuiControlStyle";
 
 // The text without its mnemonic markers: "&&" is one "&", a lone "&" goes.
 QString StripMnemonic(const QString& text) {
@@ -48,6 +49,12 @@ int GetControlId(const QWidget* control) {
 
 void SetControlId(QWidget* control, int id) {
     if (control != nullptr) control->setProperty(kIdProperty, id);
+}
+
+uint32_t GetControlStyle(const QWidget* control) {
+    if (control == nullptr) return 0;
+    const QVariant style = control->property(kStyleProperty);
+    return style.isValid() ? style.toUInt() : 0;
 }
 
 void NotifyParent(QWidget* control, int notifyCode) {
@@ -618,6 +625,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const BaseUnit
             break;
     }
     if (widget == nullptr) return nullptr;
+    widget->setProperty(kStyleProperty, c.style);
     if (takesInput) {
         widget->setFocusPolicy((c.style & kNoTabStop) ? Qt::ClickFocus : Qt::StrongFocus);
     }

@@ -41,6 +41,9 @@ inline constexpr int LB_ERR = -1;
 // The id a control was made with (kNoId when it has none).
 int GetControlId(const QWidget* control);
 void SetControlId(QWidget* control, int id);
+// The template styles a control was made with (ControlStyle bits; 0 for
+// controls made in code).
+uint32_t GetControlStyle(const QWidget* control);
 // Sends the control's command with the notification code to its parent window.
 void NotifyParent(QWidget* control, int notifyCode);
 

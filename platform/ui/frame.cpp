@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kCommandProperty = "kivuiCommand";
 }
 
-TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client)
+TFrameWindow::TFrameWindow(QWidget* parent, const char* title, TWindow* client)
     : TWindow(parent, title), client_(client) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
