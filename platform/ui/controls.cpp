@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QValidator>
@@ -455,6 +456,38 @@ void TRadioButton::nextCheckState() {
          parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
         if (other != this && other->group_ == group_) other->setChecked(false);
     }
+}
+
+void TRadioButton::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            QRadioButton::keyPressEvent(event);
+            return;
+    }
+    if (parentWidget() == nullptr) return;
+    std::vector<TRadioButton*> group;
+    for (TRadioButton* other :
+         parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (other->group_ == group_ &&
+            (other == this || (other->isEnabled() && other->isVisible()))) {
+            group.push_back(other);
+        }
+    }
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end() || group.size() < 2) return;
+    const int n = static_cast<int>(group.size());
+    TRadioButton* next = group[((at - group.begin()) + step + n) % n];
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
 }
 
 TGroupBox::TGroupBox(QWidget* parent, int id, const char* text, int x, int y, int w, int h)

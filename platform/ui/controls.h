@@ -181,7 +181,8 @@ class TCheckBox : public QCheckBox {
 };
 
 // An auto radio button: a click checks it and unchecks the others of its
-// group; SetCheck changes only this one, as the button message does.
+// group; the arrow keys move to the next or previous button of the group and
+// check it; SetCheck changes only this one, as the button message does.
 class TRadioButton : public QRadioButton {
   public:
     TRadioButton(QWidget* parent, int id, const char* text, int x, int y, int w, int h,
@@ -194,6 +195,7 @@ class TRadioButton : public QRadioButton {
 
   protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     int group_;
