@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QValidator>
@@ -14,6 +15,7 @@ namespace kivui {
 namespace {
 
 constexpr const char* kIdProperty = "kivuiControlId";
+constexpr const char* kStyleProperty = "kivuiControlStyle";
 
 // The text without its mnemonic markers: "&&" is one "&", a lone "&" goes.
 QString StripMnemonic(const QString& text) {
@@ -48,6 +50,12 @@ int GetControlId(const QWidget* control) {
 
 void SetControlId(QWidget* control, int id) {
     if (control != nullptr) control->setProperty(kIdProperty, id);
+}
+
+uint32_t GetControlStyle(const QWidget* control) {
+    if (control == nullptr) return 0;
+    const QVariant style = control->property(kStyleProperty);
+    return style.isValid() ? style.toUInt() : 0;
 }
 
 void NotifyParent(QWidget* control, int notifyCode) {
@@ -450,6 +458,38 @@ void TRadioButton::nextCheckState() {
     }
 }
 
+void TRadioButton::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        default:
+            QRadioButton::keyPressEvent(event);
+            return;
+    }
+    if (parentWidget() == nullptr) return;
+    std::vector<TRadioButton*> group;
+    for (TRadioButton* other :
+         parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (other->group_ == group_ &&
+            (other == this || (other->isEnabled() && other->isVisible()))) {
+            group.push_back(other);
+        }
+    }
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end() || group.size() < 2) return;
+    const int n = static_cast<int>(group.size());
+    TRadioButton* next = group[((at - group.begin()) + step + n) % n];
+    next->setFocus(Qt::TabFocusReason);
+    next->click();
+}
+
 TGroupBox::TGroupBox(QWidget* parent, int id, const char* text, int x, int y, int w, int h)
     : QGroupBox(parent) {
     setTitle(ToQt(text));
@@ -618,6 +658,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const BaseUnit
             break;
     }
     if (widget == nullptr) return nullptr;
+    widget->setProperty(kStyleProperty, c.style);
     if (takesInput) {
         widget->setFocusPolicy((c.style & kNoTabStop) ? Qt::ClickFocus : Qt::StrongFocus);
     }

@@ -41,6 +41,9 @@ inline constexpr int LB_ERR = -1;
 // The id a control was made with (kNoId when it has none).
 int GetControlId(const QWidget* control);
 void SetControlId(QWidget* control, int id);
+// The template styles a control was made with (ControlStyle bits; 0 for
+// controls made in code).
+uint32_t GetControlStyle(const QWidget* control);
 // Sends the control's command with the notification code to its parent window.
 void NotifyParent(QWidget* control, int notifyCode);
 
@@ -178,7 +181,8 @@ class TCheckBox : public QCheckBox {
 };
 
 // An auto radio button: a click checks it and unchecks the others of its
-// group; SetCheck changes only this one, as the button message does.
+// group; the arrow keys move to the next or previous button of the group and
+// check it; SetCheck changes only this one, as the button message does.
 class TRadioButton : public QRadioButton {
   public:
     TRadioButton(QWidget* parent, int id, const char* text, int x, int y, int w, int h,
@@ -191,6 +195,7 @@ class TRadioButton : public QRadioButton {
 
   protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     int group_;

@@ -12,7 +12,7 @@
 
 namespace kivui {
 
-TDialog::TDialog(TWindow* parent, const char* resourceName)
+TDialog::TDialog(QWidget* parent, const char* resourceName)
     : TWindow(parent), resourceName_(resourceName ? resourceName : "") {
     const DialogTemplate* found = FindDialog(resourceName);
     if (found == nullptr) {
@@ -21,7 +21,7 @@ TDialog::TDialog(TWindow* parent, const char* resourceName)
     Build(found);
 }
 
-TDialog::TDialog(TWindow* parent, const DialogTemplate& dialogTemplate)
+TDialog::TDialog(QWidget* parent, const DialogTemplate& dialogTemplate)
     : TWindow(parent),
       resourceName_(dialogTemplate.resourceName ? dialogTemplate.resourceName : "") {
     Build(&dialogTemplate);
@@ -130,7 +130,7 @@ bool TDialog::Create() {
     modal_ = false;
     EnsureSetup();
     PlaceWindow();
-    if (visibleStyle_ || child_) show();
+    if (visibleStyle_) show();
     return true;
 }
 

@@ -28,8 +28,8 @@ class TDialog : public TWindow {
   public:
     // A missing resource gives an empty dialog that cannot run: Execute
     // returns -1 and Create false, as DialogBox does.
-    TDialog(TWindow* parent, const char* resourceName);
-    TDialog(TWindow* parent, const DialogTemplate& dialogTemplate);
+    TDialog(QWidget* parent, const char* resourceName);
+    TDialog(QWidget* parent, const DialogTemplate& dialogTemplate);
     ~TDialog() override;
 
     bool IsValid() const { return valid_; }
@@ -38,8 +38,8 @@ class TDialog : public TWindow {
     // Modal run: disables the parent's top-level window, shows the dialog and
     // runs a nested loop until CloseWindow; returns its code (-1: no dialog).
     virtual int Execute();
-    // Modeless: set up and shown when the template has kDsVisible (else the
-    // caller shows it).
+    // Modeless (and child dialogs such as property pages): set up, and shown
+    // when the template has kDsVisible (else the caller shows it).
     bool Create() override;
     // Modal: ends the run with the code. Modeless: destroys the window.
     virtual void CloseWindow(int code = IDCANCEL);

@@ -15,13 +15,16 @@ namespace {
 constexpr const char* kCommandProperty = "kivuiCommand";
 }
 
-TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client)
+TFrameWindow::TFrameWindow(QWidget* parent, const char* title, TWindow* client)
     : TWindow(parent, title), client_(client) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (client_ != nullptr) {
         client_->setParent(this);
+        // A plain client window is painted in the window colour, white.
+        client_->setBackgroundRole(QPalette::Base);
+        client_->setAutoFillBackground(true);
         layout->addWidget(client_);
     }
     resize(480, 320);

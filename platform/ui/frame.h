@@ -15,7 +15,7 @@ namespace kivui {
 class TFrameWindow : public TWindow {
   public:
     // The client is made a child of the frame; it may be null.
-    TFrameWindow(TWindow* parent, const char* title, TWindow* client);
+    TFrameWindow(QWidget* parent, const char* title, TWindow* client);
 
     TWindow* GetClientWindow() const { return client_; }
     // Builds the menu bar from the registered menu; false when it is missing.

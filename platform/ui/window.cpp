@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/look.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/text.h"
 
 namespace kivui {
@@ -59,7 +60,7 @@ InputBlocker& Blocker() {
 
 }  // namespace
 
-TWindow::TWindow(TWindow* parent, const char* title) : QWidget(parent) {
+TWindow::TWindow(QWidget* parent, const char* title) : QWidget(parent) {
     EnsureLook();
     if (title != nullptr) setWindowTitle(ToQt(title));
 }
@@ -110,6 +111,10 @@ bool TWindow::EvCommand(int id, int notifyCode) {
 void TWindow::PostCommand(int id, int notifyCode) {
     QMetaObject::invokeMethod(
         this, [this, id, notifyCode] { EvCommand(id, notifyCode); }, Qt::QueuedConnection);
+}
+
+int TWindow::MessageBox(const char* text, const char* caption, uint32_t style) {
+    return win::MessageBox(this, text, caption, style);
 }
 
 void TWindow::SetCaption(const char* title) { setWindowTitle(ToQt(title)); }

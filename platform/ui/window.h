@@ -34,7 +34,10 @@ class TWindow : public QWidget {
   public:
     // With a parent the window is a child window inside it; without one it is
     // a top-level window. The title is Latin-1.
-    explicit TWindow(TWindow* parent = nullptr, const char* title = nullptr);
+    explicit TWindow(QWidget* parent = nullptr, const char* title = nullptr);
+    // Does not call CleanupWindow: a virtual call from here would not reach
+    // the derived class. A window whose clean-up must also run when it is
+    // deleted calls Destroy() in its own destructor.
     ~TWindow() override;
 
     // Runs SetupWindow the first time, then shows the window unless it was
@@ -70,6 +73,9 @@ class TWindow : public QWidget {
     // Posted: handled from the message loop after the current handler has
     // returned; dropped when the window is deleted before then.
     void PostCommand(int id, int notifyCode = BN_CLICKED);
+
+    // A message box owned by this window (see platform/ui/msgbox.h).
+    int MessageBox(const char* text, const char* caption, uint32_t style);
 
     void SetCaption(const char* title);
     int GetCaption(char* buffer, int size) const;

@@ -204,6 +204,24 @@ TEST_F(ControlsTest, RadioButtonsAreExclusiveWithinTheirGroupOnly) {
     EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioNames), BF_UNCHECKED);
 }
 
+TEST_F(ControlsTest, ArrowKeysMoveWithinARadioGroup) {
+    dialog->CheckRadioButton(kRadioDescription, kRadioNothing, kRadioDescription);
+    std::vector<int> clicks;
+    for (int id : {int(kRadioDescription), int(kRadioNames), int(kRadioNothing)}) {
+        dialog->OnCommand(id, [&clicks, id] { clicks.push_back(id); });
+    }
+    QTest::keyClick(dialog->GetDlgItem(kRadioDescription), Qt::Key_Down);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioNames), BF_CHECKED);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioDescription), BF_UNCHECKED);
+    // Up from the first button wraps round to the last of the group, not
+    // to the check boxes or the other group.
+    QTest::keyClick(dialog->GetDlgItem(kRadioDescription), Qt::Key_Up);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioNothing), BF_CHECKED);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioNames), BF_UNCHECKED);
+    EXPECT_EQ(clicks, (std::vector<int>{kRadioNames, kRadioNothing}));
+    EXPECT_EQ(dialog->IsDlgButtonChecked(kRightRadioA), BF_UNCHECKED);
+}
+
 TEST_F(ControlsTest, LabelMnemonicLeadsToTheNextControl) {
     std::vector<TStatic*> labels;
     for (QObject* child : dialog->children()) {

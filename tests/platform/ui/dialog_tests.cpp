@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/hooks.h"
-#include "platform/ui/text.h"
+#include "platform/ui/kivui.h"
 #include "test_dialog.h"
 
 using namespace kivui;
@@ -266,6 +264,32 @@ TEST_F(DialogTest, ModelessDialogShowsWithVisibleStyleAndClosesByDestroying) {
     working.CloseWindow(IDOK);
     EXPECT_FALSE(working.isVisible());
     EXPECT_EQ(working.cleanups, 1);
+}
+
+// A property page: a child dialog inside another one. It is made hidden, and
+// leaves Enter and Escape to the dialog around it.
+TEST_F(DialogTest, ChildDialogLeavesEnterAndEscapeToItsDialog) {
+    RegisterDialog(DialogTemplate{
+        "GENERAL",
+        "",
+        {0, 0, 215, 184},
+        {"MS Sans Serif", 8},
+        kDsChild,
+        {{kLabel, kNoId, "&Pollrate", 9, 7, 29, 8}, {kEdit, 101, "", 9, 17, 66, 12}}});
+    for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}}) {
+        TDialog dialog(nullptr, "TESTDLG");
+        TDialog page(&dialog, "GENERAL");
+        ASSERT_TRUE(page.Create());
+        EXPECT_FALSE(page.isWindow());
+        EXPECT_FALSE(page.isVisible());
+        page.move(4, 4);
+        ModalDriver driver;
+        driver.Then([&page, key = key](TDialog&) {
+            page.show();
+            QTest::keyClick(page.Edit(101), key);
+        });
+        EXPECT_EQ(dialog.Execute(), expected);
+    }
 }
 
 TEST_F(DialogTest, TransferMovesDataInAtSetupAndOutOnOk) {

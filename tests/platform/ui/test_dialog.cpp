@@ -84,3 +84,7 @@ void Prepare() {
 }
 
 }  // namespace kivui::test
+
+// Qt's font database keeps fontconfig's pattern cache for the life of the
+// process; in sanitizer builds that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
