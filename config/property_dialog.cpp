@@ -28,7 +28,6 @@ constexpr int kButtonGap = 6;      // between the tab control's bottom and the O
 constexpr int kEntriesRoom = 11;   // starting room of the entry array
 constexpr int kSetUpTabsRoom = 6;  // starting room of the process-wide list
 
-const char* const kNoPrefixProperty = "noPrefix";
 
 std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
@@ -42,14 +41,10 @@ QString DisplayText(const QString& title) {
     return out;
 }
 
-// A static text whose "&" is shown as it stands: the dialog layer gives such a
-// label no buddy although its text has an ampersand.
+// A static text whose "&" is shown as it stands: made with the no-prefix style.
 bool IsNoPrefixStatic(const QWidget* w) {
-    auto* label = qobject_cast<const QLabel*>(w);
-    if (label == nullptr) return false;
-    if (w->property(kNoPrefixProperty).toBool()) return true;
-    return dynamic_cast<const kivui::TStatic*>(w) != nullptr && label->buddy() == nullptr &&
-           label->text().contains(u'&');
+    if (qobject_cast<const QLabel*>(w) == nullptr) return false;
+    return (kivui::GetControlStyle(w) & kivui::kNoPrefix) != 0;
 }
 
 // The text a control shows, with its "&" markers.
