@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "config/exclusions.h"
 #include "config/general.h"
+#include "config/message.h"
+#include "config/versions.h"
 #include "platform/exec.h"
 #include "platform/ui/look.h"
 #include "platform/ui/msgbox.h"
@@ -71,6 +74,81 @@ const DialogTemplate kGeneralPage = {
          11, 135, 197, 48},
     }};
 
+const DialogTemplate kExfilesPage = {
+    "EXFILES",
+    "",
+    0,
+    0,
+    223,
+    185,
+    kSansSerif8,
+    kDsChild,
+    {
+        {kLabel, kNoId,
+         "Files you exclude will not show up in any lists created by Kiv. Enter the id of the "
+         "file you want to exclude and press the Exclude button",
+         20, 11, 184, 33},
+        {kLabel, kNoId,
+         "In the list you se the id of the files currently excluded. To remove an exclusion, "
+         "mark the entry in the list and press the Include button",
+         19, 46, 184, 28},
+        {kShadeLine, kNoId, "", 17, 77, 188, 3},
+        {kLabel, kNoId, "&File Id:", 19, 94, 29, 8},
+        {kEdit, IDC_FILE_ID, "", 50, 92, 60, 12},
+        {kLabel, kNoId, "E&xcluded files", 19, 109, 97, 8},
+        {kListBox, IDC_EXCLUDED_FILES, "", 19, 119, 131, 62, kSorted | kNotify},
+        {kPushButton, IDC_EXCLUDE, "&Exclude", 158, 120, 42, 14},
+        {kPushButton, IDC_INCLUDE, "&Include", 158, 138, 42, 14},
+    }};
+
+const DialogTemplate kAboutPage = {
+    "ABOUT",
+    "",
+    0,
+    0,
+    229,
+    193,
+    kSansSerif8,
+    kDsChild,
+    {
+        {kPicture, IDC_LOGO, "", 13, 18, 87, 31},
+        {kListBox, IDC_FILE_LIST, "", 15, 72, 78, 89, kNotify},
+        {kPicture, IDC_BANNER, "", 101, 70, 67, 16},
+        {kLabel, IDC_DESCRIPTION, "Click on file to display versioninformation", 103, 94, 115, 17},
+        {kLabel, IDC_VERSION_LINE, "-", 103, 114, 108, 14},
+        {kLabel, IDC_COPYRIGHT, "-", 103, 132, 111, 38},
+    }};
+
+// The Versions page's pictures: the suite's name (130 by 50 pixels) and a
+// banner over the version fields (100 by 26).
+QPixmap MakeLogo() {
+    QPixmap pixmap(130, 50);
+    pixmap.fill(QColor(0x00, 0x00, 0x80));
+    QPainter p(&pixmap);
+    QFont font = DialogFont("MS Sans Serif", 20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawText(QRect(2, 2, 130, 50), Qt::AlignCenter, QStringLiteral("Kiv Pro"));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 130, 50), Qt::AlignCenter, QStringLiteral("Kiv Pro"));
+    return pixmap;
+}
+
+QPixmap MakeBanner() {
+    QPixmap pixmap(100, 26);
+    pixmap.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&pixmap);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawLine(0, 25, 99, 25);
+    QFont font = DialogFont("MS Sans Serif", 10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0x00, 0x00, 0x80));
+    p.drawText(QRect(0, 0, 100, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Versions"));
+    return pixmap;
+}
+
 // The program's icon: a property sheet with its tab row.
 QIcon MakeIcon() {
     QPixmap pixmap(32, 32);
@@ -88,19 +166,15 @@ QIcon MakeIcon() {
     return QIcon(pixmap);
 }
 
-// The standard message box in the 3-D look: the custom controls are off while it shows.
-int StandardMessageBox(QWidget* owner, const char* text, uint32_t style) {
-    EnableCustomControls(false);
-    const int answer = win::MessageBox(owner, text, kPropertiesCaption, style);
-    EnableCustomControls(true);
-    return answer;
-}
-
 }  // namespace
 
 void RegisterKvconfigResources() {
     RegisterDialog(kPropertyDialog);
     RegisterDialog(kGeneralPage);
+    RegisterDialog(kExfilesPage);
+    RegisterDialog(kAboutPage);
+    RegisterBitmap(kBitmapIdBase + IDC_LOGO, MakeLogo());
+    RegisterBitmap(kBitmapIdBase + IDC_BANNER, MakeBanner());
     RegisterIcon(kIconName, MakeIcon());
 }
 
@@ -124,18 +198,20 @@ void mw::SetupWindow() {
 }
 
 void mw::AddPages() {
-    if (IsCommand(commandWord, kCommandAbout)) {
-        // The about box: the Versions page alone, in its about mode. That page
-        // is not part of this program yet, so the dialog opens without pages.
-        return;
-    }
     auto add = [this](const char* title, std::unique_ptr<TPropertyPage> page) {
         dialog->AddPage(title, page.get(), true);
         pages.push_back(std::move(page));
     };
+    if (IsCommand(commandWord, kCommandAbout)) {
+        // The about box: the Versions page alone, with kiv.exe selected.
+        add(" &Versions ", std::make_unique<GAbout>(this, 1));
+        return;
+    }
     add(" &General ", std::make_unique<general>(this));
-    // " Excluded &Users ", " Excluded &Files " and " &Versions " follow here
-    // once their pages are built.
+    // " Excluded &Users " comes here, between General and Excluded Files,
+    // once its page is built.
+    add(" Excluded &Files ", std::make_unique<Exfiles>(this));
+    add(" &Versions ", std::make_unique<GAbout>(this, 0));
 }
 
 void mw::CmRunDialog() {
@@ -146,10 +222,10 @@ void mw::CmRunDialog() {
     dialog->Execute();
 
     if (IsCommand(commandWord, kCommandGeneralStart)) {
-        if (StandardMessageBox(this, kStartQuestion, win::MB_YESNO | win::MB_ICONQUESTION) ==
+        if (StandardMessageBox(this, kStartQuestion, kPropertiesCaption, win::MB_YESNO | win::MB_ICONQUESTION) ==
             win::IDYES) {
             if (win::WinExec(kStatisticsProgram, win::SW_SHOWNORMAL) < kFirstFailingExecCode)
-                StandardMessageBox(this, kStartFailed, win::MB_OK | win::MB_ICONSTOP);
+                StandardMessageBox(this, kStartFailed, kPropertiesCaption, win::MB_OK | win::MB_ICONSTOP);
         }
     }
 

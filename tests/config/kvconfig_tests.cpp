@@ -14,7 +14,10 @@
 
 #include <QTest>
 
+#include "config/exclusions.h"
 #include "config/general.h"
+#include "config/versions.h"
+#include "platform/atomic_file.h"
 #include "config/qt_app.h"
 #include "config/settings.h"
 #include "platform/ui/hooks.h"
@@ -50,6 +53,9 @@ protected:
         kivtest::TempWindirTest::SetUp();
         kivtest::App();
         RegisterKvconfigResources();
+        // The board's directory of the default Camelot, c:\vurud.
+        board = windir / "drive_c" / "vurud";
+        std::filesystem::create_directories(board);
     }
 
     // Runs the program with the command word; `drive` gets the property dialog
@@ -74,8 +80,18 @@ protected:
         return code;
     }
 
-    static general* GeneralPage(TPropertyDialog& d) {
-        return d.Tab() != nullptr ? dynamic_cast<general*>(d.Tab()->Page(0)) : nullptr;
+    static general* GeneralPage(TPropertyDialog& d) { return PageOf<general>(d); }
+    template <class T>
+    static T* PageOf(TPropertyDialog& d) {
+        for (int i = 0; d.Tab() != nullptr && i < d.Tab()->Count(); ++i)
+            if (auto* page = dynamic_cast<T*>(d.Tab()->Page(i))) return page;
+        return nullptr;
+    }
+    static std::vector<std::string> Titles(TPropertyDialog& d) {
+        std::vector<std::string> titles;
+        for (int i = 0; d.Tab() != nullptr && i < d.Tab()->Count(); ++i)
+            titles.push_back(d.Tab()->Entry(i).title);
+        return titles;
     }
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     static void Retype(kivui::TEdit* edit, const char* text) {
@@ -87,6 +103,7 @@ protected:
     std::string Ini() const { return ReadText(windir / "kiv.ini"); }
 
     kivui::MessageBoxRecorder boxes;
+    std::filesystem::path board;
     capp* program = nullptr;
     std::vector<std::string> runs;
 };
@@ -123,6 +140,7 @@ TEST_F(Kvconfig, ValuesAreShownAndWrittenAsTyped) {
     WriteText(windir / "kiv.ini",
               "[KIV]\nPollRate=5\nGrailPass=sesam\nNetDDE=GRAILPC\nUsageDays=abc\nFilestats=0\n"
               "TimeOut=1500\n[PATHS]\nCamelot=d:\\bbs\n");
+    std::filesystem::create_directories(windir / "drive_d" / "bbs");
     RunProgram("no", [this](TPropertyDialog& d) {
         general* page = GeneralPage(d);
         ASSERT_NE(page, nullptr);
@@ -216,6 +234,169 @@ TEST_F(Kvconfig, MainWindowIsTheFrameKivConfigWithItsIcon) {
         Click(d.GetDlgItem(kivui::IDCANCEL));
     });
     EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+// ---------------------------------------------------------------- Excluded Files
+
+TEST(ExclusionFile, IdsAreLittleEndian32BitAndAShortTailIsIgnored) {
+    const std::filesystem::path dir = kivtest::MakeTempDir();
+    const std::string path = (dir / "x.kvb").string();
+    ASSERT_TRUE(WriteExclusionFile(path, {5, 70000, -1}));
+    EXPECT_EQ(ReadText(dir / "x.kvb"),
+              std::string("\x05\x00\x00\x00\x70\x11\x01\x00\xFF\xFF\xFF\xFF", 12));
+    EXPECT_EQ(ReadExclusionFile(path), (std::vector<int32_t>{5, 70000, -1}));
+    WriteText(dir / "x.kvb", std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x03\x00", 10));
+    EXPECT_EQ(ReadExclusionFile(path), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(ReadExclusionFile((dir / "missing.kvb").string()).empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ExclusionFile, FileIdIsTheLeadingNumber) {
+    const struct {
+        const char* text;
+        int32_t id;
+    } cases[] = {{"12abc", 12}, {"abc", 0}, {"  42", 42}, {"-7", -7}, {"4294967297", 1}};
+    for (const auto& c : cases) EXPECT_EQ(ParseFileId(c.text), c.id) << c.text;
+}
+
+TEST_F(Kvconfig, ExcludedFilesAreListedAsTextAndRewrittenInListOrder) {
+    ASSERT_TRUE(WriteExclusionFile((board / "fxcluded.kvb").string(), {9, 10, 70000}));
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<Exfiles>(d);
+        ASSERT_NE(page, nullptr);
+        kivui::TListBox* list = page->ListBox(IDC_EXCLUDED_FILES);
+        ASSERT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(list->GetString(0), "File id=10");  // before 'File id=9'
+        EXPECT_EQ(list->GetString(1), "File id=70000");
+        EXPECT_EQ(list->GetString(2), "File id=9");
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()),
+              (std::vector<int32_t>{10, 70000, 9}));
+}
+
+TEST_F(Kvconfig, ExcludeAddsTheTypedIdAndIncludeRemovesTheMarkedEntry) {
+    RunProgram("no", [this](TPropertyDialog& d) {
+        auto* page = PageOf<Exfiles>(d);
+        ASSERT_NE(page, nullptr);
+        page->Select();
+        kivui::TListBox* list = page->ListBox(IDC_EXCLUDED_FILES);
+        QWidget* exclude = page->GetDlgItem(IDC_EXCLUDE);
+        Click(exclude);  // an empty field adds nothing
+        EXPECT_EQ(list->GetCount(), 0);
+        Retype(page->Edit(IDC_FILE_ID), "12abc");
+        Click(exclude);
+        Click(exclude);  // the edit keeps its text: the same id again
+        Retype(page->Edit(IDC_FILE_ID), "abc");
+        Click(exclude);
+        EXPECT_EQ(page->Edit(IDC_FILE_ID)->GetText(), "abc");
+        ASSERT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(list->GetString(0), "File id=0");
+        EXPECT_EQ(list->GetString(1), "File id=12");
+        EXPECT_TRUE(kivtest::SaveScreenshot(&d, "kvconfig_excluded_files.png"));
+
+        Click(page->GetDlgItem(IDC_INCLUDE));  // nothing marked: nothing happens
+        EXPECT_EQ(list->GetCount(), 3);
+        list->SetSelIndex(0);
+        Click(page->GetDlgItem(IDC_INCLUDE));
+        EXPECT_EQ(list->GetCount(), 2);
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()),
+              (std::vector<int32_t>{12, 12}));
+}
+
+TEST_F(Kvconfig, CancelLeavesTheExclusionFileAlone) {
+    ASSERT_TRUE(WriteExclusionFile((board / "fxcluded.kvb").string(), {3}));
+    RunProgram("no", [this](TPropertyDialog& d) {
+        auto* page = PageOf<Exfiles>(d);
+        Retype(page->Edit(IDC_FILE_ID), "8");
+        Click(page->GetDlgItem(IDC_EXCLUDE));
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()), std::vector<int32_t>{3});
+}
+
+TEST_F(Kvconfig, ExclusionFileThatCannotBeWrittenIsReportedAndKeptWhole) {
+    ASSERT_TRUE(WriteExclusionFile((board / "fxcluded.kvb").string(), {3}));
+    // The Excluded Files page first, so that its write is the one that fails;
+    // the General page after it is still applied.
+    TPropertyDialog dialog(nullptr, "PROPERTY", kPropertyOptions);
+    Exfiles files(nullptr);
+    general generalPage(nullptr);
+    dialog.AddPage(" Excluded &Files ", &files);
+    dialog.AddPage(" &General ", &generalPage);
+    kivui::ModalDriver driver;
+    driver.Then([&](kivui::TDialog&) {
+        Retype(files.Edit(IDC_FILE_ID), "8");
+        Click(files.GetDlgItem(IDC_EXCLUDE));
+        win::testing::FailNextRenames(1);
+        Click(dialog.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(dialog.Execute(), kivui::IDOK);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].caption, "Critical error");
+    EXPECT_EQ(boxes.Calls()[0].style, win::MB_OK | win::MB_ICONSTOP);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Can't create file for excluded files: " + (board / "fxcluded.kvb").string());
+    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()), std::vector<int32_t>{3});
+    EXPECT_EQ(settings::Read(settings::properties::kPollRate), "2");
+    EXPECT_TRUE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+// ---------------------------------------------------------------- Versions
+
+TEST_F(Kvconfig, VersionsPageShowsTheSelectedFilesVersionInformation) {
+    kivtest::ScopedEnv path("PATH", KIV_BIN_DIR);
+    RunProgram("no", [](TPropertyDialog& d) {
+        EXPECT_EQ(Titles(d).back(), " &Versions ");
+        auto* page = PageOf<GAbout>(d);
+        ASSERT_NE(page, nullptr);
+        page->Select();
+        kivui::TListBox* list = page->ListBox(IDC_FILE_LIST);
+        ASSERT_EQ(list->GetCount(), 10);
+        EXPECT_EQ(list->GetSelIndex(), 0);
+        EXPECT_EQ(list->GetString(0), "kvconfig.exe");
+        EXPECT_EQ(page->Static(IDC_VERSION_LINE)->GetText(), "Version 1.20");
+        EXPECT_EQ(page->Static(IDC_DESCRIPTION)->GetText(), "Kiv Pro Properties");
+        EXPECT_FALSE(page->Static(IDC_COPYRIGHT)->GetText().empty());
+        EXPECT_TRUE(kivtest::SaveScreenshot(&d, "kvconfig_versions.png"));
+
+        // The separator, clicked as a user does, shows "-" three times.
+        EXPECT_EQ(list->GetString(6), "---------------");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(6)).center());
+        EXPECT_EQ(list->GetSelIndex(), 6);
+        EXPECT_EQ(page->Static(IDC_VERSION_LINE)->GetText(), "-");
+        EXPECT_EQ(page->Static(IDC_DESCRIPTION)->GetText(), "-");
+        EXPECT_EQ(page->Static(IDC_COPYRIGHT)->GetText(), "-");
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+}
+
+TEST_F(Kvconfig, AboutShowsTheVersionsPageAloneWithKivExeSelected) {
+    RunProgram("/about", [](TPropertyDialog& d) {
+        EXPECT_EQ(Titles(d), std::vector<std::string>{" &Versions "});
+        auto* page = PageOf<GAbout>(d);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ListBox(IDC_FILE_LIST)->GetSelIndex(), 1);
+        EXPECT_EQ(page->ListBox(IDC_FILE_LIST)->GetString(1), "kiv.exe");
+        // Not installed here: nothing to show.
+        EXPECT_EQ(page->Static(IDC_VERSION_LINE)->GetText(), "-");
+        EXPECT_TRUE(kivtest::SaveScreenshot(&d, "kvconfig_about.png"));
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(Kvconfig, AboutWithMoreArgumentsIsStillTheAboutBox) {
+    char word[kCommandWordSize];
+    const char* args[] = {"kvconfig", "/about", "extra"};
+    TakeCommandWord(3, args, word);
+    RunProgram(word, [](TPropertyDialog& d) {
+        EXPECT_EQ(Titles(d), std::vector<std::string>{" &Versions "});
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
 }
 
 }  // namespace
