@@ -34,16 +34,16 @@ inline constexpr int IDC_EXCLUDE = 104;
 inline constexpr char kCriticalError[] = "Critical error";
 
 class Exfiles : public TPropertyPage {
-public:
+  public:
     explicit Exfiles(kivui::TWindow* parent);
 
     // Writes every listed id, in list order; always reports success.
     bool Apply() override;
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     void CmExclude();
     void CmInclude();
     void AddEntry(int32_t id);

@@ -13,13 +13,13 @@ inline constexpr int IDC_GRAILPASS = 106;
 inline constexpr int IDC_TIMEOUT = 107;
 
 class general : public TPropertyPage {
-public:
+  public:
     explicit general(kivui::TWindow* parent);
 
     // Writes the seven keys, in the page's order; the page never refuses.
     bool Apply() override;
 
-protected:
+  protected:
     // Fills the controls from KIV.INI (missing keys show their defaults).
     void SetupWindow() override;
 };

@@ -1,9 +1,8 @@
 #include "config/kvconfig.h"
 
-#include <cstring>
-
 #include <QPainter>
 #include <QPixmap>
+#include <cstring>
 
 #include "config/exclusions.h"
 #include "config/general.h"
@@ -222,10 +221,11 @@ void mw::CmRunDialog() {
     dialog->Execute();
 
     if (IsCommand(commandWord, kCommandGeneralStart)) {
-        if (StandardMessageBox(this, kStartQuestion, kPropertiesCaption, win::MB_YESNO | win::MB_ICONQUESTION) ==
-            win::IDYES) {
+        if (StandardMessageBox(this, kStartQuestion, kPropertiesCaption,
+                               win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES) {
             if (win::WinExec(kStatisticsProgram, win::SW_SHOWNORMAL) < kFirstFailingExecCode)
-                StandardMessageBox(this, kStartFailed, kPropertiesCaption, win::MB_OK | win::MB_ICONSTOP);
+                StandardMessageBox(this, kStartFailed, kPropertiesCaption,
+                                   win::MB_OK | win::MB_ICONSTOP);
         }
     }
 

@@ -26,7 +26,7 @@ void RegisterKvconfigResources();
 // The client of the main window: keeps the command word and owns the property
 // dialog while it runs.
 class mw : public kivui::TWindow {
-public:
+  public:
     explicit mw(const char* commandWord);
     ~mw() override;
 
@@ -34,10 +34,10 @@ public:
     // Command 123: runs the dialog, the question of "/generalstart", and ends the program.
     void CmRunDialog();
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     void AddPages();
 
     char commandWord[kCommandWordSize];
@@ -46,13 +46,13 @@ private:
 };
 
 class capp : public kivui::TApplication {
-public:
+  public:
     explicit capp(const char* commandWord);
 
-protected:
+  protected:
     // The frame "KivConfig" with the icon "IKON" and mw as its client.
     void InitMainWindow() override;
 
-private:
+  private:
     char commandWord[kCommandWordSize];
 };

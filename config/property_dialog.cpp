@@ -1,7 +1,5 @@
 #include "config/property_dialog.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <algorithm>
 
 #include "config/property_keys.h"
 #include "platform/ui/controls.h"
@@ -27,7 +26,6 @@ constexpr int kTabInset = 8;       // the tab control's distance from the dialog
 constexpr int kButtonGap = 6;      // between the tab control's bottom and the OK button
 constexpr int kEntriesRoom = 11;   // starting room of the entry array
 constexpr int kSetUpTabsRoom = 6;  // starting room of the process-wide list
-
 
 std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
@@ -111,7 +109,8 @@ FocusOwner FindFocusOwner() {
             if (page->dialog == nullptr) return {};
             return {w, parent, page, page->dialog};
         }
-        if (auto* dialog = dynamic_cast<TPropertyDialog*>(parent)) return {w, parent, nullptr, dialog};
+        if (auto* dialog = dynamic_cast<TPropertyDialog*>(parent))
+            return {w, parent, nullptr, dialog};
         w = parent;
     }
     return {};
@@ -150,7 +149,8 @@ MnemonicTarget FindMnemonic(const FocusOwner& fo, char key) {
     if (QWidget* own = FindMnemonicControl(fo.owner, key)) return {own, -1};
     TPropertyTab* tab = fo.dialog->Tab();
     for (int i = 0; i < tab->Count(); ++i) {
-        if (tab->Row().IsSelectable(i) && MnemonicOf(tab->Entry(i).title) == key) return {nullptr, i};
+        if (tab->Row().IsSelectable(i) && MnemonicOf(tab->Entry(i).title) == key)
+            return {nullptr, i};
     }
     QWidget* other = fo.page != nullptr ? static_cast<QWidget*>(fo.dialog)
                                         : static_cast<QWidget*>(tab->CurrentPage());
@@ -174,19 +174,19 @@ void RunMnemonic(const FocusOwner& fo, const MnemonicTarget& target) {
 // that sees each key before the focused control and the dialog do. It is
 // installed while at least one property dialog is set up.
 class PropertyKeyboardHook : public QObject {
-public:
+  public:
     bool eventFilter(QObject* object, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            break;
-        case QEvent::ApplicationPaletteChange:
-            if (object == qApp)
-                for (TPropertyTab* tab : TPropertyTab::SetUpTabs()) tab->SysColorChange();
-            return false;
-        default:
-            return false;
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                break;
+            case QEvent::ApplicationPaletteChange:
+                if (object == qApp)
+                    for (TPropertyTab* tab : TPropertyTab::SetUpTabs()) tab->SysColorChange();
+                return false;
+            default:
+                return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
         // A key that a control did not take travels on to its parents; the
@@ -217,33 +217,33 @@ public:
         }
 
         switch (kind) {
-        case HookKey::TabForward:
-        case HookKey::TabBackward:
-            Tab(fo, kind == HookKey::TabForward);
-            return true;
-        case HookKey::NextPage:
-        case HookKey::PreviousPage:
-            if (kind == HookKey::NextPage) {
-                fo.dialog->NextPage();
-            } else {
-                fo.dialog->PreviousPage();
+            case HookKey::TabForward:
+            case HookKey::TabBackward:
+                Tab(fo, kind == HookKey::TabForward);
+                return true;
+            case HookKey::NextPage:
+            case HookKey::PreviousPage:
+                if (kind == HookKey::NextPage) {
+                    fo.dialog->NextPage();
+                } else {
+                    fo.dialog->PreviousPage();
+                }
+                passedOn_ = event;
+                passedReceiver_ = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+                return false;
+            case HookKey::Mnemonic: {
+                const MnemonicTarget target = FindMnemonic(fo, MnemonicKey(key->key()));
+                if (!HasTarget(target)) return false;
+                RunMnemonic(fo, target);
+                return true;
             }
-            passedOn_ = event;
-            passedReceiver_ = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
-            return false;
-        case HookKey::Mnemonic: {
-            const MnemonicTarget target = FindMnemonic(fo, MnemonicKey(key->key()));
-            if (!HasTarget(target)) return false;
-            RunMnemonic(fo, target);
-            return true;
-        }
-        case HookKey::None:
-            break;
+            case HookKey::None:
+                break;
         }
         return false;
     }
 
-private:
+  private:
     static bool HasTarget(const MnemonicTarget& t) { return t.control != nullptr || t.tab >= 0; }
 
     static void Tab(const FocusOwner& fo, bool forward) {
@@ -257,8 +257,9 @@ private:
                 FocusControl(controls[move.target], reason);
             return;
         }
-        QWidget* other = fo.page != nullptr ? static_cast<QWidget*>(fo.dialog)
-                                            : static_cast<QWidget*>(fo.dialog->Tab()->CurrentPage());
+        QWidget* other = fo.page != nullptr
+                             ? static_cast<QWidget*>(fo.dialog)
+                             : static_cast<QWidget*>(fo.dialog->Tab()->CurrentPage());
         if (other == nullptr) return;
         const std::vector<QWidget*> otherControls = Controls(other);
         const int entry = EntryStop(TabStops(otherControls), forward);
@@ -511,18 +512,18 @@ void TPropertyTab::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const TabRow::Hit hit = row.HitTest(pos.x(), pos.y());
     switch (hit.kind) {
-    case TabRow::HitKind::LeftArrow:
-        if (row.ScrollBy(-1)) update();
-        break;
-    case TabRow::HitKind::RightArrow:
-        if (row.ScrollBy(+1)) update();
-        break;
-    case TabRow::HitKind::Tab:
-        SelectPage(hit.index);
-        break;
-    case TabRow::HitKind::ArrowArea:
-    case TabRow::HitKind::None:
-        break;
+        case TabRow::HitKind::LeftArrow:
+            if (row.ScrollBy(-1)) update();
+            break;
+        case TabRow::HitKind::RightArrow:
+            if (row.ScrollBy(+1)) update();
+            break;
+        case TabRow::HitKind::Tab:
+            SelectPage(hit.index);
+            break;
+        case TabRow::HitKind::ArrowArea:
+        case TabRow::HitKind::None:
+            break;
     }
 }
 
@@ -533,18 +534,18 @@ void TPropertyTab::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_PageUp:
-        PreviousPage();
-        break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageDown:
-        NextPage();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            PreviousPage();
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            NextPage();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 

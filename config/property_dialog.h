@@ -7,14 +7,13 @@
 // the pages, and Alt with a tab's mnemonic to select it.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "config/tab_row.h"
 #include "platform/ui/dialog.h"
@@ -35,7 +34,7 @@ void SetVariableFont(QWidget* window, const QFont& font);
 // A page: a dialog of its own, built from a template with the child style,
 // shown inside the tab control.
 class TPropertyPage : public kivui::TDialog {
-public:
+  public:
     TPropertyPage(kivui::TWindow* parent, const char* resourceName);
     TPropertyPage(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate);
     ~TPropertyPage() override;
@@ -63,19 +62,19 @@ public:
     // Creates the page's window inside the tab control, hidden, and sets it up.
     void CreatePage();
 
-    int index = -1;                      // position in the owning dialog
+    int index = -1;                     // position in the owning dialog
     TPropertyDialog* dialog = nullptr;  // set when the page is added
 };
 
 struct TPropertyEntry {
-    std::string title;              // the letter after "&" is the tab's mnemonic
-    QPointer<TPropertyPage> page;   // not owned
-    int width = kTabMinWidth;       // of the tab, in pixels
+    std::string title;             // the letter after "&" is the tab's mnemonic
+    QPointer<TPropertyPage> page;  // not owned
+    int width = kTabMinWidth;      // of the tab, in pixels
     bool enabled = true;
 };
 
 class TPropertyTab : public QWidget {
-public:
+  public:
     TPropertyTab(TPropertyDialog* dialog, uint16_t options);
     ~TPropertyTab() override;
 
@@ -105,7 +104,7 @@ public:
     void Register();
     void Unregister();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -114,7 +113,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void Layout();
     void PlaceCurrentPage();
     void Step(int direction);
@@ -136,7 +135,7 @@ private:
 };
 
 class TPropertyDialog : public kivui::TDialog {
-public:
+  public:
     // The resource supplies the caption, the size and the buttons; the tab
     // control is placed below the tabs' rule.
     TPropertyDialog(kivui::TWindow* parent, const char* resourceName, uint16_t options);
@@ -168,13 +167,13 @@ public:
     // Set up and not yet destroyed: the keyboard hook serves it.
     bool IsSetUp() const;
 
-protected:
+  protected:
     // Sets the dialog up: the controls' font, the hook, the tab control's place.
     void SetupWindow() override;
     // Destroys the pages' windows and takes the tab control off the hook's list.
     void CleanupWindow() override;
 
-private:
+  private:
     void Init();
 
     TPropertyTab* tab = nullptr;  // owned (a child window)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-int TabRow::TabWidth(int titleWidth) { return std::max(titleWidth + kTabTitleMargin, kTabMinWidth); }
+int TabRow::TabWidth(int titleWidth) {
+    return std::max(titleWidth + kTabTitleMargin, kTabMinWidth);
+}
 
 void TabRow::Add(int width, bool enabled) { tabs_.push_back(Tab{width, enabled}); }
 
@@ -33,9 +35,7 @@ bool TabRow::ArrowsShown() const {
     return total > width_;
 }
 
-int TabRow::RowEnd() const {
-    return ArrowsShown() ? width_ - 2 * arrowWidth_ - kArrowGap : width_;
-}
+int TabRow::RowEnd() const { return ArrowsShown() ? width_ - 2 * arrowWidth_ - kArrowGap : width_; }
 
 TabRect TabRow::PageArea() const { return TabRect{1, RowHeight(), width_ - 2, height_ - 2}; }
 

@@ -10,11 +10,11 @@
 inline constexpr uint16_t kPropHideDisabled = 0x0008;  // tabs of disabled pages are not shown
 inline constexpr uint16_t kPropVariableFont = 0x0800;  // controls get the variable-pitch font
 
-inline constexpr int kTabMinWidth = 64;         // a tab is at least this wide
-inline constexpr int kTabTitleMargin = 7;       // added to the title's width
-inline constexpr int kTabRowExtra = 10;         // tab row height = text height + this
-inline constexpr int kTabCurrentRaise = 2;      // the current tab stands this much higher
-inline constexpr int kArrowGap = 8;             // between the tab row's end and the arrows
+inline constexpr int kTabMinWidth = 64;     // a tab is at least this wide
+inline constexpr int kTabTitleMargin = 7;   // added to the title's width
+inline constexpr int kTabRowExtra = 10;     // tab row height = text height + this
+inline constexpr int kTabCurrentRaise = 2;  // the current tab stands this much higher
+inline constexpr int kArrowGap = 8;         // between the tab row's end and the arrows
 
 struct TabRect {
     int left = 0;
@@ -26,7 +26,7 @@ struct TabRect {
 };
 
 class TabRow {
-public:
+  public:
     struct Tab {
         int width = kTabMinWidth;
         bool enabled = true;
@@ -103,7 +103,7 @@ public:
 
     Hit HitTest(int x, int y) const;
 
-private:
+  private:
     int LeftOf(int index) const;  // x of a tab counted from the first visible one
     int LastShown() const;
 

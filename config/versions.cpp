@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kFiles[] = {
-    "kvconfig.exe", "kiv.exe",          "kivcoll.exe", "kivpro.dll", "kivprotp.dll",
+    "kvconfig.exe", "kiv.exe",         "kivcoll.exe", "kivpro.dll", "kivprotp.dll",
     "kivprost.dll", kVersionSeparator, "alchemw.dll", "grail.exe",  "camelot.exe",
 };
 

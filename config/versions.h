@@ -16,14 +16,14 @@ inline constexpr int kVersionFieldSize = 256;
 inline constexpr char kVersionSeparator[] = "---------------";
 
 class GAbout : public TPropertyPage {
-public:
+  public:
     // preselect: the list entry selected when the page opens (1, kiv.exe, in about mode).
     explicit GAbout(kivui::TWindow* parent, int preselect = 0);
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     // Shows the version information of the selected entry.
     void ShowSelected();
 

@@ -1,25 +1,23 @@
 // kvconfig as its user meets it: the program object runs with a command word,
 // the property dialog is driven through the modal hook and the message boxes
 // are answered through the message box hook.
-#include "config/kvconfig.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include <QTest>
-
 #include "config/exclusions.h"
 #include "config/general.h"
-#include "config/versions.h"
-#include "platform/atomic_file.h"
+#include "config/kvconfig.h"
 #include "config/qt_app.h"
 #include "config/settings.h"
+#include "config/versions.h"
+#include "platform/atomic_file.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
 #include "testing/temp_dir.h"
@@ -48,7 +46,7 @@ TEST(CommandWord, FirstArgumentOnlyCutTo255) {
 }
 
 class Kvconfig : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         kivtest::TempWindirTest::SetUp();
         kivtest::App();
@@ -302,8 +300,7 @@ TEST_F(Kvconfig, ExcludeAddsTheTypedIdAndIncludeRemovesTheMarkedEntry) {
         EXPECT_EQ(list->GetCount(), 2);
         Click(d.GetDlgItem(kivui::IDOK));
     });
-    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()),
-              (std::vector<int32_t>{12, 12}));
+    EXPECT_EQ(ReadExclusionFile((board / "fxcluded.kvb").string()), (std::vector<int32_t>{12, 12}));
 }
 
 TEST_F(Kvconfig, CancelLeavesTheExclusionFileAlone) {

@@ -1,17 +1,15 @@
 // The property dialog as a user drives it: real windows, real key presses and
 // mouse clicks through QTest, headless.
-#include "config/property_dialog.h"
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QTest>
-
+#include "config/property_dialog.h"
 #include "config/qt_app.h"
 #include "platform/ui/hooks.h"
 
@@ -23,24 +21,52 @@ using kivui::kNoId;
 
 // Pages named and laid out like the real ones (dialog units).
 const kivui::DialogTemplate kGeneralTemplate = {
-    "TEST_GENERAL", "", 0, 0, 215, 184, {"MS Sans Serif", 8}, kivui::kDsChild,
+    "TEST_GENERAL",
+    "",
+    0,
+    0,
+    215,
+    184,
+    {"MS Sans Serif", 8},
+    kivui::kDsChild,
     {{kivui::kLabel, kNoId, "&Pollrate", 9, 7, 29, 8},
      {kivui::kEdit, 101, "2", 9, 17, 66, 12},
      {kivui::kLabel, kNoId, "&Usage history (days)", 9, 34, 70, 8},
      {kivui::kEdit, 104, "31", 9, 44, 65, 12},
      {kivui::kLabel, kNoId, "Fish & chips", 9, 62, 70, 8, kivui::kNoPrefix}}};
 const kivui::DialogTemplate kExcludeTemplate = {
-    "TEST_EXCLUDE", "", 0, 0, 225, 197, {"MS Sans Serif", 8}, kivui::kDsChild,
+    "TEST_EXCLUDE",
+    "",
+    0,
+    0,
+    225,
+    197,
+    {"MS Sans Serif", 8},
+    kivui::kDsChild,
     {{kivui::kPushButton, 105, "&Connect to grail", 150, 9, 65, 15},
      {kivui::kLabel, 193, "Password:", 12, 32, 200, 8},
      {kivui::kEdit, 192, "secret", 53, 30, 162, 12, kivui::kPassword}}};
 const kivui::DialogTemplate kExfilesTemplate = {
-    "TEST_EXFILES", "", 0, 0, 223, 185, {"MS Sans Serif", 8}, kivui::kDsChild,
+    "TEST_EXFILES",
+    "",
+    0,
+    0,
+    223,
+    185,
+    {"MS Sans Serif", 8},
+    kivui::kDsChild,
     {{kivui::kLabel, kNoId, "&File Id:", 19, 94, 29, 8},
      {kivui::kEdit, 101, "12", 50, 92, 60, 12},
      {kivui::kPushButton, 104, "&Exclude", 158, 120, 42, 14}}};
 const kivui::DialogTemplate kAboutTemplate = {
-    "TEST_ABOUT", "", 0, 0, 229, 193, {"MS Sans Serif", 8}, kivui::kDsChild,
+    "TEST_ABOUT",
+    "",
+    0,
+    0,
+    229,
+    193,
+    {"MS Sans Serif", 8},
+    kivui::kDsChild,
     {{kivui::kListBox, 103, "", 15, 72, 78, 89, kivui::kNotify}}};
 
 // The dialog's buttons as the properties dialog has them; cx in dialog units,
@@ -63,7 +89,7 @@ constexpr int kPageCommand = 300;
 
 // Records what the dialog asks of it.
 class TestPage : public TPropertyPage {
-public:
+  public:
     TestPage(std::string name, std::vector<std::string>* log,
              const kivui::DialogTemplate& dialogTemplate)
         : TPropertyPage(nullptr, dialogTemplate), name_(std::move(name)), log_(log) {
@@ -85,13 +111,13 @@ public:
     bool applies = true;
     int activated = 0;
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_;
 };
 
 class PropertyDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { App(); }
 
     void Build(int cx = 234, uint16_t options = kPropHideDisabled | kPropVariableFont,
@@ -326,8 +352,7 @@ TEST_F(PropertyDialogTest, AltWithAMnemonicSelectsTabsAndControls) {
 
     // Alt+E: no tab has it; the page's "&Exclude" button is clicked from the buttons.
     bool clicked = false;
-    QObject::connect(pages[2]->Button(104), &QPushButton::clicked,
-                     [&clicked] { clicked = true; });
+    QObject::connect(pages[2]->Button(104), &QPushButton::clicked, [&clicked] { clicked = true; });
     Ok()->setFocus();
     QTest::keyClick(Ok(), Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(clicked);
@@ -358,8 +383,8 @@ TEST_F(PropertyDialogTest, OkValidatesEveryPageThenAppliesInOrder) {
         // The refusing page became current; the dialog stays open, nothing applied.
         EXPECT_EQ(Tab()->Current(), 2);
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(log, (std::vector<std::string>{"valid general", "valid exclude",
-                                                 "valid exfiles"}));
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"valid general", "valid exclude", "valid exfiles"}));
         log.clear();
         pages[2]->valid = true;
         QTest::mouseClick(Ok(), Qt::LeftButton);

@@ -1,8 +1,8 @@
-#include "config/property_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <Qt>
+
+#include "config/property_keys.h"
 
 namespace {
 
@@ -11,14 +11,10 @@ TEST(Mnemonic, LetterAfterTheFirstSingleAmpersandInUpperCase) {
         const char* text;
         char mnemonic;
     } cases[] = {
-        {" Excluded &Users ", 'U'},
-        {" &General ", 'G'},
-        {"K&VB Path", 'V'},
-        {"Fish && &chips", 'C'},
-        {"Fish && chips", 0},
-        {"No mnemonic", 0},
-        {"Trailing &", 0},
-        {"&\xe5ngstr\xf6m", '\xc5'},  // Latin-1 letters upper-cased as Windows does
+        {" Excluded &Users ", 'U'}, {" &General ", 'G'},         {"K&VB Path", 'V'},
+        {"Fish && &chips", 'C'},    {"Fish && chips", 0},        {"No mnemonic", 0},
+        {"Trailing &", 0},          {"&\xe5ngstr\xf6m", '\xc5'},  // Latin-1 letters upper-cased as
+                                                                  // Windows does
     };
     for (const auto& c : cases) EXPECT_EQ(MnemonicOf(c.text), c.mnemonic) << c.text;
 }
@@ -54,12 +50,10 @@ TEST(HookKeys, TabCrossesAtTheEndsAndMovesWithinOtherwise) {
         bool cross;
         int target;
     } cases[] = {
-        {4, true, true, -1},   // the last tab stop: over to the other side
-        {1, false, true, -1},  // the first, backward
-        {1, true, false, 2},
-        {2, true, false, 4},   // over the label
-        {4, false, false, 2},
-        {0, true, false, 1},   // from a control that is not a tab stop
+        {4, true, true, -1},                        // the last tab stop: over to the other side
+        {1, false, true, -1},                       // the first, backward
+        {1, true, false, 2},  {2, true, false, 4},  // over the label
+        {4, false, false, 2}, {0, true, false, 1},  // from a control that is not a tab stop
         {3, false, false, 2},
     };
     for (const auto& c : cases) {

@@ -2,11 +2,10 @@
 // the programs' dialogs; and the directory screenshots are saved in.
 #pragma once
 
-#include <filesystem>
-
 #include <QApplication>
 #include <QString>
 #include <QWidget>
+#include <filesystem>
 
 #include "platform/ui/look.h"
 

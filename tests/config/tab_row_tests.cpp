@@ -1,6 +1,6 @@
-#include "config/tab_row.h"
-
 #include <gtest/gtest.h>
+
+#include "config/tab_row.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(TabRowSelection, HitTestFindsTabsAndArrowsOnly) {
     EXPECT_EQ(row.HitTest(70, 10).kind, TabRow::HitKind::Tab);
     EXPECT_EQ(row.HitTest(70, 10).index, 1);
     EXPECT_EQ(row.HitTest(70, 1).kind, TabRow::HitKind::None);  // above a lower tab
-    EXPECT_EQ(row.HitTest(10, 1).index, 0);                      // the current tab is taller
+    EXPECT_EQ(row.HitTest(10, 1).index, 0);                     // the current tab is taller
     EXPECT_EQ(row.HitTest(162, 10).kind, TabRow::HitKind::ArrowArea);
     EXPECT_EQ(row.HitTest(row.LeftArrow().left + 2, row.RowHeight() - 2).kind,
               TabRow::HitKind::LeftArrow);
