@@ -96,6 +96,7 @@ public:
     Record() = default;
     Record(const char* data, uint32_t size) : data_(data), size_(size) {}
 
+    const char* Data() const { return data_; }
     uint32_t Size() const { return size_; }
     int32_t Int32(uint32_t offset) const;
     uint32_t UInt32(uint32_t offset) const;

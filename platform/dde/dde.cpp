@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -232,17 +233,17 @@ int Remaining(const QElapsedTimer& clock, int limit) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void Initiate(DdeHwnd sender, uint32_t lParam) {
+bool Initiate(DdeHwnd sender, uint32_t lParam) {
     auto window = Reg().windows_.find(sender);
-    if (window == Reg().windows_.end()) return;
+    if (window == Reg().windows_.end()) return false;
     const std::string application = AtomName(LOWORD(lParam));
     const std::string topic = AtomName(HIWORD(lParam));
-    if (application.empty() || topic.empty()) return;
+    if (application.empty() || topic.empty()) return false;
 
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<FrameLink> link = ConnectService(application, topic, kDdeSendLimitMs);
-    if (!link) return;
+    std::unique_ptr<FrameLink> link = ConnectService(application, topic, DdeSendLimitMs());
+    if (!link) return false;
 
     const DdeHwnd server = Reg().NewHandle();
     auto conversation = std::make_unique<Conversation>();
@@ -260,16 +261,16 @@ void Initiate(DdeHwnd sender, uint32_t lParam) {
     initiate.topic = topic;
     if (!raw->Send(initiate)) {
         Close(server);
-        return;
+        return false;
     }
     for (;;) {
         Conversation* current = Reg().Find(server);
-        if (current == nullptr) return;  // refused or gone
+        if (current == nullptr) return false;  // refused or gone
         if (current->initiateAnswered) break;
-        const int left = Remaining(clock, kDdeSendLimitMs);
+        const int left = Remaining(clock, DdeSendLimitMs());
         if (left == 0) {
             Close(server);
-            return;
+            return false;
         }
         current->link->WaitForBytes(left);
     }
@@ -280,14 +281,17 @@ void Initiate(DdeHwnd sender, uint32_t lParam) {
     // The server's answer is sent, not posted: it is handled before the
     // initiate returns, as Windows does it.
     window->second.window->DdeMessage(WM_DDE_ACK, server, MAKELPARAM(application2, topic2));
+    return true;
 }
 
-void Execute(DdeHwnd server, DdeHwnd sender, uint32_t lParam) {
+bool Execute(DdeHwnd server, DdeHwnd sender, uint32_t lParam) {
     Conversation* conversation = Reg().Find(server);
-    if (conversation == nullptr || conversation->client != sender) return;
+    if (conversation == nullptr || conversation->client != sender || conversation->initiating) {
+        return false;
+    }
     const HGLOBAL block = HIWORD(lParam);
     const auto* bytes = static_cast<const char*>(GlobalLock(block));
-    if (bytes == nullptr) return;
+    if (bytes == nullptr) return false;
     // The command ends at its zero or at the end of the block, whichever
     // comes first.
     const uint32_t size = GlobalSize(block);
@@ -296,7 +300,7 @@ void Execute(DdeHwnd server, DdeHwnd sender, uint32_t lParam) {
     execute.kind = FrameKind::Execute;
     execute.data.assign(bytes, zero ? static_cast<const char*>(zero) - bytes : size);
     GlobalUnlock(block);
-    if (!conversation->link->Send(execute)) return;
+    if (!conversation->link->Send(execute)) return false;
     conversation->executes.push_back(block);
     const uint32_t wanted = conversation->executeAcks + 1;
 
@@ -304,9 +308,9 @@ void Execute(DdeHwnd server, DdeHwnd sender, uint32_t lParam) {
     clock.start();
     for (;;) {
         Conversation* current = Reg().Find(server);
-        if (current == nullptr || current->executeAcks >= wanted) return;
-        const int left = Remaining(clock, kDdeSendLimitMs);
-        if (left == 0) return;
+        if (current == nullptr || current->executeAcks >= wanted) return true;
+        const int left = Remaining(clock, DdeSendLimitMs());
+        if (left == 0) return true;
         current->link->WaitForBytes(left);
     }
 }
@@ -328,12 +332,18 @@ DdeWindow::~DdeWindow() {
     }
 }
 
-uint32_t SendDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lParam) {
-    if (message == WM_DDE_INITIATE && to == HWND_BROADCAST) {
-        Initiate(sender, lParam);
-    } else if (message == WM_DDE_EXECUTE) {
-        Execute(to, sender, lParam);
+int DdeSendLimitMs() {
+    if (const char* text = std::getenv("KIV_DDE_SEND_LIMIT_MS"); text != nullptr && *text != '\0') {
+        char* end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end == '\0' && ms >= 0 && ms <= 600000) return static_cast<int>(ms);
     }
+    return kDdeSendLimitMs;
+}
+
+uint32_t SendDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lParam) {
+    if (message == WM_DDE_INITIATE && to == HWND_BROADCAST) return Initiate(sender, lParam) ? 1 : 0;
+    if (message == WM_DDE_EXECUTE) return Execute(to, sender, lParam) ? 1 : 0;
     return 0;
 }
 

@@ -51,8 +51,10 @@ constexpr uint16_t LOWORD(uint32_t value) { return static_cast<uint16_t>(value &
 constexpr uint16_t HIWORD(uint32_t value) { return static_cast<uint16_t>(value >> 16); }
 
 // How long a synchronous send waits for the server: the initiate for its
-// answer, an execute for its acknowledgement.
+// answer, an execute for its acknowledgement. KIV_DDE_SEND_LIMIT_MS sets
+// another limit (tests use it to see what a slower server does).
 inline constexpr int kDdeSendLimitMs = 5000;
+int DdeSendLimitMs();
 
 // A window that takes part in DDE conversations. It gets a handle when it is
 // made; when it is destroyed its conversations end without further messages.
@@ -80,8 +82,9 @@ private:
 // WM_DDE_EXECUTE to a server, lParam high word = a block with the command:
 // hands the command over and returns when the server has acknowledged it (the
 // acknowledgement is then waiting in the sender's queue, with the same block
-// in its high word) or after kDdeSendLimitMs.
-// Returns 0; other messages are not sent.
+// in its high word) or after the send limit.
+// Returns 1 when the message was handed to a server (for the initiate: when a
+// server answered), 0 otherwise; other messages are not sent.
 uint32_t SendDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lParam);
 
 // Posts WM_DDE_REQUEST (format, item atom), WM_DDE_ACK (status, item atom) or
