@@ -72,11 +72,12 @@ void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t mea
     }
 }
 
-DDE::DDE(QWidget* parent) : parent_(parent) {}
+DDE::DDE(QWidget* parent) : kivui::TWindow(parent) {}
 
 DDE::~DDE() { EndConversation(); }
 
 void DDE::SetupWindow() {
+    kivui::TWindow::SetupWindow();
     char text[kTimeoutTextSize];
     win::GetPrivateProfileString(kSection, "Timeout", "3000", text, sizeof text, kIniFile);
     timeout = LeadingNumber(text);
@@ -306,9 +307,12 @@ void DDE::EvDdeTerminate(win::DdeHwnd sender) {
 }
 
 #ifdef KIV_GRAIL_PROPERTIES
-KIVDDE::KIVDDE(QWidget* parent) : window_(std::make_unique<DDE>(parent)) {}
+KIVDDE::KIVDDE(QWidget* parent) : window_(new DDE(parent)) { window_->SetHidden(true); }
 
-KIVDDE::~KIVDDE() = default;
+// The parent may have taken the window with it already.
+KIVDDE::~KIVDDE() { delete window_.data(); }
+
+bool KIVDDE::Create() { return window_->Create(); }
 
 void KIVDDE::ReleaseAnswer() { window_->ReleaseAnswer(); }
 

@@ -14,7 +14,10 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+
 #include "platform/dde/dde.h"
+#include "platform/ui/window.h"
 
 #if defined(KIV_GRAIL_COLLECTOR) == defined(KIV_GRAIL_PROPERTIES)
 #error "build the Grail client for exactly one program: KIV_GRAIL_COLLECTOR or KIV_GRAIL_PROPERTIES"
@@ -55,14 +58,14 @@ TimeoutNoticeFactory SetTimeoutNoticeFactory(TimeoutNoticeFactory factory);
 // a measurement was made, else string 29.
 void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t measured);
 
-class DDE : public win::DdeWindow {
+// The client is a window: the program's messages for it come through the
+// event loop, and the timeout dialog belongs to it. Creating it (Create) runs
+// SetupWindow; destroying the object ends the conversation.
+class DDE : public kivui::TWindow, public win::DdeWindow {
 public:
-    // `parent` is the window the timeout dialog belongs to.
     explicit DDE(QWidget* parent = nullptr);
     ~DDE() override;
 
-    // Reads Timeout from kiv.ini (default 3000) and opens the conversation.
-    virtual void SetupWindow();
     // Afterwards serverWindow is 0 when no server answered.
     void Initiate();
     // Presents a password: "[password(%s)]". An empty text sends nothing.
@@ -87,7 +90,6 @@ public:
     // Bytes of data in the answer part held (after the block's 4-byte
     // header); 0 without one. Every read of an answer stays inside them.
     uint32_t AnswerSize() const;
-    QWidget* DialogParent() const { return parent_; }
 
     uint32_t timeout = 0;
     win::DdeHwnd serverWindow = 0;
@@ -102,6 +104,9 @@ public:
     uint16_t executePending = 0;
 
 protected:
+    // After the framework's set-up: reads Timeout from kiv.ini (default 3000)
+    // and opens the conversation.
+    void SetupWindow() override;
     void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override;
 
 private:
@@ -111,23 +116,27 @@ private:
     void Refuse(uint8_t code);
     void ReportError(uint8_t code);
 
-    QWidget* parent_;
     bool waiting_ = false;
 };
 
 #ifdef KIV_GRAIL_PROPERTIES
-// The Excluded Users page's Grail client: a DDE window that never shows.
+// The Excluded Users page's Grail client: a DDE window made as a child of the
+// page without the visible style, so it never shows. The page creates it
+// when its own window is made (Create), which reads Timeout and initiates.
 class KIVDDE {
 public:
     explicit KIVDDE(QWidget* parent);
     ~KIVDDE();
+    KIVDDE(const KIVDDE&) = delete;
+    KIVDDE& operator=(const KIVDDE&) = delete;
 
+    bool Create();
     void ReleaseAnswer();
     void EndConversation();
     // The page reaches the other operations through the window.
     DDE& Window() { return *window_; }
 
 private:
-    std::unique_ptr<DDE> window_;
+    QPointer<DDE> window_;
 };
 #endif

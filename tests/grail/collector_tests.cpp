@@ -1,12 +1,17 @@
 // The collector's build of the Grail client against grail-server.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <string>
 #include <vector>
 
 #include "client_fixture.h"
+#include "grail/warning.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -22,7 +27,11 @@ public:
         errors.push_back(code);
         if (code != kBadPasswordCode) refused = 0;
     }
-    void Open() { SetupWindow(); }
+    using DDE::DdeMessage;
+    void Open() {
+        SetHidden(true);
+        Create();
+    }
 
     std::vector<int> errors;
 };
@@ -467,6 +476,88 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     client.ReleaseAnswer();
 
     EXPECT_TRUE(client.errors.empty());
+}
+
+// The real dialog, as the user sees it while Grail is slow.
+TEST_F(CollectorTest, TimeoutDialogShowsWhileTheWaitLasts) {
+    WriteIni("[KIV]\nTimeout=0\n");
+    ASSERT_TRUE(StartServer({"--delay-ms", "300"}));
+    CollectorClient client;
+    client.Open();
+    ASSERT_NE(client.serverWindow, 0);
+
+    struct Seen {
+        bool visible = false;
+        std::string caption, text, estimate, cancel;
+        QSize size, expected;
+    } seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<warning*>(top);
+            if (dialog == nullptr || !dialog->isVisible() || seen.visible) continue;
+            seen.visible = true;
+            seen.caption = kivui::FromQt(dialog->windowTitle());
+            char text[300];
+            dialog->GetDlgItemText(kWarningTextId, text, sizeof text);
+            seen.text = text;
+            dialog->GetDlgItemText(kWarningEstimateId, text, sizeof text);
+            seen.estimate = text;
+            dialog->GetDlgItemText(kivui::IDCANCEL, text, sizeof text);
+            seen.cancel = text;
+            seen.size = dialog->size();
+            seen.expected = dialog->MapDialogRect(0, 0, 255, 86).size();
+            EXPECT_NE(dialog->GetDlgItem(kWarningPictureId), nullptr);
+            const QPixmap shot = dialog->grab();
+            shot.save(QString(KIV_SCREENSHOT_DIR "/grail_warning.png"));
+        }
+    });
+    look.start();
+    client.Request(grail::kConferenceList);
+    look.stop();
+    ASSERT_NE(client.answer, nullptr);
+    client.ReleaseAnswer();
+
+    ASSERT_TRUE(seen.visible);
+    EXPECT_EQ(seen.caption, "Kiv Collect");
+    EXPECT_EQ(seen.text, GrailString(kTimeoutString));
+    EXPECT_EQ(seen.text.substr(0, 34), "Grail is not respondning on time. ");
+    EXPECT_EQ(seen.estimate, "Kiv is measuring the DDE Timeout required...");
+    EXPECT_EQ(seen.cancel, "Cancel");
+    EXPECT_EQ(seen.size, seen.expected);
+    EXPECT_GT(lastMeasured, 0u);
+    // Gone once the answer is in.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<warning*>(top);
+        EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+    }
+}
+
+TEST_F(CollectorTest, CancelInTheTimeoutDialogEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CollectorClient client;
+            warning dialog(&client, kTimeoutString);
+            dialog.Create();
+            dialog.SendCommand(kivui::IDCANCEL);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CollectorTest, BlockThatCannotBeLockedIsNoAnswer) {
+    kivui::MessageBoxRecorder boxes;
+    CollectorClient client;
+    client.Open();
+    client.moreToCome = 1;
+    client.DdeMessage(win::WM_DDE_DATA, 0, win::MAKELPARAM(0, 0));
+    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_EQ(client.moreToCome, 0);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Can't lock global memory!");
+    EXPECT_EQ(boxes.Calls()[0].caption, "Internal error");
+    EXPECT_EQ(boxes.Calls()[0].style & win::MB_ICONMASK, win::MB_ICONINFORMATION);
 }
 
 }  // namespace
