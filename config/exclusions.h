@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/property_dialog.h"
+#include "grail/dde.h"
 
 // The ids of a file; a missing or unreadable file gives none, and a tail
 // shorter than four bytes is ignored.
@@ -32,6 +33,56 @@ inline constexpr int IDC_INCLUDE = 103;
 inline constexpr int IDC_EXCLUDE = 104;
 
 inline constexpr char kCriticalError[] = "Critical error";
+
+// Control ids and commands of the "EXCLUDE" resource.
+inline constexpr int IDC_INCLUDED_USERS = 101;
+inline constexpr int IDC_EXCLUDED_USERS = 102;
+inline constexpr int IDC_TO_INCLUDED = 103;  // ">>"
+inline constexpr int IDC_TO_EXCLUDED = 104;  // "<<"
+inline constexpr int IDC_CONNECT = 105;
+inline constexpr int IDC_PICTURE_INCLUDED = 114;  // under the included users
+inline constexpr int IDC_PICTURE_EXCLUDED = 115;  // under the excluded users
+inline constexpr int IDC_STATUS = 191;
+inline constexpr int IDC_PASSWORD = 192;
+inline constexpr int IDC_STATUS2 = 193;
+inline constexpr int CM_REQUEST_USERS = 124;  // posted: ask Grail for the users
+inline constexpr int CM_MORE_USERS = 125;     // posted: one further part, then finish
+
+inline constexpr char kNoConnection[] = "No connection!";
+
+// The Excluded Users page: the users of Grail in two lists, those left out
+// of the statistics and the others.
+class exclude : public TPropertyPage {
+  public:
+    explicit exclude(kivui::TWindow* parent);
+
+    // Writes the excluded users' ids in list order, unless the list was never
+    // loaded from Grail; always reports success.
+    bool Apply() override;
+
+    bool NotLoaded() const { return notLoaded; }
+    DDE& Grail() { return grail.Window(); }
+
+  protected:
+    // Creates the Grail client (which opens a conversation at once) and puts
+    // the GrailPass setting into the password edit.
+    void SetupWindow() override;
+
+  private:
+    void CmConnect();
+    void CmRequestUsers();
+    void CmMoreUsers();
+    void CmToIncluded();
+    void CmToExcluded();
+    void AddHeldRows();
+    void FinishLoading();
+    void LoadFailed();
+    static void Move(kivui::TListBox* from, kivui::TListBox* to);
+
+    KIVDDE grail;  // a hidden child window of the page
+    bool notLoaded = true;
+    std::string path;  // of excluded.kvb, built once
+};
 
 class Exfiles : public TPropertyPage {
   public:

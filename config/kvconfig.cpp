@@ -73,6 +73,32 @@ const DialogTemplate kGeneralPage = {
          11, 135, 197, 48},
     }};
 
+const DialogTemplate kExcludePage = {
+    "EXCLUDE",
+    "",
+    0,
+    0,
+    225,
+    197,
+    kSansSerif8,
+    kDsChild,
+    {
+        {kBorStatic, IDC_STATUS,
+         "Make sure that Grail is running and press Connect to grail button.", 12, 8, 134, 18},
+        {kPushButton, IDC_CONNECT, "&Connect to grail", 150, 9, 65, 15},
+        {kLabel, IDC_STATUS2, "Password:", 12, 32, 200, 8},
+        {kEdit, IDC_PASSWORD, "", 53, 30, 162, 12, kPassword},
+        {kShadeLine, kNoId, "", 7, 44, 211, 4},
+        {kLabel, kNoId, "&Excluded users", 8, 50, 98, 8},
+        {kLabel, kNoId, "&Included users", 116, 50, 98, 8},
+        {kListBox, IDC_EXCLUDED_USERS, "", 8, 61, 100, 91, kSorted | kNotify},
+        {kListBox, IDC_INCLUDED_USERS, "", 116, 60, 100, 91, kSorted | kNotify},
+        {kPicture, IDC_PICTURE_EXCLUDED, "", 9, 153, 21, 20},
+        {kPushButton, IDC_TO_INCLUDED, ">>", 66, 156, 41, 14},
+        {kPushButton, IDC_TO_EXCLUDED, "<<", 115, 156, 41, 14},
+        {kPicture, IDC_PICTURE_INCLUDED, "", 193, 153, 21, 20},
+    }};
+
 const DialogTemplate kExfilesPage = {
     "EXFILES",
     "",
@@ -148,6 +174,25 @@ QPixmap MakeBanner() {
     return pixmap;
 }
 
+// The Excluded Users page's pictures beside the two lists: a user struck
+// out (under the excluded users) and a user (under the included users).
+QPixmap MakeUserPicture(bool struck) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0xFF, 0xFF, 0x80));
+    p.drawEllipse(11, 4, 10, 10);
+    p.setBrush(QColor(0x00, 0x00, 0x80));
+    p.drawRoundedRect(7, 15, 18, 14, 4, 4);
+    if (struck) {
+        p.setPen(QPen(QColor(0xC0, 0x00, 0x00), 3));
+        p.drawLine(4, 4, 28, 28);
+    }
+    return pixmap;
+}
+
 // The program's icon: a property sheet with its tab row.
 QIcon MakeIcon() {
     QPixmap pixmap(32, 32);
@@ -170,10 +215,13 @@ QIcon MakeIcon() {
 void RegisterKvconfigResources() {
     RegisterDialog(kPropertyDialog);
     RegisterDialog(kGeneralPage);
+    RegisterDialog(kExcludePage);
     RegisterDialog(kExfilesPage);
     RegisterDialog(kAboutPage);
     RegisterBitmap(kBitmapIdBase + IDC_LOGO, MakeLogo());
     RegisterBitmap(kBitmapIdBase + IDC_BANNER, MakeBanner());
+    RegisterBitmap(kBitmapIdBase + IDC_PICTURE_EXCLUDED, MakeUserPicture(true));
+    RegisterBitmap(kBitmapIdBase + IDC_PICTURE_INCLUDED, MakeUserPicture(false));
     RegisterIcon(kIconName, MakeIcon());
 }
 
@@ -207,8 +255,7 @@ void mw::AddPages() {
         return;
     }
     add(" &General ", std::make_unique<general>(this));
-    // " Excluded &Users " comes here, between General and Excluded Files,
-    // once its page is built.
+    add(" Excluded &Users ", std::make_unique<exclude>(this));
     add(" Excluded &Files ", std::make_unique<Exfiles>(this));
     add(" &Versions ", std::make_unique<GAbout>(this, 0));
 }

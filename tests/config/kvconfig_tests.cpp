@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
+#include "testing/grail_server.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -51,6 +53,8 @@ class Kvconfig : public kivtest::TempWindirTest {
         kivtest::TempWindirTest::SetUp();
         kivtest::App();
         RegisterKvconfigResources();
+        // Grail conversations of this test only.
+        ddeDir.emplace("KIV_DDE_DIR", (root / "dde").string());
         // The board's directory of the default Camelot, c:\vurud.
         board = windir / "drive_c" / "vurud";
         std::filesystem::create_directories(board);
@@ -100,7 +104,22 @@ class Kvconfig : public kivtest::TempWindirTest {
     }
     std::string Ini() const { return ReadText(windir / "kiv.ini"); }
 
+    void TearDown() override {
+        server.Stop();
+        ddeDir.reset();
+        kivtest::TempWindirTest::TearDown();
+    }
+
+    bool StartGrail(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), {"--seed", KIV_TEST_DATA "/grail/board.sql"});
+        const bool started = server.Start(root / "grail.db", arguments);
+        if (!started) ADD_FAILURE() << server.Error();
+        return started;
+    }
+
     kivui::MessageBoxRecorder boxes;
+    kivtest::GrailServerProcess server;
+    std::optional<kivtest::ScopedEnv> ddeDir;
     std::filesystem::path board;
     capp* program = nullptr;
     std::vector<std::string> runs;
@@ -392,6 +411,162 @@ TEST_F(Kvconfig, AboutWithMoreArgumentsIsStillTheAboutBox) {
     TakeCommandWord(3, args, word);
     RunProgram(word, [](TPropertyDialog& d) {
         EXPECT_EQ(Titles(d), std::vector<std::string>{" &Versions "});
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+}
+
+// ---------------------------------------------------------------- Excluded Users
+
+std::vector<std::string> Entries(kivui::TListBox* list) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < list->GetCount(); ++i) entries.push_back(list->GetString(i));
+    return entries;
+}
+
+std::vector<int32_t> Ids(kivui::TListBox* list) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));
+    return ids;
+}
+
+// Presses Connect and lets the posted commands run until loading has ended.
+bool ConnectAndWait(exclude* page) {
+    page->Select();
+    QTest::mouseClick(page->GetDlgItem(IDC_CONNECT), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [page] {
+            return page->Static(IDC_STATUS)->GetText() ==
+                       "Users you exclude will not be visible in Kiv Pro statistics." ||
+                   page->ListBox(IDC_INCLUDED_USERS)->FindExactString(kNoConnection) >= 0;
+        },
+        10000);
+}
+
+TEST_F(Kvconfig, ConnectLoadsTheUsersAndMovesTheExcludedAcross) {
+    ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
+    ASSERT_TRUE(StartGrail());
+    std::vector<int32_t> excludedIds;
+    RunProgram("no", [&](TPropertyDialog& d) {
+        EXPECT_EQ(Titles(d), (std::vector<std::string>{" &General ", " Excluded &Users ",
+                                                       " Excluded &Files ", " &Versions "}));
+        auto* page = PageOf<exclude>(d);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(ConnectAndWait(page));
+        kivui::TListBox* included = page->ListBox(IDC_INCLUDED_USERS);
+        kivui::TListBox* excluded = page->ListBox(IDC_EXCLUDED_USERS);
+        EXPECT_EQ(Entries(excluded),
+                  (std::vector<std::string>{"(17) Unknown user", "van der berg, piet"}));
+        EXPECT_EQ(Ids(excluded), (std::vector<int32_t>{17, 3}));
+        EXPECT_EQ(included->GetCount(), 6);
+        EXPECT_GE(included->FindExactString("LIND\xC9N, \xD6STEN"), 0);
+        EXPECT_TRUE(page->GetDlgItem(IDC_CONNECT)->isHidden());
+        EXPECT_TRUE(page->GetDlgItem(IDC_PASSWORD)->isHidden());
+        EXPECT_EQ(page->Static(IDC_STATUS2)->GetText(), "");
+        EXPECT_TRUE(kivtest::SaveScreenshot(&d, "kvconfig_excluded_users.png"));
+
+        // "<<" excludes the marked user, ">>" includes one again.
+        included->SetSelIndex(included->FindExactString("Daru, Dova"));
+        Click(page->GetDlgItem(IDC_TO_EXCLUDED));
+        excluded->SetSelIndex(excluded->FindExactString("van der berg, piet"));
+        Click(page->GetDlgItem(IDC_TO_INCLUDED));
+        EXPECT_EQ(Entries(excluded), (std::vector<std::string>{"(17) Unknown user", "Daru, Dova"}));
+        EXPECT_EQ(included->GetItemData(included->FindExactString("van der berg, piet")), 3);
+        excludedIds = Ids(excluded);
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(excludedIds, (std::vector<int32_t>{17, 12}));
+    EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), excludedIds);
+}
+
+TEST_F(Kvconfig, ExcludedUsersAreWrittenInListOrder) {
+    ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {5, 70000, -1}));
+    ASSERT_TRUE(StartGrail());
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_EQ(Ids(page->ListBox(IDC_EXCLUDED_USERS)), (std::vector<int32_t>{-1, 70000, 5}));
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(ReadText(board / "excluded.kvb"),
+              std::string("\xFF\xFF\xFF\xFF\x70\x11\x01\x00\x05\x00\x00\x00", 12));
+}
+
+TEST_F(Kvconfig, OkWithoutConnectLeavesExcludedUsersUntouched) {
+    const std::string before("\x01\x00\x00\x00\x02\x00", 6);
+    WriteText(board / "excluded.kvb", before);
+    ASSERT_TRUE(StartGrail());
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        page->Select();
+        // Nothing loaded: the moves do nothing either.
+        Click(page->GetDlgItem(IDC_TO_EXCLUDED));
+        EXPECT_TRUE(page->NotLoaded());
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(ReadText(board / "excluded.kvb"), before);
+    EXPECT_TRUE(std::filesystem::exists(board / "fxcluded.kvb"));
+}
+
+TEST_F(Kvconfig, WrongPasswordEndsTheConversationAndKeepsTheFile) {
+    WriteText(windir / "kiv.ini", "[KIV]\nGrailPass=wrong\n");
+    ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {4}));
+    ASSERT_TRUE(StartGrail({"--password", "Secret"}));
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        EXPECT_EQ(page->Edit(IDC_PASSWORD)->GetText(), "wrong");
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_EQ(Entries(page->ListBox(IDC_INCLUDED_USERS)),
+                  std::vector<std::string>{kNoConnection});
+        EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
+                  std::vector<std::string>{kNoConnection});
+        EXPECT_EQ(page->Static(IDC_STATUS)->GetText(), "Bad password for Grail.");
+        EXPECT_EQ(page->Static(IDC_STATUS2)->GetText(), "Specify a valid password and restart.");
+        EXPECT_TRUE(page->GetDlgItem(IDC_CONNECT)->isHidden());
+        EXPECT_TRUE(page->GetDlgItem(IDC_PASSWORD)->isHidden());
+        EXPECT_TRUE(kivtest::SaveScreenshot(&d, "kvconfig_excluded_users_bad_password.png"));
+        Click(d.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), std::vector<int32_t>{4});
+}
+
+TEST_F(Kvconfig, RightPasswordLoadsTheUsers) {
+    WriteText(windir / "kiv.ini", "[KIV]\nGrailPass=Secret\n");
+    ASSERT_TRUE(StartGrail({"--password", "Secret"}));
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 7);
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+}
+
+TEST_F(Kvconfig, LongUserListArrivesWholeBeforeTheExcludedAreMoved) {
+    ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {12}));
+    ASSERT_TRUE(StartGrail({"--part-rows", "3"}));
+    RunProgram("no", [](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        ASSERT_TRUE(ConnectAndWait(page));
+        // Dova Daru comes in the last part and is still found.
+        EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
+                  std::vector<std::string>{"Daru, Dova"});
+        EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 6);
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+}
+
+TEST_F(Kvconfig, NoServerGivesNoConnectionAndALaterConnectSucceeds) {
+    RunProgram("no", [this](TPropertyDialog& d) {
+        auto* page = PageOf<exclude>(d);
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
+                  std::vector<std::string>{kNoConnection});
+        EXPECT_TRUE(page->NotLoaded());
+        EXPECT_FALSE(page->GetDlgItem(IDC_CONNECT)->isHidden());
+        ASSERT_TRUE(StartGrail());
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_FALSE(page->NotLoaded());
+        EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 7);
+        EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->FindExactString(kNoConnection), -1);
         Click(d.GetDlgItem(kivui::IDCANCEL));
     });
 }
