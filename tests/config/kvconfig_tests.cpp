@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -249,6 +250,25 @@ TEST_F(Kvconfig, MainWindowIsTheFrameKivConfigWithItsIcon) {
         ASSERT_NE(client, nullptr);
         EXPECT_STREQ(client->CommandWord(), "no");
         Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+    EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+TEST_F(Kvconfig, KeyboardReachesEveryPage) {
+    RunProgram("no", [](TPropertyDialog& d) {
+        QWidget* ok = d.GetDlgItem(kivui::IDOK);
+        ok->setFocus();
+        // The tab's mnemonic comes before the General page's "&Usage history".
+        QTest::keyClick(ok, Qt::Key_U, Qt::AltModifier);
+        EXPECT_NE(dynamic_cast<exclude*>(d.Tab()->CurrentPage()), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_NE(dynamic_cast<Exfiles*>(d.Tab()->CurrentPage()), nullptr);
+        // Tab from the tab row into the page: the File Id edit.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), PageOf<Exfiles>(d)->Edit(IDC_FILE_ID));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_NE(dynamic_cast<general*>(d.Tab()->CurrentPage()), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
 }
