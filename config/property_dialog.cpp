@@ -19,6 +19,7 @@
 #include "config/property_keys.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogunits.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr int kTabInset = 8;       // the tab control's distance from the dialog
 constexpr int kButtonGap = 6;      // between the tab control's bottom and the OK button
 constexpr int kEntriesRoom = 11;   // starting room of the entry array
 constexpr int kSetUpTabsRoom = 6;  // starting room of the process-wide list
-
-std::string Latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 // A title as drawn: the "&" markers removed, "&&" shown as one ampersand.
 QString DisplayText(const QString& title) {
@@ -116,12 +115,6 @@ FocusOwner FindFocusOwner() {
     return {};
 }
 
-bool IsSetUpDialog(const TPropertyDialog* dialog) {
-    if (dialog == nullptr || dialog->Tab() == nullptr) return false;
-    const auto& tabs = TPropertyTab::SetUpTabs();
-    return std::find(tabs.begin(), tabs.end(), dialog->Tab()) != tabs.end();
-}
-
 // What a mnemonic key does: a control of the focused window, a tab, or a
 // control of the other side.
 struct MnemonicTarget {
@@ -136,7 +129,7 @@ QWidget* FindMnemonicControl(QWidget* owner, char key) {
     for (size_t i = 0; i < controls.size(); ++i) {
         QWidget* w = controls[i];
         if (w->isHidden() || !w->isEnabled()) continue;
-        if (MnemonicOf(Latin1(ControlText(w))) != key) continue;
+        if (MnemonicOf(kivui::FromQt(ControlText(w))) != key) continue;
         if (IsTabStop(w)) return w;
         for (size_t j = i + 1; j < controls.size(); ++j)
             if (IsTabStop(controls[j])) return controls[j];
@@ -206,7 +199,7 @@ class PropertyKeyboardHook : public QObject {
                         mods & Qt::AltModifier, mods & Qt::MetaModifier);
         if (kind == HookKey::None) return false;
         const FocusOwner fo = FindFocusOwner();
-        if (fo.owner == nullptr || !IsSetUpDialog(fo.dialog)) return false;
+        if (fo.owner == nullptr || !fo.dialog->IsSetUp()) return false;
 
         if (event->type() == QEvent::ShortcutOverride) {
             // Mnemonics of the property dialog come before the platform's shortcuts.
@@ -355,7 +348,7 @@ TPropertyTab::~TPropertyTab() {
 }
 
 int TPropertyTab::Add(const std::string& title, TPropertyPage* page, bool enabled) {
-    const QString qtitle = QString::fromLatin1(title.data(), static_cast<int>(title.size()));
+    const QString qtitle = kivui::ToQt(std::string_view(title));
     const int width =
         TabRow::TabWidth(QFontMetrics(tabFont).horizontalAdvance(DisplayText(qtitle)));
     entries.push_back(TPropertyEntry{title, page, width, enabled});
@@ -643,8 +636,7 @@ void TPropertyTab::DrawTab(QPainter& p, int index) {
     }
 
     // The title, centred on one line on a transparent background.
-    const QString title = QString::fromLatin1(entries[index].title.data(),
-                                              static_cast<int>(entries[index].title.size()));
+    const QString title = kivui::ToQt(std::string_view(entries[index].title));
     const QRect textRect(L, T, R - L + 1, rowH - T);
     const int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine;
     const bool enabled = entries[index].enabled;
