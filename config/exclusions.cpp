@@ -60,7 +60,7 @@ int32_t ParseFileId(std::string_view text) {
 
 // ---------------------------------------------------------------- Exfiles
 
-Exfiles::Exfiles(kivui::TWindow* parent)
+Exfiles::Exfiles(QWidget* parent)
     : TPropertyPage(parent, "EXFILES"), path(ExclusionFilePath(settings::kExcludedFilesFile)) {
     if (kivui::TEdit* e = Edit(IDC_FILE_ID)) e->LimitText(254);
     OnCommand(IDC_EXCLUDE, &Exfiles::CmExclude);
@@ -108,7 +108,7 @@ bool Exfiles::Apply() {
 
 // ---------------------------------------------------------------- exclude
 
-exclude::exclude(kivui::TWindow* parent)
+exclude::exclude(QWidget* parent)
     : TPropertyPage(parent, "EXCLUDE"),
       grail(this),
       path(ExclusionFilePath(settings::kExcludedUsersFile)) {

@@ -54,7 +54,7 @@ inline constexpr char kNoConnection[] = "No connection!";
 // of the statistics and the others.
 class exclude : public TPropertyPage {
   public:
-    explicit exclude(kivui::TWindow* parent);
+    explicit exclude(QWidget* parent);
 
     // Writes the excluded users' ids in list order, unless the list was never
     // loaded from Grail; always reports success.
@@ -86,7 +86,7 @@ class exclude : public TPropertyPage {
 
 class Exfiles : public TPropertyPage {
   public:
-    explicit Exfiles(kivui::TWindow* parent);
+    explicit Exfiles(QWidget* parent);
 
     // Writes every listed id, in list order; always reports success.
     bool Apply() override;

@@ -11,7 +11,7 @@ constexpr int kValueSize = 255;  // each edit's text is taken up to 254 characte
 
 }  // namespace
 
-general::general(kivui::TWindow* parent) : TPropertyPage(parent, "GENERAL") {
+general::general(QWidget* parent) : TPropertyPage(parent, "GENERAL") {
     if (kivui::TEdit* e = Edit(IDC_GRAILPASS)) e->LimitText(kGrailPassLimit);
     if (kivui::TEdit* e = Edit(IDC_CAMELOT)) e->LimitText(kCamelotLimit);
     if (kivui::TEdit* e = Edit(IDC_NETDDE)) e->LimitText(kNetDdeLimit);

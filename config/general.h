@@ -14,7 +14,7 @@ inline constexpr int IDC_TIMEOUT = 107;
 
 class general : public TPropertyPage {
   public:
-    explicit general(kivui::TWindow* parent);
+    explicit general(QWidget* parent);
 
     // Writes the seven keys, in the page's order; the page never refuses.
     bool Apply() override;

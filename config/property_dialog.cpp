@@ -289,10 +289,10 @@ void SetVariableFont(QWidget* window, const QFont& font) {
 
 // ---------------------------------------------------------------- pages
 
-TPropertyPage::TPropertyPage(kivui::TWindow* parent, const char* resourceName)
+TPropertyPage::TPropertyPage(QWidget* parent, const char* resourceName)
     : kivui::TDialog(parent, resourceName) {}
 
-TPropertyPage::TPropertyPage(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate)
+TPropertyPage::TPropertyPage(QWidget* parent, const kivui::DialogTemplate& dialogTemplate)
     : kivui::TDialog(parent, dialogTemplate) {}
 
 TPropertyPage::~TPropertyPage() = default;
@@ -695,14 +695,13 @@ void TPropertyTab::DrawArrow(QPainter& p, const TabRect& r, bool left, bool enab
 
 // ---------------------------------------------------------------- dialog
 
-TPropertyDialog::TPropertyDialog(kivui::TWindow* parent, const char* resourceName,
-                                 uint16_t optionWord)
+TPropertyDialog::TPropertyDialog(QWidget* parent, const char* resourceName, uint16_t optionWord)
     : kivui::TDialog(parent, resourceName), options(optionWord) {
     Init();
 }
 
-TPropertyDialog::TPropertyDialog(kivui::TWindow* parent,
-                                 const kivui::DialogTemplate& dialogTemplate, uint16_t optionWord)
+TPropertyDialog::TPropertyDialog(QWidget* parent, const kivui::DialogTemplate& dialogTemplate,
+                                 uint16_t optionWord)
     : kivui::TDialog(parent, dialogTemplate), options(optionWord) {
     Init();
 }

@@ -35,8 +35,8 @@ void SetVariableFont(QWidget* window, const QFont& font);
 // shown inside the tab control.
 class TPropertyPage : public kivui::TDialog {
   public:
-    TPropertyPage(kivui::TWindow* parent, const char* resourceName);
-    TPropertyPage(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate);
+    TPropertyPage(QWidget* parent, const char* resourceName);
+    TPropertyPage(QWidget* parent, const kivui::DialogTemplate& dialogTemplate);
     ~TPropertyPage() override;
 
     // Selects a page of the owning dialog; -1 means this page.
@@ -138,9 +138,8 @@ class TPropertyDialog : public kivui::TDialog {
   public:
     // The resource supplies the caption, the size and the buttons; the tab
     // control is placed below the tabs' rule.
-    TPropertyDialog(kivui::TWindow* parent, const char* resourceName, uint16_t options);
-    TPropertyDialog(kivui::TWindow* parent, const kivui::DialogTemplate& dialogTemplate,
-                    uint16_t options);
+    TPropertyDialog(QWidget* parent, const char* resourceName, uint16_t options);
+    TPropertyDialog(QWidget* parent, const kivui::DialogTemplate& dialogTemplate, uint16_t options);
     ~TPropertyDialog() override;
 
     // Where the tab control must end: 6 pixels above the OK button's top.

@@ -33,7 +33,7 @@ bool QueryString(const void* block, const char* translation, const char* name,
 
 }  // namespace
 
-GAbout::GAbout(kivui::TWindow* parent, int preselectIndex)
+GAbout::GAbout(QWidget* parent, int preselectIndex)
     : TPropertyPage(parent, "ABOUT"), preselect(preselectIndex) {
     OnNotify(IDC_FILE_LIST, kivui::LBN_SELCHANGE, &GAbout::ShowSelected);
 }

@@ -18,7 +18,7 @@ inline constexpr char kVersionSeparator[] = "---------------";
 class GAbout : public TPropertyPage {
   public:
     // preselect: the list entry selected when the page opens (1, kiv.exe, in about mode).
-    explicit GAbout(kivui::TWindow* parent, int preselect = 0);
+    explicit GAbout(QWidget* parent, int preselect = 0);
 
   protected:
     void SetupWindow() override;
