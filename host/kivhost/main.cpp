@@ -199,7 +199,9 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& error) {
     return true;
 }
 
-int RunScreen(const Options& options) {
+// Runs a plug-in the way a board does: PLUGTYPE, PLUGPROCESS and PLUGDESTROY
+// on one handle; a screen it asks to show is shown.
+int RunPlugin(const Options& options, const char* libraryName) {
     HostRun run;
     AlHostCallbacks callbacks{};
     callbacks.context = &run;
@@ -213,12 +215,12 @@ int RunScreen(const Options& options) {
 
     std::string error;
     Library plugin;
-    if (!plugin.Load("KIVPRO.DLL", error)) return Error(error);
+    if (!plugin.Load(libraryName, error)) return Error(error);
     auto type = plugin.Symbol<PlugTypeProc>("PLUGTYPE");
     auto process = plugin.Symbol<PlugProcessProc>("PLUGPROCESS");
     auto destroy = plugin.Symbol<PlugDestroyProc>("PLUGDESTROY");
     if (type == nullptr || process == nullptr || destroy == nullptr)
-        return Error("KIVPRO.DLL lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
+        return Error(std::string(libraryName) + " lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
 
     AlHostSetParameters(kPluginHandle, options.parameters.c_str());
     char typeBuffer[kTypeBufferSize] = "";
@@ -261,6 +263,7 @@ int main(int argc, char** argv) {
         AlHostSetScreenDirectory(directory.c_str());
     }
 
-    if (options->command == "screen") return RunScreen(*options);
+    if (options->command == "screen") return RunPlugin(*options, "KIVPRO.DLL");
+    if (options->command == "text") return RunPlugin(*options, "KIVPROTP.DLL");
     return Error(options->command + ": not yet available");
 }
