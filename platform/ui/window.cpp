@@ -71,12 +71,25 @@ void TWindow::EnsureSetup() {
     if (created_) return;
     created_ = true;
     destroyed_ = false;
+    // Child windows made before this one is created are created with it, in
+    // the order they were made, before its own set-up (as the framework did:
+    // a hidden Grail client inside a page connects when the page is made).
+    for (QObject* child : children()) {
+        auto* window = dynamic_cast<TWindow*>(child);
+        if (window != nullptr && !window->isWindow() && !window->IsCreated()) window->Create();
+    }
     SetupWindow();
 }
 
 bool TWindow::Create() {
     EnsureSetup();
-    if (!hidden_) show();
+    // hide() marks a child as hidden on purpose, so it stays hidden when its
+    // parent shows.
+    if (hidden_) {
+        hide();
+    } else {
+        show();
+    }
     return true;
 }
 

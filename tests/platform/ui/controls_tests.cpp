@@ -204,6 +204,14 @@ TEST_F(ControlsTest, RadioButtonsAreExclusiveWithinTheirGroupOnly) {
     EXPECT_EQ(dialog->IsDlgButtonChecked(kRadioNames), BF_UNCHECKED);
 }
 
+TEST_F(ControlsTest, FramesLetClicksThroughToTheControlsInside) {
+    // Both frames come after their radio buttons in the template.
+    for (int id : {int(kRadioNames), int(kRightRadioA)}) {
+        QWidget* radio = dialog->GetDlgItem(id);
+        EXPECT_EQ(dialog->childAt(radio->geometry().center()), radio) << id;
+    }
+}
+
 TEST_F(ControlsTest, ArrowKeysMoveWithinARadioGroup) {
     dialog->CheckRadioButton(kRadioDescription, kRadioNothing, kRadioDescription);
     std::vector<int> clicks;
