@@ -38,6 +38,10 @@ class InputBlocker : public QObject {
             case QEvent::TouchUpdate:
             case QEvent::TouchEnd:
                 break;
+            case QEvent::Close:
+                // The user cannot close a disabled window; the program still can.
+                if (!event->spontaneous()) return false;
+                break;
             default:
                 return false;
         }
@@ -45,6 +49,7 @@ class InputBlocker : public QObject {
         if (widget == nullptr) return false;
         if (disabled.count(widget->window()) == 0) return false;
         if (event->type() == QEvent::ShortcutOverride) event->accept();
+        if (event->type() == QEvent::Close) event->ignore();
         return true;
     }
 };
