@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -27,14 +30,45 @@ struct VS_FIXEDFILEINFO {
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 // File names are paths (translated as path.h says) or bare names found by
-// FindModule. Size 0: not found or no version information.
+// FindModule. Size 0: not found or no version information (also for a file
+// that is no ELF file or is damaged). GetFileVersionInfo copies at most
+// `length` bytes; a cut copy has its root length set to what was copied.
 uint32_t GetFileVersionInfoSize(const char* fileName, uint32_t* handle);
 bool GetFileVersionInfo(const char* fileName, uint32_t handle, uint32_t length, void* data);
 
 // "\" gives the VS_FIXEDFILEINFO, "\VarFileInfo\Translation" the language and
 // code-page words, "\StringFileInfo\040904E4\FileVersion" a NUL-terminated
 // string (length counts the NUL). Keys are matched without regard to case.
-bool VerQueryValue(const void* block, const char* subBlock, const void** buffer,
-                   uint32_t* length);
+// The block's root length bounds every read; damaged nodes give false.
+bool VerQueryValue(const void* block, const char* subBlock, const void** buffer, uint32_t* length);
+
+inline constexpr uint32_t VS_FFI_SIGNATURE = 0xFEEF04BD;
+inline constexpr uint32_t VS_FFI_STRUCVERSION = 0x00010000;
+inline constexpr uint32_t VS_FFI_FILEFLAGSMASK = 0x0000003F;
+inline constexpr uint32_t VFT_UNKNOWN = 0;
+inline constexpr uint32_t VFT_APP = 1;
+inline constexpr uint32_t VFT_DLL = 2;
+
+// The contents of one version resource, as kiv_version_resource() fills them.
+struct VersionResource {
+    std::string description;       // FileDescription
+    std::string version;           // "1.10": FileVersion and ProductVersion
+    std::string internalName;      // InternalName
+    std::string originalFilename;  // OriginalFilename
+    std::string companyName = "Kiv Software";
+    std::string legalCopyright = "Copyright (C) 2026 Kiv Software";
+    std::string productName = "Kiv Pro";
+    uint32_t fileType = VFT_APP;
+};
+
+// "1.10" gives high part 0x0001000A (major 1, minor 10) and low part 0;
+// "a.b.c.d" fills the low part with c and d. False for anything else.
+bool ParseVersionNumber(std::string_view text, uint32_t* high, uint32_t* low);
+
+// The VS_VERSIONINFO block of a resource: every node is a 16-bit total length,
+// a 16-bit value length, a NUL-terminated key, padding to 4 bytes, the value
+// and, each on a 4-byte boundary, the children. Empty when the version number
+// is unreadable or the block would not fit the 16-bit lengths.
+std::vector<uint8_t> BuildVersionInfo(const VersionResource& resource);
 
 }  // namespace win

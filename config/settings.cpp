@@ -1,0 +1,54 @@
+#include "config/settings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace settings {
+
+std::string Read(const TextSetting& setting) {
+    std::vector<char> buffer(setting.textLimit + 1);
+    const uint32_t count = Read(setting, buffer.data(), static_cast<uint32_t>(buffer.size()));
+    return std::string(buffer.data(), count);
+}
+
+uint32_t Read(const TextSetting& setting, char* buffer, uint32_t size) {
+    const uint32_t limited = std::min(size, setting.textLimit + 1);
+    return win::GetPrivateProfileString(setting.key.section, setting.key.name, setting.defaultValue,
+                                        buffer, limited, kFileName);
+}
+
+int Read(const IntSetting& setting) {
+    return win::GetPrivateProfileInt(setting.key.section, setting.key.name, setting.defaultValue,
+                                     kFileName);
+}
+
+bool Write(const Key& key, const char* value) {
+    return win::WritePrivateProfileString(key.section, key.name, value == nullptr ? "" : value,
+                                          kFileName);
+}
+
+bool FilestatsOn() { return Read(properties::kFilestats) != 0; }
+
+uint32_t Milliseconds(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    uint64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+        if (value > UINT32_MAX) return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+uint32_t ReadDdeTimeout() { return Milliseconds(Read(ddeClient::kTimeout)); }
+
+std::string CamelotPath(std::string_view camelot, std::string_view fileName) {
+    std::string path(camelot);
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += fileName;
+    return path;
+}
+
+}  // namespace settings

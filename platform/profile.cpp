@@ -1,0 +1,339 @@
+#include "platform/profile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/ansi.h"
+#include "platform/atomic_file.h"
+#include "platform/path.h"
+#include "platform/windir.h"
+
+namespace win {
+
+namespace {
+
+constexpr const char kWinIni[] = "win.ini";
+constexpr const char kKivIni[] = "kiv.ini";
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kDefaultMode = 0644;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return lstrcmpi(std::string(a).c_str(), std::string(b).c_str()) == 0;
+}
+
+// The file as lines without their endings. The ending style and whether the
+// last line was terminated are kept, so that a rewrite changes only the lines
+// it has to.
+struct ProfileText {
+    std::vector<std::string> lines;
+    std::string lineEnd = "\n";
+    bool endsWithLineEnd = true;
+};
+
+ProfileText Split(const std::string& data) {
+    ProfileText text;
+    if (data.find("\r\n") != std::string::npos) text.lineEnd = "\r\n";
+    text.endsWithLineEnd = data.empty() || data.back() == '\n';
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        text.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return text;
+}
+
+std::string Join(const ProfileText& text) {
+    std::string out;
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        out += text.lines[i];
+        if (i + 1 < text.lines.size() || text.endsWithLineEnd) out += text.lineEnd;
+    }
+    return out;
+}
+
+// A section header's name, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    line.remove_prefix(1);
+    const size_t close = line.find(']');
+    if (close != std::string_view::npos) line = line.substr(0, close);
+    return Trim(line);
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// A "key=value" line; comments and other lines give nothing.
+std::optional<KeyLine> ParseKeyLine(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    return KeyLine{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+}
+
+// Index of the first header of the section, or lines.size().
+size_t FindSection(const ProfileText& text, std::string_view section) {
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const std::optional<std::string_view> name = SectionName(text.lines[i]);
+        if (name && SameName(*name, section)) return i;
+    }
+    return text.lines.size();
+}
+
+// One past the last line that belongs to the section whose header is at `header`.
+size_t SectionEnd(const ProfileText& text, size_t header) {
+    size_t i = header + 1;
+    while (i < text.lines.size() && !SectionName(text.lines[i])) ++i;
+    return i;
+}
+
+size_t FindKey(const ProfileText& text, size_t header, size_t end, std::string_view key) {
+    for (size_t i = header + 1; i < end; ++i) {
+        const std::optional<KeyLine> line = ParseKeyLine(text.lines[i]);
+        if (line && SameName(line->key, key)) return i;
+    }
+    return end;
+}
+
+std::filesystem::path ProfilePath(const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') fileName = kWinIni;
+    // A bare name lives in the Windows directory.
+    if (!LeavesDirectory(fileName)) return TranslatePath(fileName, WindowsDirectory());
+    return TranslatePath(fileName);
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec) || ec ? ReadResult::Failed : ReadResult::Missing;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return ReadResult::Failed;
+    data = buffer.str();
+    return ReadResult::Ok;
+}
+
+ProfileText Load(const char* fileName) {
+    std::string data;
+    ReadWhole(ProfilePath(fileName), data);
+    return Split(data);
+}
+
+std::optional<std::string> LookUp(const char* section, const char* key, const char* fileName) {
+    const ProfileText text = Load(fileName);
+    const size_t header = FindSection(text, section);
+    if (header == text.lines.size()) return std::nullopt;
+    const size_t end = SectionEnd(text, header);
+    const size_t line = FindKey(text, header, end, key);
+    if (line == end) return std::nullopt;
+    return std::string(ParseKeyLine(text.lines[line])->value);
+}
+
+uint32_t CopyBounded(std::string_view value, char* buffer, uint32_t size) {
+    const uint32_t count = value.size() < size ? static_cast<uint32_t>(value.size()) : size - 1;
+    std::memcpy(buffer, value.data(), count);
+    buffer[count] = '\0';
+    return count;
+}
+
+// Names one after the other, each NUL-terminated, with one more NUL at the
+// end. When they do not fit, the list is cut and ends with two NULs at
+// size - 2 and size - 1, and size - 2 is returned.
+uint32_t CopyNameList(const std::vector<std::string>& names, char* buffer, uint32_t size) {
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    uint32_t used = 0;
+    for (const std::string& name : names) {
+        if (used + name.size() + 1 > size - 1) {
+            const uint32_t room = size - 2 - used;
+            std::memcpy(buffer + used, name.data(), room);
+            buffer[size - 2] = '\0';
+            buffer[size - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + used, name.data(), name.size());
+        used += static_cast<uint32_t>(name.size());
+        buffer[used++] = '\0';
+    }
+    buffer[used] = '\0';
+    return used;
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Names and values that would break the line structure of the file, or could
+// not be read back as written, are refused instead of corrupting the file.
+bool WritableNames(const char* section, const char* key, const char* value) {
+    const std::string_view s = Trim(section);
+    if (s.empty() || HasLineBreak(s) || s.find(']') != std::string_view::npos) return false;
+    if (key != nullptr) {
+        const std::string_view k = Trim(key);
+        if (k.empty() || HasLineBreak(k) || k.find('=') != std::string_view::npos ||
+            k.front() == ';' || k.front() == '[') {
+            return false;
+        }
+    }
+    return value == nullptr || !HasLineBreak(value);
+}
+
+mode_t ModeFor(const std::filesystem::path& path) {
+    // kiv.ini holds the Grail password: the operator's account only.
+    if (lstrcmpi(path.filename().c_str(), kKivIni) == 0) return kPrivateMode;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    return kDefaultMode;
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, const char* fileName) {
+    if (buffer == nullptr || size == 0) return 0;
+    const ProfileText text = Load(fileName);
+
+    if (section == nullptr) {
+        std::vector<std::string> names;
+        for (const std::string& line : text.lines) {
+            if (std::optional<std::string_view> name = SectionName(line)) names.emplace_back(*name);
+        }
+        return CopyNameList(names, buffer, size);
+    }
+    const size_t header = FindSection(text, section);
+    const bool haveSection = header != text.lines.size();
+    const size_t end = haveSection ? SectionEnd(text, header) : header;
+
+    if (key == nullptr) {
+        std::vector<std::string> names;
+        for (size_t i = haveSection ? header + 1 : end; i < end; ++i) {
+            if (std::optional<KeyLine> line = ParseKeyLine(text.lines[i])) {
+                names.emplace_back(line->key);
+            }
+        }
+        return CopyNameList(names, buffer, size);
+    }
+    if (haveSection) {
+        const size_t line = FindKey(text, header, end, key);
+        // "Key=" is found here with an empty value: it is not a missing key.
+        if (line != end) return CopyBounded(ParseKeyLine(text.lines[line])->value, buffer, size);
+    }
+    return CopyBounded(defaultValue == nullptr ? "" : defaultValue, buffer, size);
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                         const char* fileName) {
+    if (section == nullptr || key == nullptr) return defaultValue;
+    const std::optional<std::string> value = LookUp(section, key, fileName);
+    if (!value) return defaultValue;
+    std::string_view digits = Trim(*value);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    long long number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') break;
+        number = number * 10 + (c - '0');
+        if (number > INT_MAX) {
+            number = INT_MAX;
+            break;
+        }
+    }
+    return static_cast<int>(negative ? -number : number);
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName) {
+    if (section == nullptr) return key == nullptr && value == nullptr;  // nothing cached to flush
+    if (!WritableNames(section, key, value)) return false;
+
+    const std::filesystem::path path = ProfilePath(fileName);
+    std::string data;
+    const ReadResult read = ReadWhole(path, data);
+    // A file that exists but cannot be read is left alone rather than replaced.
+    if (read == ReadResult::Failed) return false;
+    ProfileText text = Split(data);
+
+    const size_t header = FindSection(text, section);
+    const bool haveSection = header != text.lines.size();
+    const size_t end = haveSection ? SectionEnd(text, header) : header;
+
+    if (key == nullptr) {
+        if (!haveSection) return true;
+        text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                         text.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    } else if (!haveSection) {
+        if (value == nullptr) return true;
+        if (!text.lines.empty() && !Trim(text.lines.back()).empty()) text.lines.emplace_back();
+        text.lines.push_back("[" + std::string(Trim(section)) + "]");
+        text.lines.push_back(std::string(Trim(key)) + "=" + value);
+        text.endsWithLineEnd = true;
+    } else {
+        const size_t line = FindKey(text, header, end, key);
+        if (line != end) {
+            if (value == nullptr) {
+                text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            } else {
+                // The key keeps the spelling it has in the file.
+                const std::string existingKey(ParseKeyLine(text.lines[line])->key);
+                text.lines[line] = existingKey + "=" + value;
+            }
+        } else {
+            if (value == nullptr) return true;
+            // A new key goes after the section's last non-blank line.
+            size_t at = end;
+            while (at > header + 1 && Trim(text.lines[at - 1]).empty()) --at;
+            if (at == text.lines.size()) text.endsWithLineEnd = true;
+            text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::string(Trim(key)) + "=" + value);
+        }
+    }
+    return ReplaceFileAtomically(path, Join(text), ModeFor(path));
+}
+
+uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,
+                          char* buffer, uint32_t size) {
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, kWinIni);
+}
+
+int GetProfileInt(const char* section, const char* key, int defaultValue) {
+    return GetPrivateProfileInt(section, key, defaultValue, kWinIni);
+}
+
+bool WriteProfileString(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, kWinIni);
+}
+
+}  // namespace win

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "platform/profile.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using kivtest::ReadText;
+using kivtest::WriteText;
+
+class Profile : public kivtest::TempWindirTest {
+  protected:
+    std::string Read(const char* section, const char* key, const char* def = "<default>",
+                     uint32_t size = 300, const char* file = "kiv.ini") {
+        std::vector<char> buffer(size + 1, '#');
+        const uint32_t count =
+            win::GetPrivateProfileString(section, key, def, buffer.data(), size, file);
+        EXPECT_EQ(count, std::string(buffer.data()).size());
+        return buffer.data();
+    }
+    mode_t Mode(const std::filesystem::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_mode & 07777;
+    }
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(Read("KIV", "TimeOut", "3000"), "3000");
+    EXPECT_EQ(win::GetPrivateProfileInt("KIV", "Filestats", 1, "kiv.ini"), 1);
+    WriteText(windir / "kiv.ini", "[PATHS]\nCamelot=C:\\BBS\n");
+    EXPECT_EQ(Read("KIV", "TimeOut", "3000"), "3000");
+    EXPECT_EQ(Read("PATHS", "Other", "x"), "x");
+    EXPECT_EQ(Read("PATHS", "Other", nullptr), "");
+    EXPECT_FALSE(std::filesystem::exists(work / "kiv.ini"));
+}
+
+TEST_F(Profile, SectionAndKeyNamesIgnoreCase) {
+    WriteText(windir / "kiv.ini", "[Kiv]\nTimeOut=5000\n[paths]\ncamelot=c:\\vurud\n");
+    EXPECT_EQ(Read("KIV", "Timeout"), "5000");
+    EXPECT_EQ(Read("kiv", "TIMEOUT"), "5000");
+    EXPECT_EQ(Read("PATHS", "Camelot"), "c:\\vurud");
+    // Latin-1 letters fold too.
+    WriteText(windir / "kiv.ini", "[\xC4rger]\n\xD6l=1\n");
+    EXPECT_EQ(Read("\xE4rger", "\xF6L"), "1");
+}
+
+TEST_F(Profile, EmptyValueIsNotAMissingKey) {
+    WriteText(windir / "kiv.ini", "[KIV]\nTimeOut=\nGrailPass=   \n");
+    EXPECT_EQ(Read("KIV", "Timeout", "3000"), "");
+    EXPECT_EQ(Read("KIV", "GrailPass", "x"), "");
+    EXPECT_EQ(win::GetPrivateProfileInt("KIV", "TimeOut", 3000, "kiv.ini"), 0);
+}
+
+TEST_F(Profile, ValueIsCutToBufferSizeMinusOne) {
+    WriteText(windir / "kiv.ini", "[KIV]\nKey=abcdefghij\n");
+    EXPECT_EQ(Read("KIV", "Key", "", 5), "abcd");
+    EXPECT_EQ(Read("KIV", "Key", "", 11), "abcdefghij");
+    EXPECT_EQ(Read("KIV", "Key", "", 1), "");
+    EXPECT_EQ(Read("KIV", "Missing", "0123456789", 4), "012");
+    char untouched = 'x';
+    EXPECT_EQ(win::GetPrivateProfileString("KIV", "Key", "", &untouched, 0, "kiv.ini"), 0u);
+    EXPECT_EQ(untouched, 'x');
+}
+
+TEST_F(Profile, ReadsCrlfAndLfFilesAlike) {
+    for (const char* text : {"; comment\r\n[KIV]\r\nA = 1 \r\nB=two words\r\n",
+                             "; comment\n[KIV]\nA = 1 \nB=two words"}) {
+        WriteText(windir / "kiv.ini", text);
+        EXPECT_EQ(Read("KIV", "A"), "1");
+        EXPECT_EQ(Read("KIV", "B"), "two words");
+        EXPECT_EQ(Read("KIV", "; comment"), "<default>");
+    }
+}
+
+TEST_F(Profile, FirstOfRepeatedSectionsAndKeysWins) {
+    WriteText(windir / "kiv.ini", "[KIV]\nA=1\nA=2\n[Other]\nA=3\n[KIV]\nA=4\nB=5\n");
+    EXPECT_EQ(Read("KIV", "A"), "1");
+    EXPECT_EQ(Read("Other", "A"), "3");
+    EXPECT_EQ(Read("KIV", "B"), "<default>");
+}
+
+TEST_F(Profile, IntegerIsTheLeadingDecimalNumber) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"5000", 5000},
+                          {"  12abc", 12},
+                          {"abc", 0},
+                          {"", 0},
+                          {"2", 2},
+                          {"-7", -7},
+                          {"99999999999", 2147483647}};
+    for (const Case& c : cases) {
+        WriteText(windir / "kiv.ini", std::string("[KIV]\nN=") + c.value + "\n");
+        EXPECT_EQ(win::GetPrivateProfileInt("KIV", "N", 42, "kiv.ini"), c.expected) << c.value;
+    }
+    EXPECT_EQ(win::GetPrivateProfileInt("KIV", "Missing", 42, "kiv.ini"), 42);
+}
+
+TEST_F(Profile, NullKeyListsKeysAndNullSectionListsSections) {
+    WriteText(windir / "kiv.ini", "[KIV]\nA=1\n;x\nBee=2\n[PATHS]\nC=3\n");
+    char buffer[32];
+    const uint32_t keys = win::GetPrivateProfileString("KIV", nullptr, "", buffer, 32, "kiv.ini");
+    EXPECT_EQ(std::string(buffer, keys + 1), std::string("A\0Bee\0\0", 7));
+    const uint32_t sections =
+        win::GetPrivateProfileString(nullptr, nullptr, "", buffer, 32, "kiv.ini");
+    EXPECT_EQ(std::string(buffer, sections + 1), std::string("KIV\0PATHS\0\0", 11));
+    // A list that does not fit ends with two NULs.
+    EXPECT_EQ(win::GetPrivateProfileString(nullptr, nullptr, "", buffer, 7, "kiv.ini"), 5u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("KIV\0P\0\0", 7));
+}
+
+TEST_F(Profile, BareFileNameLivesInTheWindowsDirectoryWhateverItsCase) {
+    WriteText(windir / "KIV.INI", "[KIV]\nA=upper\n");
+    WriteText(work / "kiv.ini", "[KIV]\nA=work\n");
+    EXPECT_EQ(Read("KIV", "A"), "upper");
+    EXPECT_EQ(Read("KIV", "A", "", 300, "./kiv.ini"), "work");
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "A", "new", "kiv.ini"));
+    EXPECT_EQ(ReadText(windir / "KIV.INI"), "[KIV]\nA=new\n");
+    EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+TEST_F(Profile, WriteCreatesFileSectionAndKeyPrivately) {
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "GrailPass", "secret", "kiv.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("PATHS", "Camelot", "C:\\BBS\\", "kiv.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "TimeOut", "", "kiv.ini"));
+    EXPECT_EQ(ReadText(windir / "kiv.ini"),
+              "[KIV]\nGrailPass=secret\nTimeOut=\n\n[PATHS]\nCamelot=C:\\BBS\\\n");
+    EXPECT_EQ(Mode(windir / "kiv.ini"), 0600u);
+    EXPECT_EQ(Read("KIV", "TimeOut", "3000"), "");
+}
+
+TEST_F(Profile, RewriteKeepsOtherLinesCommentsAndLineEnds) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    WriteText(ini,
+              "; Kiv settings\r\n[KIV]\r\nTimeout = 3000\r\nPollRate=2\r\n\r\n"
+              "[PATHS]\r\n; the board\r\nCamelot=C:\\VURUD\r\n");
+    ::chmod(ini.c_str(), 0644);
+    ASSERT_TRUE(win::WritePrivateProfileString("kiv", "TimeOut", "5000", "kiv.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "NetDDE", "server", "kiv.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("Grail", "Seen", "1", "kiv.ini"));
+    EXPECT_EQ(ReadText(ini),
+              "; Kiv settings\r\n[KIV]\r\nTimeout=5000\r\nPollRate=2\r\n"
+              "NetDDE=server\r\n\r\n[PATHS]\r\n; the board\r\nCamelot=C:\\VURUD\r\n"
+              "\r\n[Grail]\r\nSeen=1\r\n");
+    EXPECT_EQ(Mode(ini), 0600u);
+}
+
+TEST_F(Profile, NullValueRemovesKeyAndNullKeyRemovesSection) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    WriteText(ini, "[KIV]\nA=1\nB=2\n[PATHS]\nC=3\n");
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "a", nullptr, "kiv.ini"));
+    EXPECT_EQ(ReadText(ini), "[KIV]\nB=2\n[PATHS]\nC=3\n");
+    ASSERT_TRUE(win::WritePrivateProfileString("kiv", nullptr, nullptr, "kiv.ini"));
+    EXPECT_EQ(ReadText(ini), "[PATHS]\nC=3\n");
+}
+
+TEST_F(Profile, AppendsToAFileWithoutFinalLineEnd) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    WriteText(ini, "[KIV]\nA=1");
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "B", "2", "kiv.ini"));
+    EXPECT_EQ(ReadText(ini), "[KIV]\nA=1\nB=2\n");
+}
+
+TEST_F(Profile, RefusesTextThatWouldBreakTheFile) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    WriteText(ini, "[KIV]\nA=1\n");
+    EXPECT_FALSE(win::WritePrivateProfileString("KIV", "A", "x\nInjected=1", "kiv.ini"));
+    EXPECT_FALSE(win::WritePrivateProfileString("KIV", "A=B", "x", "kiv.ini"));
+    EXPECT_FALSE(win::WritePrivateProfileString("K]IV", "A", "x", "kiv.ini"));
+    EXPECT_EQ(ReadText(ini), "[KIV]\nA=1\n");
+}
+
+TEST_F(Profile, FailedRenameLeavesThePreviousFileWhole) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    const std::string before = "[KIV]\nGrailPass=old\nTimeOut=3000\n";
+    WriteText(ini, before);
+    win::testing::FailNextRenames(1);
+    EXPECT_FALSE(win::WritePrivateProfileString("KIV", "GrailPass", "new", "kiv.ini"));
+    EXPECT_EQ(ReadText(ini), before);
+    EXPECT_EQ(Read("KIV", "GrailPass"), "old");
+    // No temporary file is left beside it, and the next write goes through.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(win::WritePrivateProfileString("KIV", "GrailPass", "new", "kiv.ini"));
+    EXPECT_EQ(Read("KIV", "GrailPass"), "new");
+}
+
+TEST_F(Profile, WinIniIsTheDefaultProfile) {
+    WriteText(windir / "win.ini", "[intl]\nsShortDate=dd.MM.yy\niTime=1\n");
+    char buffer[20];
+    EXPECT_EQ(win::GetProfileString("Intl", "sshortdate", "M/d/yy", buffer, 20), 8u);
+    EXPECT_STREQ(buffer, "dd.MM.yy");
+    EXPECT_EQ(win::GetProfileInt("intl", "iTime", 0), 1);
+    ASSERT_TRUE(win::WriteProfileString("intl", "sTime", "."));
+    EXPECT_EQ(ReadText(windir / "win.ini"), "[intl]\nsShortDate=dd.MM.yy\niTime=1\nsTime=.\n");
+    EXPECT_EQ(Mode(windir / "win.ini"), 0644u);
+}
+
+}  // namespace

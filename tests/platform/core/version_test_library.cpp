@@ -1,0 +1,1 @@
+int KivVersionTestLibrary() { return 23; }
