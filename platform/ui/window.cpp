@@ -55,12 +55,13 @@ class InputBlocker : public QObject {
 };
 
 InputBlocker& Blocker() {
-    static InputBlocker* blocker = [] {
-        auto* b = new InputBlocker;
-        qApp->installEventFilter(b);
-        return b;
-    }();
-    return *blocker;
+    static InputBlocker blocker;
+    static QPointer<QCoreApplication> installedOn;
+    if (installedOn != QCoreApplication::instance() && qApp != nullptr) {
+        qApp->installEventFilter(&blocker);
+        installedOn = QCoreApplication::instance();
+    }
+    return blocker;
 }
 
 }  // namespace
