@@ -199,9 +199,9 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& error) {
     return true;
 }
 
-// Runs a plug-in the way a board does: PLUGTYPE, PLUGPROCESS and PLUGDESTROY
-// on one handle; a screen it asks to show is shown.
-int RunPlugin(const Options& options, const char* libraryName) {
+// PLUGTYPE, PLUGPROCESS and PLUGDESTROY on one handle of the plug-in found
+// by its Windows name; a screen it shows is displayed before it is destroyed.
+int RunPlugin(const char* windowsName, const Options& options) {
     HostRun run;
     AlHostCallbacks callbacks{};
     callbacks.context = &run;
@@ -215,12 +215,12 @@ int RunPlugin(const Options& options, const char* libraryName) {
 
     std::string error;
     Library plugin;
-    if (!plugin.Load(libraryName, error)) return Error(error);
+    if (!plugin.Load(windowsName, error)) return Error(error);
     auto type = plugin.Symbol<PlugTypeProc>("PLUGTYPE");
     auto process = plugin.Symbol<PlugProcessProc>("PLUGPROCESS");
     auto destroy = plugin.Symbol<PlugDestroyProc>("PLUGDESTROY");
     if (type == nullptr || process == nullptr || destroy == nullptr)
-        return Error(std::string(libraryName) + " lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
+        return Error(std::string(windowsName) + " lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
 
     AlHostSetParameters(kPluginHandle, options.parameters.c_str());
     char typeBuffer[kTypeBufferSize] = "";
@@ -263,7 +263,8 @@ int main(int argc, char** argv) {
         AlHostSetScreenDirectory(directory.c_str());
     }
 
-    if (options->command == "screen") return RunPlugin(*options, "KIVPRO.DLL");
-    if (options->command == "text") return RunPlugin(*options, "KIVPROTP.DLL");
+    if (options->command == "screen") return RunPlugin("KIVPRO.DLL", *options);
+    if (options->command == "text") return RunPlugin("KIVPROTP.DLL", *options);
+    // "preview" opens a window.
     return Error(options->command + ": not yet available");
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/screengen/screen_run.h"
+#include "screengen/screen_records.h"
+#include "testing/screen_board.h"
 
 namespace {
 
@@ -69,12 +70,32 @@ std::string UserList(int total, int lines) {
     return file;
 }
 
-class ListTest : public kivtest::BoardScreenTest {
+class ListTest : public kivtest::ScreenBoardTest {
   protected:
+    void WriteBoardFile(const std::string& name, const std::string& content) const {
+        kivtest::WriteText(board / name, content);
+    }
+
+    void CopyFixture(const std::string& relative, const std::string& name) const {
+        std::filesystem::copy_file(std::filesystem::path(KIV_TEST_DATA) / relative, board / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // Runs `kivhost screen PARAMETERS` on the board and reads the generated screen
+    // (FileNumber 1: kiv00001.scr).
+    Screen Generate(const std::string& parameters) {
+        const std::filesystem::path generated = board / "kiv00001.scr";
+        std::filesystem::remove(generated);
+        lastRun = Host(parameters);
+        return kivtest::ReadScreen(generated);
+    }
+
     Screen GenerateList(const std::string& macro, int rows, const std::string& parameters) {
-        BuildTemplate("LIST.SCR", ListTemplate(macro, rows));
+        BuildScreen("LIST.SCR", ListTemplate(macro, rows));
         return Generate(parameters);
     }
+
+    kivtest::ProgramRun lastRun;
 };
 
 // ---- Page windows ---------------------------------------------------------------
@@ -254,10 +275,10 @@ TEST_F(ListTest, EveryListMacroShowsItsField) {
 
 TEST_F(ListTest, RowsAreOneLineHighBelowTheTemplateTop) {
     CopyFixture("lists/KIVPROUL.KVB", "KIVPROUL.KVB");
-    BuildTemplate("LIST.SCR",
-                  "screen 1\n"
-                  "text font=3,4,12,6 colour=9 centre flag7 rect=20,50,300,90 "
-                  "\"^USERLIST.HANDLE^\" tail=4142\n");
+    BuildScreen("LIST.SCR",
+                "screen 1\n"
+                "text font=3,4,12,6 colour=9 centre flag7 rect=20,50,300,90 "
+                "\"^USERLIST.HANDLE^\" tail=4142\n");
     const Screen screen = Generate("LIST.SCR");
     const auto rows = screen.OfType(8);
     ASSERT_EQ(rows.size(), 3u);
@@ -283,26 +304,57 @@ TEST_F(ListTest, RowsAreOneLineHighBelowTheTemplateTop) {
     EXPECT_EQ(rows[0]->Text(), "annie");
 }
 
-TEST_F(ListTest, TheLastTokenDecidesWhetherTheTextComesBack) {
-    CopyFixture("lists/KIVPROUL.KVB", "KIVPROUL.KVB");
-    const Rows users = {"Divu Smith", "Ann Lee", "Cy Young"};
+TEST_F(ListTest, OnlyATokenAfterTheListBringsTheTextBack) {
+    // The last recognised token of the record decides: a value token after the list
+    // writes the rest of the text as a record of its own, a list token last does not.
+    WriteBoardFile("KIVPROUL.KVB", UserList(25, 25));
+    Rows users;
+    for (int i = 21; i <= 25; ++i) users.push_back(Name("User", i) + " Last");
+    Rows usersThenPage = users;
+    usersThenPage.push_back("Page 3");
     struct Case {
         const char* text;
         Rows texts;
     };
-    // A setting token after the list sets the write flag again, so the rest of the
-    // text follows the rows as a record of its own; a list token last leaves it out.
     const Case cases[] = {
-        {"^USERLIST.NAME^Page^LCOL=9^", {"Divu Smith", "Ann Lee", "Cy Young", "Page"}},
-        {"Page^LCOL=9^ ^USERLIST.NAME^", users},
+        {"^USERLIST.NAME^Page ^USERLIST.PAGE^", usersThenPage},
+        {"Page ^USERLIST.PAGE^ ^USERLIST.NAME^", users},
+        // The text before the list token does not come back either.
         {"Users: ^USERLIST.NAME^", users},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        BuildTemplate("LIST.SCR", std::string("screen 1\ntext font=0,0,10,0 colour=1 "
-                                              "rect=0,0,100,30 \"") +
-                                      c.text + "\"\n");
-        EXPECT_EQ(Generate("LIST.SCR").Texts(), c.texts);
+        BuildScreen("LIST.SCR", std::string("screen 1\ntext font=0,0,10,0 colour=1 "
+                                            "rect=0,0,100,100 \"") +
+                                    c.text + "\"\n");
+        EXPECT_EQ(Generate("LIST.SCR UL=3").Texts(), c.texts);
+    }
+}
+
+TEST_F(ListTest, TodayCallersPageShowsTheSettledPageAfterTheList) {
+    // Before the list the token shows the page the screen was started with.
+    WriteBoardFile("KIVPROIO.KVB", TodaysCallers(23, 23));
+    BuildScreen("LIST.SCR",
+                "screen 1\n"
+                "text font=0,0,10,0 colour=1 rect=0,0,100,10 \"Page ^TODAYCALLERS.PAGE^\"\n"
+                "text font=0,0,10,0 colour=1 rect=0,100,100,200 \"^TODAYCALLERS.NAME^\"\n"
+                "text font=0,0,10,0 colour=1 rect=0,0,100,10 \"Page ^TODAYCALLERS.PAGE^\"\n");
+    struct Case {
+        const char* parameters;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"LIST.SCR", "Page 0", "Page 3"},
+        {"LIST.SCR UL=1 TC=9", "Page 9", "Page 3"},
+        {"LIST.SCR UL=1 TC=2", "Page 2", "Page 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        const Rows texts = Generate(c.parameters).Texts();
+        ASSERT_EQ(texts.size(), 12u);
+        EXPECT_EQ(texts.front(), c.before);
+        EXPECT_EQ(texts.back(), c.after);
     }
 }
 
@@ -333,7 +385,7 @@ TEST_F(ListTest, RowsPerPageComeFromTheBoxAndLineHeight) {
                       "screen 1\ntext font=0,0,%d,0 colour=1 rect=0,%d,100,%d "
                       "\"^TODAYCALLERS.NAME^\"\n",
                       c.lineHeight, c.top, c.bottom);
-        BuildTemplate("LIST.SCR", text);
+        BuildScreen("LIST.SCR", text);
         const Screen screen = Generate("LIST.SCR UL=1 TC=1");
         ASSERT_TRUE(screen.read && screen.whole);
         EXPECT_EQ(screen.Texts(), c.rows == 0 ? Rows{} : NameRange("Caller", 1, c.rows));
@@ -344,7 +396,7 @@ TEST_F(ListTest, RowsPerPageComeFromTheBoxAndLineHeight) {
 
 TEST_F(ListTest, PagingButtonsMoveOnePageAndStopAtTheEnds) {
     WriteBoardFile("KIVPROIO.KVB", TodaysCallers(23, 23));
-    BuildTemplate("LIST.SCR", ListTemplate("TODAYCALLERS.NAME", 10));
+    BuildScreen("LIST.SCR", ListTemplate("TODAYCALLERS.NAME", 10));
 
     // Each step presses a button of the screen before: the host runs the plug-in
     // again with the parameter of that button's call record.
@@ -371,10 +423,10 @@ TEST_F(ListTest, PagingButtonsMoveOnePageAndStopAtTheEnds) {
 TEST_F(ListTest, ColumnsOfOneListShareThePage) {
     // The first column settles page 0 on the last page; the second shows the same rows.
     WriteBoardFile("KIVPROIO.KVB", TodaysCallers(23, 23));
-    BuildTemplate("LIST.SCR",
-                  "screen 1\n"
-                  "text font=0,0,10,0 colour=1 rect=0,100,100,200 \"^TODAYCALLERS.NAME^\"\n"
-                  "text font=0,0,10,0 colour=1 rect=100,100,200,200 \"^TODAYCALLERS.CITY^\"\n");
+    BuildScreen("LIST.SCR",
+                "screen 1\n"
+                "text font=0,0,10,0 colour=1 rect=0,100,100,200 \"^TODAYCALLERS.NAME^\"\n"
+                "text font=0,0,10,0 colour=1 rect=100,100,200,200 \"^TODAYCALLERS.CITY^\"\n");
     const Screen screen = Generate("LIST.SCR");
     Rows expected = NameRange("Caller", 14, 23);
     for (int i = 14; i <= 23; ++i) expected.push_back("city" + std::to_string(i));
@@ -427,7 +479,7 @@ TEST_F(ListTest, BrokenStatisticsFilesStillGiveValidScreens) {
         const Screen screen = GenerateList(c.macro, 10, "LIST.SCR UL=1 TC=1");
         ASSERT_TRUE(screen.read);
         EXPECT_TRUE(screen.whole);
-        EXPECT_EQ(lastRun.exitStatus, 0);
+        EXPECT_EQ(lastRun.exitCode, 0);
         EXPECT_EQ(screen.Texts(), c.rows);
         for (const ScreenRecord* row : screen.OfType(8)) {
             EXPECT_EQ(row->Count(), row->Text().size() + 16);
