@@ -118,11 +118,18 @@ bool KivProTP::ProcessTemplate(const TemplateFiles& files) {
     }
 
     inProcess[nestingDepth++] = &files;
-    ProcessWords(*this, input, output);
+    // Out of memory while a word grows must not leave the plug-in through the
+    // host's call; the template then counts as not processed.
+    bool processed = true;
+    try {
+        ProcessWords(*this, input, output);
+    } catch (...) {
+        processed = false;
+    }
     --nestingDepth;
     win::_lclose(input);
     win::_lclose(output);
-    return true;
+    return processed;
 }
 
 void KivProTP::LogCannotOpen(const char* templatePath) {
