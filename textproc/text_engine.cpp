@@ -21,6 +21,9 @@
 
 namespace {
 
+// The instance's name tables as they stand, no page counters (the page
+// tokens give nothing here), the ANSI case mapping and the lower-case names
+// of the statistics files.
 MacroSource MacroSourceOf(KivProTP& instance) {
     return {instance.HostHandle(),
             instance.monthShort,
