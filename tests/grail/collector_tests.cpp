@@ -9,6 +9,7 @@
 
 #include "client_fixture.h"
 #include "grail/warning.h"
+#include "testing/fake_dde_peer.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/text.h"
@@ -476,6 +477,52 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     client.ReleaseAnswer();
 
     EXPECT_TRUE(client.errors.empty());
+}
+
+// A peer that is not Grail: its answers are read no further than their
+// blocks, and what is no frame ends the wait like the end of the conversation.
+TEST_F(CollectorTest, PeerThatLiesOrBabblesIsReadNoFurtherThanItsBlocks) {
+    using win::dde::Frame;
+    using win::dde::FrameKind;
+    kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
+        if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+        if (frame.kind != FrameKind::Request) return;
+        if (frame.item == grail::kUserList) {
+            // A count of two billion rows over a block of one row and a bit.
+            std::string part("\x00\x94\x35\x77", 4);
+            part += std::string("\x05\0\0\0Huge", 8) + std::string(38, '\0') + "tail";
+            write(kivtest::DataFrame(frame.item, 0, part));
+        } else if (frame.item == "CONFERENCE 1 ID==1") {
+            // A record of three bytes where forty-six are read.
+            write(kivtest::DataFrame(frame.item, 0, "Abc"));
+        } else {
+            static const char kJunk[] = "\x10\0\0\0 this is not a frame at all";
+            write(std::string(kJunk, sizeof kJunk - 1));
+        }
+    });
+    CollectorClient client;
+    client.Open();
+    ASSERT_NE(client.serverWindow, 0);
+
+    std::vector<int32_t> ids;
+    ASSERT_TRUE(grail::ReadRowList(client, grail::kUserList, grail::UserRow::kSize,
+                                   [&](const grail::Record& row) { ids.push_back(row.Int32(0)); }));
+    EXPECT_EQ(ids, (std::vector<int32_t>{5}));
+
+    client.Request("CONFERENCE 1 ID==1");
+    ASSERT_NE(client.answer, nullptr);
+    EXPECT_EQ(client.AnswerSize(), 3u);
+    const grail::Record record = grail::HeldRecord(client);
+    EXPECT_EQ(record.Text(0, 61), "Abc");
+    EXPECT_EQ(record.Int32(grail::UserRow::kId), 0) << "four bytes are not there";
+    EXPECT_EQ(record.Text(grail::UserRow::kFirst, 21), "");
+    client.ReleaseAnswer();
+    EXPECT_TRUE(client.errors.empty());
+
+    client.Request(grail::kConferenceList);
+    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_EQ(client.serverWindow, 0);
+    EXPECT_EQ(client.errors.size(), 1u);
 }
 
 // The real dialog, as the user sees it while Grail is slow.
