@@ -145,6 +145,9 @@ void DDE::Execute(const char* command) {
 
 void DDE::Request(const char* item) {
     answer = nullptr;
+    // A request that got no answer was never released: its atom goes now,
+    // before this request's takes its place.
+    if (itemAtom != 0) win::GlobalDeleteAtom(itemAtom);
     itemAtom = win::GlobalAddAtom(item);
     win::PostDdeMessage(serverWindow, win::WM_DDE_REQUEST, HWindow(),
                         win::MAKELPARAM(grailFormat, itemAtom));

@@ -52,8 +52,8 @@ const Table* FindTable(const std::string& name);
 const char* SchemaSql();
 
 // One request item, checked against the tables: "TABLE c,c,c" optionally
-// followed by " KEY==N". Only names and numbers from the tables reach SQL;
-// N is bound as a parameter.
+// followed by " KEY==N", names in any case (items are atoms). Only names and
+// numbers from the tables reach SQL; N is bound as a parameter.
 struct Item {
     const Table* table = nullptr;
     std::vector<const Column*> columns;

@@ -263,8 +263,11 @@ TEST_F(CollectorTest, OtherRefusalIsReportedOnceAndTheNextRequestGoesOut) {
     client.Request("NOSUCHTABLE 0");
     EXPECT_EQ(client.answer, nullptr);
     EXPECT_EQ(client.errors, (std::vector<int>{3}));
+    EXPECT_NE(win::GlobalFindAtom("NOSUCHTABLE 0"), 0);
     const auto rows = ReadRows(client, grail::kConferenceList, grail::ConferenceRow::kSize);
     ASSERT_TRUE(rows.has_value());
+    // The atom of the request that got no answer went with the next request.
+    EXPECT_EQ(win::GlobalFindAtom("NOSUCHTABLE 0"), 0);
     EXPECT_EQ(rows->size(), 3u);
     EXPECT_EQ(client.errors, (std::vector<int>{3}));
 }
