@@ -35,7 +35,8 @@ void DispatchWaitingMessages() { QCoreApplication::processEvents(QEventLoop::All
 // The leading decimal digits of a text as a 32-bit number; none give 0.
 uint32_t LeadingNumber(const char* text) {
     uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + static_cast<uint32_t>(*text - '0');
     return value;
 }
 

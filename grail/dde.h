@@ -10,11 +10,10 @@
 // KIVDDE.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include <QPointer>
 
 #include "platform/dde/dde.h"
 #include "platform/ui/window.h"
@@ -46,7 +45,7 @@ TickSource SetTickSource(TickSource source);
 // control 106 holding `estimate`, shown and painted; destroying the object
 // destroys the dialog. Tests put in a notice without a window.
 class TimeoutNotice {
-public:
+  public:
     virtual ~TimeoutNotice() = default;
 };
 using TimeoutNoticeFactory =
@@ -62,7 +61,7 @@ void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t mea
 // event loop, and the timeout dialog belongs to it. Creating it (Create) runs
 // SetupWindow; destroying the object ends the conversation.
 class DDE : public kivui::TWindow, public win::DdeWindow {
-public:
+  public:
     explicit DDE(QWidget* parent = nullptr);
     ~DDE() override;
 
@@ -103,13 +102,13 @@ public:
     uint8_t returnCode = 0;
     uint16_t executePending = 0;
 
-protected:
+  protected:
     // After the framework's set-up: reads Timeout from kiv.ini (default 3000)
     // and opens the conversation.
     void SetupWindow() override;
     void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override;
 
-private:
+  private:
     void EvDdeAck(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeData(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeTerminate(win::DdeHwnd sender);
@@ -124,7 +123,7 @@ private:
 // page without the visible style, so it never shows. The page creates it
 // when its own window is made (Create), which reads Timeout and initiates.
 class KIVDDE {
-public:
+  public:
     explicit KIVDDE(QWidget* parent);
     ~KIVDDE();
     KIVDDE(const KIVDDE&) = delete;
@@ -136,7 +135,7 @@ public:
     // The page reaches the other operations through the window.
     DDE& Window() { return *window_; }
 
-private:
+  private:
     QPointer<DDE> window_;
 };
 #endif

@@ -253,7 +253,8 @@ void Server::Execute(Conversation& conversation, const std::string& command) {
     }
     // The password itself never reaches the log.
     Log("execute: password");
-    conversation.authorized = options_.password.empty() || SamePassword(password, options_.password);
+    conversation.authorized =
+        options_.password.empty() || SamePassword(password, options_.password);
     SendAck(conversation, AckOf::Execute, conversation.authorized ? 0 : kBadPassword, {});
 }
 

@@ -246,13 +246,14 @@ std::optional<Item> ParseItem(const std::string& text) {
     if (item.table == nullptr) return std::nullopt;
 
     const size_t secondBlank = text.find(' ', firstBlank + 1);
-    const std::string columns = text.substr(
-        firstBlank + 1,
-        secondBlank == std::string::npos ? std::string::npos : secondBlank - firstBlank - 1);
+    const std::string columns = text.substr(firstBlank + 1, secondBlank == std::string::npos
+                                                                ? std::string::npos
+                                                                : secondBlank - firstBlank - 1);
     size_t start = 0;
     for (;;) {
         const size_t comma = columns.find(',', start);
-        const std::string number = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string number =
+            columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!AllDigits(number) || number.size() > 3) return std::nullopt;
         const Column* column = item.table->FindColumn(std::atoi(number.c_str()));
         if (column == nullptr || item.columns.size() == kMaxColumns) return std::nullopt;

@@ -25,7 +25,7 @@ enum class ColumnKind {
 struct Column {
     int number;
     ColumnKind kind;
-    uint32_t width;  // bytes in a record; 0 for Body
+    uint32_t width;          // bytes in a record; 0 for Body
     const char* expression;  // SQL over the table's FROM clause
 };
 
@@ -35,9 +35,9 @@ struct Key {
 };
 
 struct Table {
-    const char* name;  // as in the item: "CONFERENCE", ...
-    const char* from;  // SQL FROM clause, with its joins
-    const char* order; // SQL ORDER BY expression: answer order
+    const char* name;   // as in the item: "CONFERENCE", ...
+    const char* from;   // SQL FROM clause, with its joins
+    const char* order;  // SQL ORDER BY expression: answer order
     std::vector<Column> columns;
     std::vector<Key> keys;
 

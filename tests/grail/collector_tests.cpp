@@ -9,10 +9,10 @@
 
 #include "client_fixture.h"
 #include "grail/warning.h"
-#include "testing/fake_dde_peer.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/text.h"
+#include "testing/fake_dde_peer.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using grailtest::ReadRows;
 // The collector's hook as its main window has it: a wrong password stays
 // refused, any other refusal is cleared so that the next request is tried.
 class CollectorClient : public DDE {
-public:
+  public:
     void DdeError(uint8_t code) override {
         errors.push_back(code);
         if (code != kBadPasswordCode) refused = 0;
@@ -398,7 +398,8 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     ASSERT_NE(client.answer, nullptr);
     EXPECT_EQ(grail::HeldRecord(client).Int32(grail::LibraryRecord::kConferenceId), 3);
     EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kName, 61), "Archive");
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kPath, 256), "C:\\VURUD\\ARCHIVE");
+    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kPath, 256),
+              "C:\\VURUD\\ARCHIVE");
     client.ReleaseAnswer();
 
     grail::FormatItem(item, sizeof item, grail::kConferenceName, 3);
@@ -425,12 +426,14 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     EXPECT_EQ(late.Int16(grail::FileRow::kDownloads), 300);
     EXPECT_EQ(grail::CaseName(late.Text(grail::FileRow::kUploaderSecond, 21)), "Van Der Berg");
     EXPECT_TRUE(grail::DescriptionMissing(late.Text(grail::FileRow::kDescription, 61).c_str()));
-    const grail::StampDate december = grail::DecodeTimeStamp(late.UInt32(grail::FileRow::kUploaded));
+    const grail::StampDate december =
+        grail::DecodeTimeStamp(late.UInt32(grail::FileRow::kUploaded));
     EXPECT_EQ(december.year, 1996u);
     EXPECT_EQ(december.month, 12);
     EXPECT_EQ(december.day, 30);
     const grail::Record february = AsRecord((*rows)[2]);
-    EXPECT_FALSE(grail::DescriptionMissing(february.Text(grail::FileRow::kDescription, 61).c_str()));
+    EXPECT_FALSE(
+        grail::DescriptionMissing(february.Text(grail::FileRow::kDescription, 61).c_str()));
     EXPECT_EQ(february.Text(grail::FileRow::kUploaderFirst, 21), "Dova");
     EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).month, 2);
     EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).day, 14);
@@ -439,7 +442,8 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     client.Request(item);
     ASSERT_NE(client.answer, nullptr);
     EXPECT_EQ(client.AnswerSize(), grail::UserRow::kSize);
-    EXPECT_EQ(grail::CaseName(grail::HeldRecord(client).Text(grail::UserRow::kSecond, 21)), "O'neil");
+    EXPECT_EQ(grail::CaseName(grail::HeldRecord(client).Text(grail::UserRow::kSecond, 21)),
+              "O'neil");
     client.ReleaseAnswer();
 
     rows = ReadRows(client, grail::kMailUsers, grail::MailLinkRow::kSize);

@@ -18,7 +18,7 @@ using PropertiesTest = GrailClientTest;
 
 // The Excluded Users page: a window of its own with the hidden client in it.
 class PageWindow : public kivui::TWindow {
-public:
+  public:
     PageWindow() : grail(this) {}
     KIVDDE grail;
 };

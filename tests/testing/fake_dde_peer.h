@@ -43,7 +43,7 @@ inline std::string DataFrame(const std::string& item, uint16_t flags, const std:
 }
 
 class FakeDdePeer : public QThread {
-public:
+  public:
     explicit FakeDdePeer(PeerScript script) : script_(std::move(script)) {
         win::dde::CheckDdeDirectory(true);
         path_ = QString::fromStdString(win::dde::LocalServicePath("GRAIL", "GRAIL").string());
@@ -56,7 +56,7 @@ public:
         wait();
     }
 
-protected:
+  protected:
     void run() override {
         QLocalServer server;
         QLocalServer::removeServer(path_);
@@ -81,7 +81,7 @@ protected:
         exec();
     }
 
-private:
+  private:
     PeerScript script_;
     QString path_;
     std::promise<void> ready_;

@@ -19,7 +19,7 @@
 namespace {
 
 class Client : public DDE {
-public:
+  public:
     void DdeError(uint8_t code) override {
         errors.push_back(code);
         if (code != kBadPasswordCode) refused = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class GrailServerTest : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         kivtest::EnsureQtApplication();
         TempWindirTest::SetUp();
@@ -64,7 +64,7 @@ protected:
 
     kivtest::GrailServerProcess server;
 
-private:
+  private:
     std::optional<kivtest::ScopedEnv> ddeDir_;
 };
 
@@ -191,11 +191,11 @@ TEST_F(GrailServerTest, SampleBoardLoads) {
     client.Open();
     EXPECT_EQ(client.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 5);
     std::vector<std::string> names;
-    ASSERT_TRUE(grail::ReadRowList(client, grail::kUserList, grail::UserRow::kSize,
-                                   [&](const grail::Record& row) {
-                                       names.push_back(grail::CaseName(
-                                           row.Text(grail::UserRow::kFirst, grail::kNamePartWidth)));
-                                   }));
+    ASSERT_TRUE(grail::ReadRowList(
+        client, grail::kUserList, grail::UserRow::kSize, [&](const grail::Record& row) {
+            names.push_back(
+                grail::CaseName(row.Text(grail::UserRow::kFirst, grail::kNamePartWidth)));
+        }));
     EXPECT_EQ(names.size(), 9u);
     EXPECT_EQ(names[0], "\xD6sten");
     char item[grail::kItemSize];

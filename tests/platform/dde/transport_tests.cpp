@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,14 @@ std::string U32(uint32_t value) {
     return out;
 }
 
-std::string U16(uint16_t value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
+std::string U16(uint16_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
 
 // A frame made by hand: the length prefix and the body.
-std::string RawFrame(const std::string& body) { return U32(static_cast<uint32_t>(body.size())) + body; }
+std::string RawFrame(const std::string& body) {
+    return U32(static_cast<uint32_t>(body.size())) + body;
+}
 
 FrameReader::Result ReadOne(const std::string& bytes, Frame& frame) {
     FrameReader reader;
@@ -107,7 +111,8 @@ TEST(Frames, MalformedFramesBreakTheReader) {
         {"atom longer than the frame", RawFrame("\x03" + U16(5) + "Grail" + U16(200) + "ITEM")},
         {"atom over 255 characters", RawFrame("\x03" + U16(300) + std::string(300, 'a') + item)},
         {"block shorter than its header", RawFrame("\x04" + item + U32(3) + "\x00\x80\x05")},
-        {"block shorter than its format name", RawFrame("\x04" + item + U32(6) + U16(0) + U16(5) + "Gr")},
+        {"block shorter than its format name",
+         RawFrame("\x04" + item + U32(6) + U16(0) + U16(5) + "Gr")},
         {"block longer than the frame", RawFrame("\x04" + item + U32(100000) + U16(0) + U16(0))},
         {"execute longer than the frame", RawFrame("\x05" + U32(50) + "[x]")},
         {"ack of nothing known", RawFrame(std::string("\x02\x07", 2) + U16(0))},
@@ -186,7 +191,7 @@ TEST(Addresses, NetworkSharesAndHostNames) {
 
 // A window of the DDE layer that writes down what reaches it.
 class RecordingWindow : public win::DdeWindow {
-public:
+  public:
     struct Message {
         uint16_t message;
         win::DdeHwnd sender;
@@ -223,7 +228,7 @@ public:
 };
 
 class TransportTest : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         kivtest::EnsureQtApplication();
         TempWindirTest::SetUp();
@@ -234,7 +239,7 @@ protected:
         TempWindirTest::TearDown();
     }
 
-private:
+  private:
     std::optional<kivtest::ScopedEnv> ddeDir_;
 };
 
@@ -289,7 +294,8 @@ TEST_F(TransportTest, WhateverIsNotAFrameEndsTheConversation) {
         {"a frame of junk", RawFrame("\x63 junk that is no frame")},
         {"a frame announced over 16 MiB", U32(0x7FFFFFFF) + "\x04"},
         {"a block shorter than its header", RawFrame("\x04" + U16(1) + "X" + U32(2) + "\x00\x80")},
-        {"a request from the server", EncodeFrame(Frame{FrameKind::Request, AckOf::Item, 0, "", "", "X", "Grail", 0, ""})},
+        {"a request from the server",
+         EncodeFrame(Frame{FrameKind::Request, AckOf::Item, 0, "", "", "X", "Grail", 0, ""})},
     };
     for (const Case& c : cases) {
         kivtest::FakeDdePeer peer([&](const Frame& frame, const kivtest::PeerWrite& write) {
@@ -300,7 +306,8 @@ TEST_F(TransportTest, WhateverIsNotAFrameEndsTheConversation) {
         const win::DdeHwnd server = window.Initiate();
         ASSERT_NE(server, 0) << c.what;
         const win::ATOM item = win::GlobalAddAtom("X");
-        win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(), win::MAKELPARAM(1, item));
+        win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                            win::MAKELPARAM(1, item));
         EXPECT_TRUE(window.WaitFor(win::WM_DDE_TERMINATE)) << c.what;
         EXPECT_EQ(window.messages.back().sender, server) << c.what;
         for (const RecordingWindow::Message& m : window.messages) {
