@@ -20,6 +20,11 @@ constexpr char kSection[] = "KIV";
 constexpr uint32_t kTimeoutTextSize = 256;  // Timeout: at most 255 characters
 constexpr uint32_t kNetDdeTextSize = 255;   // NetDDE: at most 254 characters
 constexpr uint32_t kAtomTextSize = 300;
+#ifdef KIV_GRAIL_COLLECTOR
+constexpr uint32_t kGrailPassTextSize = 255;  // GrailPass: at most 254 characters
+#else
+constexpr uint32_t kGrailPassTextSize = 256;  // GrailPass: at most 255 characters
+#endif
 // A wait that has nothing to do sleeps this long at most before it looks at
 // the clock again.
 constexpr int kRoundMs = 10;
@@ -51,6 +56,12 @@ bool SafePassword(const char* text) {
 }
 
 }  // namespace
+
+std::string GrailPassSetting() {
+    char text[kGrailPassTextSize];
+    win::GetPrivateProfileString(kSection, "GrailPass", "", text, sizeof text, kIniFile);
+    return text;
+}
 
 TickSource SetTickSource(TickSource source) {
     TickSource before = tickSource;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/dde/dde.h"
 #include "platform/ui/window.h"
@@ -31,6 +32,11 @@ inline constexpr uint8_t kBadPasswordCode = 17;
 inline constexpr char kExecuteOk[] = "EXECUTE_OK";
 // The longest execute command "[password(%s)]" gives: 299 characters.
 inline constexpr uint32_t kPasswordCommandSize = 300;
+
+// The Grail password of kiv.ini (section KIV, key GrailPass, default empty)
+// as this program reads it: at most 254 characters in the collector, 255 in
+// the properties program.
+std::string GrailPassSetting();
 
 // The time between showing the timeout dialog and the end of that wait, the
 // last time it was shown; once per program, 0 at start.

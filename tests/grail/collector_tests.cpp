@@ -61,6 +61,12 @@ TEST_F(CollectorTest, TimeoutComesFromKivIni) {
     }
 }
 
+TEST_F(CollectorTest, GrailPassIsReadUpTo254Characters) {
+    EXPECT_EQ(GrailPassSetting(), "");
+    WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
+    EXPECT_EQ(GrailPassSetting(), std::string(254, 'p'));
+}
+
 TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
     const uint16_t port = kivtest::FreePort();
     kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));

@@ -44,6 +44,11 @@ TEST_F(PropertiesTest, HiddenClientConnectsWhenItsPageIsMade) {
     EXPECT_TRUE(server.WaitForLines("terminate", 1));
 }
 
+TEST_F(PropertiesTest, GrailPassIsReadUpTo255Characters) {
+    WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
+    EXPECT_EQ(GrailPassSetting(), std::string(255, 'p'));
+}
+
 TEST_F(PropertiesTest, RefusalIsNeverCleared) {
     ASSERT_TRUE(StartServer({"--password", "Secret"}));
     PageWindow page;
