@@ -18,44 +18,31 @@ function(kiv_version_resource target)
   endif()
 
   get_target_property(type ${target} TYPE)
-  get_target_property(output_name ${target} OUTPUT_NAME)
-  if(NOT output_name)
-    set(output_name ${target})
-  endif()
   if(type STREQUAL "EXECUTABLE")
     set(file_type app)
-    set(file_name ${output_name})
   else()
     set(file_type dll)
-    get_target_property(prefix ${target} PREFIX)
-    get_target_property(suffix ${target} SUFFIX)
-    if(prefix STREQUAL "prefix-NOTFOUND")
-      set(prefix ${CMAKE_SHARED_LIBRARY_PREFIX})
-    endif()
-    if(suffix STREQUAL "suffix-NOTFOUND")
-      set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
-    endif()
-    set(file_name ${prefix}${output_name}${suffix})
   endif()
   if(NOT V_INTERNAL_NAME)
     set(V_INTERNAL_NAME ${target})
   endif()
   if(NOT V_ORIGINAL_FILENAME)
-    set(V_ORIGINAL_FILENAME ${file_name})
+    # Known only once the target's prefix and suffix are final.
+    set(V_ORIGINAL_FILENAME "$<TARGET_FILE_NAME:${target}>")
   endif()
 
-  # The description goes through a file that changes only when its contents
-  # do, so that the block is generated again exactly when needed.
+  # The description goes through a file that is rewritten only when its
+  # contents change, so that the block is generated again exactly when needed.
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/kiv_version)
   set(spec ${dir}/${target}.txt)
   set(source ${dir}/${target}_version.cpp)
-  file(WRITE ${spec}.in
+  string(CONCAT content
     "Description=${V_DESCRIPTION}\n"
     "Version=${V_VERSION}\n"
     "InternalName=${V_INTERNAL_NAME}\n"
     "OriginalFilename=${V_ORIGINAL_FILENAME}\n"
     "FileType=${file_type}\n")
-  configure_file(${spec}.in ${spec} COPYONLY)
+  file(GENERATE OUTPUT ${spec} CONTENT "${content}")
   add_custom_command(OUTPUT ${source}
     COMMAND kivversiongen ${spec} ${source}
     DEPENDS kivversiongen ${spec}

@@ -116,7 +116,15 @@ HFILE Open(const std::filesystem::path& path, OFSTRUCT* record, uint16_t style) 
         }
     }
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return Fail(record, ErrorCode(errno));
+    if (fd < 0) {
+        const int error = errno;
+        // Windows tells a missing directory from a missing file.
+        std::error_code ec;
+        if (error == ENOENT && !std::filesystem::is_directory(path.parent_path(), ec)) {
+            return Fail(record, kErrorPathNotFound);
+        }
+        return Fail(record, ErrorCode(error));
+    }
     if (::fstat(fd, &info) != 0 ||
         !SharingAllows({info.st_dev, info.st_ino}, reads, writes, share)) {
         ::close(fd);

@@ -40,15 +40,20 @@ inline constexpr int FILE_END = 2;
 
 // Opens, creates or parses `fileName` (a Windows-style name, translated as
 // path.h says, relative names taken from `base`). OF_PARSE only fills in the
-// full path. Sharing modes are honoured between the handles of this process.
-// Returns a handle, or HFILE_ERROR with record->nErrCode set.
+// full path and returns 0 (HFILE_ERROR when the path does not fit
+// szPathName); OF_EXIST opens and closes again and returns the closed handle;
+// OF_CREATE opens for writing and truncates. Sharing modes are honoured
+// between the handles of this process. Returns a handle (a file descriptor,
+// closed on exec), or HFILE_ERROR with record->nErrCode set (2 file not
+// found, 3 path not found, 5 access denied, 32 sharing violation).
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, uint16_t style);
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, uint16_t style,
                const std::filesystem::path& base);
 
 HFILE _lopen(const char* fileName, int mode);
 HFILE _lcreat(const char* fileName, int attribute);
-// Byte counts; (uint32_t)-1 on failure.
+// Byte counts; (uint32_t)-1 on failure. Writing 0 bytes ends the file at the
+// current position, as on Windows.
 uint32_t _lread(HFILE file, void* buffer, uint32_t count);
 uint32_t _lwrite(HFILE file, const void* buffer, uint32_t count);
 // New position; -1 on failure.

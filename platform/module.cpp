@@ -41,8 +41,8 @@ std::optional<std::filesystem::path> FindInDirectory(const std::filesystem::path
         std::filesystem::directory_iterator it(dir, ec);
         if (ec) continue;
         std::optional<std::filesystem::path> best;
-        for (const std::filesystem::directory_entry& entry : it) {
-            const std::filesystem::path& path = entry.path();
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::filesystem::path& path = it->path();
             if (lstrcmpi(path.filename().c_str(), candidate.c_str()) == 0 && IsRegularFile(path) &&
                 (!best || path.filename() < best->filename())) {
                 best = path;

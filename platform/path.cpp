@@ -54,8 +54,10 @@ std::optional<std::string> FindWithoutCase(const std::filesystem::path& dir,
     std::filesystem::directory_iterator it(dir, ec);
     if (ec) return std::nullopt;
     std::optional<std::string> best;
-    for (const std::filesystem::directory_entry& entry : it) {
-        std::string name = entry.path().filename().string();
+    // Stepping with an error code: a directory changing under the scan ends it
+    // quietly instead of throwing out of the file layer.
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
         if (lstrcmpi(name.c_str(), component.c_str()) == 0 && (!best || name < *best)) {
             best = std::move(name);
         }

@@ -9,6 +9,9 @@ namespace win {
 // Section and key names are compared without regard to case. A missing file,
 // section or key yields the default; "Key=" is an empty value, not a missing
 // one. A value is cut to size - 1 characters. Returns the characters copied.
+// A null key lists the section's key names, a null section the section names,
+// each NUL-terminated with one more NUL at the end. Values are trimmed of
+// surrounding blanks; lines starting with ';' are comments.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName);
 
@@ -19,7 +22,10 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 
 // Creates the file, the section and the key as needed and replaces the value;
 // a null value removes the key, a null key the section. The file is replaced
-// atomically; kiv.ini is kept mode 0600 because it holds the Grail password.
+// atomically, keeping its other lines and its line ends; kiv.ini is kept mode
+// 0600 because it holds the Grail password. Names or values with a line break,
+// a section name with ']' and a key with '=' are refused (false): written,
+// they would change other keys.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 

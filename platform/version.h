@@ -30,13 +30,16 @@ struct VS_FIXEDFILEINFO {
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 // File names are paths (translated as path.h says) or bare names found by
-// FindModule. Size 0: not found or no version information.
+// FindModule. Size 0: not found or no version information (also for a file
+// that is no ELF file or is damaged). GetFileVersionInfo copies at most
+// `length` bytes; a cut copy has its root length set to what was copied.
 uint32_t GetFileVersionInfoSize(const char* fileName, uint32_t* handle);
 bool GetFileVersionInfo(const char* fileName, uint32_t handle, uint32_t length, void* data);
 
 // "\" gives the VS_FIXEDFILEINFO, "\VarFileInfo\Translation" the language and
 // code-page words, "\StringFileInfo\040904E4\FileVersion" a NUL-terminated
 // string (length counts the NUL). Keys are matched without regard to case.
+// The block's root length bounds every read; damaged nodes give false.
 bool VerQueryValue(const void* block, const char* subBlock, const void** buffer, uint32_t* length);
 
 inline constexpr uint32_t VS_FFI_SIGNATURE = 0xFEEF04BD;

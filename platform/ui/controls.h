@@ -47,6 +47,19 @@ uint32_t GetControlStyle(const QWidget* control);
 // Sends the control's command with the notification code to its parent window.
 void NotifyParent(QWidget* control, int notifyCode);
 
+// The direct children of a widget that are of one of the layer's classes.
+// The layer's classes carry no meta-object of their own, so qobject_cast and
+// findChildren cannot tell them from their Qt base class: use dynamic_cast.
+template <class T>
+std::vector<T*> ChildrenOf(const QWidget* parent) {
+    std::vector<T*> result;
+    if (parent == nullptr) return result;
+    for (QObject* child : parent->children()) {
+        if (auto* match = dynamic_cast<T*>(child)) result.push_back(match);
+    }
+    return result;
+}
+
 class TStatic : public QLabel {
   public:
     TStatic(QWidget* parent, int id, const char* text, int x, int y, int w, int h,
@@ -181,7 +194,8 @@ class TCheckBox : public QCheckBox {
 };
 
 // An auto radio button: a click checks it and unchecks the others of its
-// group; SetCheck changes only this one, as the button message does.
+// group; the arrow keys move to the next or previous button of the group and
+// check it; SetCheck changes only this one, as the button message does.
 class TRadioButton : public QRadioButton {
   public:
     TRadioButton(QWidget* parent, int id, const char* text, int x, int y, int w, int h,
@@ -194,6 +208,7 @@ class TRadioButton : public QRadioButton {
 
   protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     int group_;

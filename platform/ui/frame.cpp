@@ -22,6 +22,9 @@ TFrameWindow::TFrameWindow(QWidget* parent, const char* title, TWindow* client)
     layout->setSpacing(0);
     if (client_ != nullptr) {
         client_->setParent(this);
+        // A plain client window is painted in the window colour, white.
+        client_->setBackgroundRole(QPalette::Base);
+        client_->setAutoFillBackground(true);
         layout->addWidget(client_);
     }
     resize(480, 320);
@@ -78,9 +81,9 @@ bool TFrameWindow::SetIcon(const char* iconName) {
 }
 
 bool TFrameWindow::Create() {
+    // Creates the client with the frame's other child windows.
     EnsureSetup();
     show();
-    if (client_ != nullptr) client_->Create();
     return true;
 }
 

@@ -46,6 +46,9 @@ TEST_F(OpenFile, MissingFileReportsFileNotFound) {
     EXPECT_EQ(record.nErrCode, 2);
     EXPECT_EQ(win::OpenFile("none.txt", &record, win::OF_EXIST), win::HFILE_ERROR);
     EXPECT_EQ(win::OpenFile("", &record, win::OF_READ), win::HFILE_ERROR);
+    EXPECT_EQ(win::OpenFile("nodir\\new.txt", &record, win::OF_CREATE | win::OF_WRITE),
+              win::HFILE_ERROR);
+    EXPECT_EQ(record.nErrCode, 3);
 }
 
 TEST_F(OpenFile, CreateTruncatesAndWrites) {

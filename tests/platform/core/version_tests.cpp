@@ -124,6 +124,35 @@ TEST_F(VersionFiles, FilesWithoutAResourceHaveNoVersionInformation) {
     }
 }
 
+TEST_F(VersionFiles, DamagedElfHeadersNeverCrash) {
+    const std::string library = ReadText(win::ProgramDirectory() / "kivvertestlib.so");
+    ASSERT_GT(library.size(), 1024u);
+    uint64_t sectionTable = 0;
+    std::memcpy(&sectionTable, library.data() + 0x28, sizeof sectionTable);
+    ASSERT_LT(sectionTable, library.size());
+    std::mt19937 random(99);
+    const std::filesystem::path file = work / "damaged.so";
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = library;
+        for (int i = 0; i < 4; ++i) {
+            // Into the ELF header or the section header table.
+            const size_t at = (random() % 2 == 0)
+                                  ? random() % 64
+                                  : sectionTable + random() % (library.size() - sectionTable);
+            damaged[at] = static_cast<char>(random());
+        }
+        WriteText(file, damaged);
+        const uint32_t size = win::GetFileVersionInfoSize(file.c_str(), nullptr);
+        if (size == 0) continue;
+        // What is still found is a well-formed block.
+        std::vector<uint8_t> data(size);
+        ASSERT_TRUE(win::GetFileVersionInfo(file.c_str(), 0, size, data.data()));
+        const void* value = nullptr;
+        uint32_t length = 0;
+        EXPECT_TRUE(win::VerQueryValue(data.data(), "\\", &value, &length));
+    }
+}
+
 TEST_F(VersionFiles, ACutCopyStaysInsideTheCallersBuffer) {
     const std::vector<uint8_t> whole = ReadInfo(Self().c_str());
     ASSERT_GT(whole.size(), 200u);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTest>
+#include <filesystem>
 #include <vector>
 
 #include "platform/ui/cursor.h"
@@ -75,6 +76,10 @@ TEST_F(FrameTest, MenuFromTheTableSendsCommandsToTheClient) {
     ASSERT_EQ(generate.size(), 4);
     EXPECT_TRUE(generate[2]->isSeparator());
     EXPECT_EQ(generate[3]->text(), QStringLiteral("&Private mail file..."));
+
+    const std::filesystem::path dir = KIV_SCREENSHOT_DIR;
+    std::filesystem::create_directories(dir);
+    frame.grab().save(QString::fromStdString((dir / "ui_frame.png").string()));
 
     for (int command : {118, 150, 333}) frame.MenuItem(command)->trigger();
     EXPECT_EQ(client->commands, (std::vector<int>{118, 150, 333}));

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ TEST_F(MessageBoxTest, RealBoxShowsCaptionIconAndButtons) {
         icon = box->icon();
         for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text());
         ownerEnabled = IsWindowEnabled(&owner);
+        const std::filesystem::path dir = KIV_SCREENSHOT_DIR;
+        std::filesystem::create_directories(dir);
+        box->grab().save(QString::fromStdString((dir / "ui_message_box.png").string()));
         ButtonWithText(box, "&No")->click();
     });
     EXPECT_EQ(win::MessageBox(&owner, "Do you want start Kiv Pro?", "Kiv Pro Properties",

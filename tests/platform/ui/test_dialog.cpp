@@ -38,7 +38,8 @@ const DialogTemplate& TestTemplate() {
             {kBorStatic, kBorStaticId, "I\xB4m already working on something", 6, 163, 250, 8,
              kCenter},
             {kGauge, kGaugeId, "%d%%", 8, 174, 246, 9},
-            {kPicture, kPictureId, nullptr, 209, 110, 40, 18},
+            {kPicture, kPictureId, nullptr, 209, 101, 40, 18},
+            {kGroupBox, kGroupBoxId, "Side", 204, 120, 54, 37},
             {kPushButton, IDOK, "Ok", 208, 14, 46, 14, kDefaultButton},
             {kPushButton, IDCANCEL, "Cancel", 208, 32, 46, 14},
             {kPushButton, kFindButton, "&Find UL", 208, 50, 46, 14},
@@ -84,3 +85,7 @@ void Prepare() {
 }
 
 }  // namespace kivui::test
+
+// Qt's font database keeps fontconfig's pattern cache for the life of the
+// process; in sanitizer builds that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -1,0 +1,120 @@
+#include "common/datetime.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr const char* kIntl = "intl";
+// The separators are one character; the 12-hour suffixes up to four.
+constexpr unsigned kSeparatorSize = 2;
+constexpr unsigned kSuffixSize = 5;
+
+constexpr int kOrderMonthDayYear = 0;
+constexpr int kOrderDayMonthYear = 1;
+constexpr int kOrderYearMonthDay = 2;
+constexpr int kClock24 = 1;
+
+constexpr const char* kMonthShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonthLong[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+constexpr const char* kWeekday[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+
+// The time settings as they stand in win.ini at this moment.
+struct TimeSettings {
+    bool clock24;
+    char separator[kSeparatorSize];
+    char morning[kSuffixSize];    // s1159: hours 0 to 11
+    char afternoon[kSuffixSize];  // s2359: hours 12 to 23
+};
+
+TimeSettings ReadTimeSettings() {
+    TimeSettings settings{};
+    settings.clock24 = win::GetProfileInt(kIntl, "iTime", 0) == kClock24;
+    win::GetProfileString(kIntl, "sTime", ":", settings.separator, sizeof settings.separator);
+    win::GetProfileString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
+    win::GetProfileString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
+    return settings;
+}
+
+// The hour on the 12-hour dial: 12 for hours 0 and 12.
+int DialHour(int hour) {
+    const int dial = hour % 12;
+    return dial == 0 ? 12 : dial;
+}
+
+template <int N>
+void FillNames(char (&table)[N][kNameSize], const char* const (&names)[N]) {
+    for (int i = 0; i < N; ++i) {
+        std::snprintf(table[i], kNameSize, "%s", names[i]);
+    }
+}
+
+}  // namespace
+
+const char* FormatDate(int year, int month, int day) {
+    static char text[40];
+    const int order = win::GetProfileInt(kIntl, "iDate", kOrderMonthDayYear);
+    char separator[kSeparatorSize];
+    win::GetProfileString(kIntl, "sDate", "-", separator, sizeof separator);
+
+    const int y = year % 100;
+    int first = month, second = day, third = y;
+    if (order == kOrderDayMonthYear) {
+        first = day;
+        second = month;
+    } else if (order == kOrderYearMonthDay) {
+        first = y;
+        second = month;
+        third = day;
+    }
+    std::snprintf(text, sizeof text, "%d%s%02d%s%02d", first, separator, second, separator, third);
+    return text;
+}
+
+const char* TodayText() {
+    const win::LocalTime now = win::Now();
+    return FormatDate(now.year, now.month, now.day);
+}
+
+const char* FormatTime(int hour, int minute) {
+    static char text[40];
+    const TimeSettings settings = ReadTimeSettings();
+    // The suffix table has two entries only; an hour beyond the day wraps into it.
+    hour = ((hour % 24) + 24) % 24;
+    if (settings.clock24) {
+        std::snprintf(text, sizeof text, "%02d%s%02d", hour, settings.separator, minute);
+    } else {
+        std::snprintf(text, sizeof text, "%d%s%02d %s", DialHour(hour), settings.separator, minute,
+                      hour < 12 ? settings.morning : settings.afternoon);
+    }
+    return text;
+}
+
+const char* NowText() {
+    const win::LocalTime now = win::Now();
+    return FormatTime(now.hour, now.minute);
+}
+
+void FillMonthShort(char (&monthShort)[12][kNameSize]) { FillNames(monthShort, kMonthShort); }
+
+void FillMonthLong(char (&monthLong)[12][kNameSize]) { FillNames(monthLong, kMonthLong); }
+
+void FillHourLabels(char (&hourLabel)[24][kNameSize]) {
+    const TimeSettings settings = ReadTimeSettings();
+    for (int hour = 0; hour < 24; ++hour) {
+        if (settings.clock24) {
+            std::snprintf(hourLabel[hour], kNameSize, "%02d", hour);
+        } else {
+            std::snprintf(hourLabel[hour], kNameSize, "%d %s", DialHour(hour),
+                          hour < 12 ? settings.morning : settings.afternoon);
+        }
+    }
+}
+
+void FillWeekdays(char (&weekdayName)[7][kNameSize]) { FillNames(weekdayName, kWeekday); }

@@ -1,0 +1,177 @@
+// Graphs drawn as screen records in place of the template text record, and
+// the transfer ratio figures that share the ratio computation.
+//
+// Growth graphs read "<bbs grow>" of the statistics file (and, cumulative,
+// the user count of the user list file), usage graphs "<calls total>" or
+// "<calls today>", file graphs a data file named in the token. A file or
+// section that is missing draws nothing at all, not even the axes.
+#include "screengen/tokens.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "common/stats.h"
+#include "platform/clock.h"
+#include "plugin/alchemw.h"
+#include "screengen/graph_data.h"
+#include "screengen/graph_draw.h"
+#include "screengen/kivpro.h"
+#include "screengen/ratio.h"
+
+namespace {
+
+constexpr int kMonthSlots = 12;
+constexpr int16_t kCumulativeLine = 1;  // GRAPH.GROWTH.LINE+; 2 is the bar
+constexpr int16_t kPercentSelector = 1;
+constexpr int16_t kFileGraphBar = 2;  // kind bits of GRAPH.FILE.*=
+constexpr int16_t kFileGraphPercent = 4;
+constexpr int16_t kDownloadShare = 1;  // GRAPH.USER.RATIO.DL
+
+enum class GraphForm { kLine, kBar };
+
+std::array<const char*, kMonthSlots> MonthLabels(const KivPro& instance) {
+    std::array<const char*, kMonthSlots> labels{};
+    for (int i = 0; i < kMonthSlots; ++i) labels[i] = instance.monthShort[i];
+    return labels;
+}
+
+// The 13 growth values as points 0 to 12 (line, from last December) or months
+// 1 to 12 (bars), both up to the current month.
+void DrawGrowth(KivPro& instance, const uint8_t* record, win::HFILE output,
+                std::span<const int16_t> growth, int32_t maximum, GraphForm form) {
+    const auto labels = MonthLabels(instance);
+    const GraphTarget target{instance, record, output, labels, false};
+    const int month = win::Now().month;
+    if (form == GraphForm::kLine) {
+        DrawLineGraph(target, LineSeries{growth, kGrowthValueCount, true, month}, maximum);
+    } else {
+        DrawBarGraph(target, BarSeries{growth.subspan(1, kMonthSlots), kMonthSlots, month},
+                     maximum);
+    }
+}
+
+void DrawPlainGrowth(KivPro& instance, const uint8_t* record, win::HFILE output, GraphForm form) {
+    int16_t growth[kGrowthValueCount];
+    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
+    DrawGrowth(instance, record, output, growth, LargestValue(growth), form);
+}
+
+// Values as points 1 to N of a line or as bars 1 to N, one slot per label.
+void DrawSeries(const GraphTarget& target, std::span<const int16_t> values, GraphForm form) {
+    const int32_t maximum = LargestValue(values);
+    const auto count = static_cast<int>(values.size());
+    if (form == GraphForm::kLine) {
+        // A line that does not start at point 0 takes its values in positions 1 to N.
+        std::vector<int16_t> points(values.size() + 1, 0);
+        std::copy(values.begin(), values.end(), points.begin() + 1);
+        DrawLineGraph(target, LineSeries{points, count, false, 0}, maximum);
+    } else {
+        DrawBarGraph(target, BarSeries{values, count, 0}, maximum);
+    }
+}
+
+void ReleaseFileGraphLabels(KivPro& instance) {
+    for (int i = 0; i < instance.fileGraphLabelCount; ++i) {
+        instance.fileGraphLabels[i].clear();
+        instance.fileGraphLabels[i].shrink_to_fit();
+    }
+    instance.fileGraphLabelCount = 0;
+}
+
+}  // namespace
+
+void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
+    DrawPlainGrowth(instance, record, output, GraphForm::kLine);
+}
+
+void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
+    DrawPlainGrowth(instance, record, output, GraphForm::kBar);
+}
+
+void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
+                               int16_t selector) {
+    const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName);
+    if (!totalUsers) return;
+    int16_t growth[kGrowthValueCount];
+    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
+    MakeCumulative(growth, *totalUsers);
+    DrawGrowth(instance, record, output, growth, growth[kGrowthValueCount - 1],
+               selector == kCumulativeLine ? GraphForm::kLine : GraphForm::kBar);
+}
+
+void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, UsageGraph kind,
+                    int16_t selector) {
+    const bool today = kind == UsageGraph::kTodayLine || kind == UsageGraph::kTodayBar;
+    const bool line = kind == UsageGraph::kTotalLine || kind == UsageGraph::kTodayLine;
+    const bool percent = selector == kPercentSelector;
+    int16_t calls[kHourValueCount];
+    if (!ReadSectionValues(today ? kTagCallsToday : kTagCallsTotal, calls, kHourValueCount)) return;
+    if (percent) ToPerMille(calls);
+
+    std::array<const char*, kHourValueCount> labels{};
+    for (int i = 0; i < kHourValueCount; ++i) labels[i] = instance.hourLabel[i];
+    DrawSeries(GraphTarget{instance, record, output, labels, percent}, calls,
+               line ? GraphForm::kLine : GraphForm::kBar);
+}
+
+void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t kind,
+                   const char* fileName) {
+    std::optional<FileGraphData> data = ReadGraphDataFile(fileName);
+    if (!data || data->values.empty()) return;
+    const bool percent = (kind & kFileGraphPercent) != 0;
+    if (percent) ToPerMille(data->values);
+
+    // The labels are the instance's until the graph is written.
+    const auto count = static_cast<int16_t>(data->labels.size());
+    std::vector<const char*> labels(count);
+    for (int16_t i = 0; i < count; ++i) {
+        instance.fileGraphLabels[i] = std::move(data->labels[i]);
+        labels[i] = instance.fileGraphLabels[i].c_str();
+    }
+    instance.fileGraphLabelCount = count;
+    DrawSeries(GraphTarget{instance, record, output, labels, percent}, data->values,
+               (kind & kFileGraphBar) != 0 ? GraphForm::kBar : GraphForm::kLine);
+    ReleaseFileGraphLabels(instance);
+}
+
+void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
+                        int16_t selector) {
+    const uint32_t host = instance.HostHandle();
+    DrawRatioSlice(instance, record, output, UserUploadBytes(host), UserDownloadBytes(host),
+                   selector == kDownloadShare ? RatioShare::Download : RatioShare::Upload);
+}
+
+void UserRatioFigure(KivPro& instance, MacroId id, ValueBuffer& value) {
+    const uint32_t host = instance.HostHandle();
+    // File counts are 16-bit and unsigned.
+    const auto upFiles = static_cast<uint16_t>(UserUploadFiles(host));
+    const auto downFiles = static_cast<uint16_t>(UserDownloadFiles(host));
+    switch (id) {
+        case MacroId::kUserUlbytepercent:
+        case MacroId::kUserDlbytepercent:
+            std::snprintf(value, sizeof value, "%d",
+                          RatioPercent(UserUploadBytes(host), UserDownloadBytes(host),
+                                       id == MacroId::kUserUlbytepercent ? RatioShare::Upload
+                                                                         : RatioShare::Download));
+            break;
+        case MacroId::kUserUlfilepercent:
+        case MacroId::kUserDlfilepercent:
+            std::snprintf(value, sizeof value, "%d",
+                          RatioPercent(upFiles, downFiles,
+                                       id == MacroId::kUserUlfilepercent ? RatioShare::Upload
+                                                                         : RatioShare::Download));
+            break;
+        case MacroId::kUserByteratio:
+            FormatByteRatio(value, sizeof value, UserUploadBytes(host), UserDownloadBytes(host));
+            break;
+        case MacroId::kUserFileratio:
+            FormatFileRatio(value, sizeof value, upFiles, downFiles);
+            break;
+        default:
+            value[0] = '\0';
+            break;
+    }
+}

@@ -1,0 +1,14 @@
+// The macro engine of the screen plug-in: expands the tokens of one text
+// record of a template and writes the result to the generated screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file.h"
+
+class KivPro;
+
+// `record` is the driver's 260-byte buffer holding the text record (count
+// byte first, the text NUL-terminated from byte 15). Writes the rewritten
+// record, or the records of a list or graph in its place, to `output`.
+void ExpandTextRecord(KivPro& instance, uint8_t* record, win::HFILE output);

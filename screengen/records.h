@@ -1,0 +1,90 @@
+// The records the screen plug-in composes and writes into generated screens:
+// lines, boxes, pie slices and texts for lists and graphs, and captured
+// shapes with a new rectangle. Words are 16-bit little-endian; a record is
+// its count byte and that many bytes. Write errors of the output are ignored:
+// the output is a handle the host opened, and a short write leaves a
+// truncated screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file.h"
+
+// Record types.
+inline constexpr uint8_t kLineRecordType = 1;
+inline constexpr uint8_t kBoxRecordType = 6;
+inline constexpr uint8_t kTextRecordType = 8;
+inline constexpr uint8_t kPieSliceRecordType = 11;
+inline constexpr uint8_t kButtonRecordType = 53;
+inline constexpr uint8_t kDisplayLibraryRecordType = 59;
+
+// Text records: bytes 2-5 the font (byte 4 the line height), byte 6 colour
+// and flags, bytes 7-14 the rectangle, the text from byte 15.
+inline constexpr int kTextLineHeightOffset = 4;
+inline constexpr int kTextAttributeOffset = 6;
+inline constexpr int kTextRectOffset = 7;
+inline constexpr int kTextOffset = 15;
+inline constexpr uint8_t kTextColourMask = 0x0F;
+inline constexpr uint8_t kTextCentred = 0x10;       // centre the text on x1
+inline constexpr uint8_t kTextRightAligned = 0x20;  // the text's right end on x1
+// The longest text a record can carry, so that the count fits its byte.
+inline constexpr int kMaxRecordText = 240;
+inline constexpr int kMaxListRowText = 239;
+
+struct Point {
+    int16_t x;
+    int16_t y;
+};
+
+struct Rect {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+};
+
+// The rectangle and line height of a template text record (count byte first).
+Rect TextRecordRect(const uint8_t* record);
+uint8_t TextLineHeight(const uint8_t* record);
+
+// Writes count + 1 bytes of `record`.
+void WriteRecord(win::HFILE output, const uint8_t* record);
+
+// Line, type 1, 12 bytes.
+void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to);
+
+// Box, type 6, 14 bytes: a filled rectangle with an outline.
+void WriteBoxRecord(win::HFILE output, uint8_t outlineColour, uint8_t outlineWidth,
+                    uint8_t fillPattern, uint8_t fgColour, uint8_t bgColour, const Rect& rect);
+
+// Pie slice, type 11, 22 bytes: the slice of the ellipse in `bounds` between
+// the radii toward `start` and `end`.
+void WritePieSliceRecord(win::HFILE output, uint8_t outlineColour, uint8_t outlineWidth,
+                         uint8_t fillPattern, uint8_t fgColour, uint8_t bgColour,
+                         const Rect& bounds, Point start, Point end);
+
+// A text record with bytes 1 to 14 of `header` (a record, count byte first)
+// and `text`, cut to kMaxRecordText characters; count 15 + text length.
+void WriteTextRecord(win::HFILE output, const uint8_t* header, const char* text);
+
+// A list row: bytes 1 to 14 of the template text record with `rect` in place
+// of its rectangle, the text (cut to kMaxListRowText), its NUL and one filler
+// byte 0; count 16 + text length.
+void WriteListRowRecord(win::HFILE output, const uint8_t* templateRecord, const Rect& rect,
+                        const char* text);
+
+enum class LabelAlign { kCentred, kRightAligned };
+
+// An axis label: the template's font bytes and colour, the flag bit of
+// `align` (the other flag bits clear), a rectangle one unit wide and high at
+// `anchor`, and the text.
+void WriteAxisLabelRecord(win::HFILE output, const uint8_t* templateRecord, LabelAlign align,
+                          Point anchor, const char* text);
+
+// Shape types a bar graph can reuse (3, 4, 6, 7, 12, 13, 22).
+bool IsShapeRecordType(uint8_t type);
+
+// Writes a captured shape record with `rect` in place of its rectangle and
+// the fixed length of its type. The count byte written is that length less
+// one, so the screen stays well framed even if the template's count differed.
+void WriteShapeRecord(win::HFILE output, const uint8_t* shape, const Rect& rect);

@@ -1,0 +1,68 @@
+// What the macro engine hands on: value tokens (variables.cpp), lists
+// (lists.cpp) and graphs with the transfer ratio figures (graphs.cpp).
+//
+// Drawing operations get the template text record (count byte first, the
+// 260-byte driver buffer) whose text has been cut where the first recognised
+// token of the record began; they write their own records to `output` and
+// take the text record's place in the generated screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file.h"
+#include "screengen/macro_table.h"
+
+class KivPro;
+
+// Values are formatted into a buffer of this size and appended to the text.
+inline constexpr int kValueSize = 300;
+using ValueBuffer = char[kValueSize];
+
+enum class ValueResult {
+    kAppend,      // append the buffer (possibly empty)
+    kStopRecord,  // stop working on the record at once and write nothing for it
+};
+
+// variables.cpp: the value of a token of the kValue family. `value` starts
+// empty.
+ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value);
+
+// graphs.cpp: the transfer ratio figures (USER.ULBYTEPERCENT, USER.BYTERATIO,
+// USER.ULFILEPERCENT, USER.FILERATIO, USER.DLFILEPERCENT, USER.DLBYTEPERCENT).
+void UserRatioFigure(KivPro& instance, MacroId id, ValueBuffer& value);
+
+// lists.cpp: one operation per list; `selector` picks the field of the row
+// (the selectors of the macro table).
+void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector);
+void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                           int16_t selector);
+void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                         int16_t selector);
+void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                          int16_t selector);
+void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                        int16_t selector);
+void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                       int16_t selector);
+void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
+                             int16_t selector);
+
+// graphs.cpp.
+// GRAPH.GROWTH.LINE and GRAPH.GROWTH.BAR.
+void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, win::HFILE output);
+void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, win::HFILE output);
+// GRAPH.GROWTH.LINE+ (selector 1) and GRAPH.GROWTH.BAR+ (selector 2).
+void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
+                               int16_t selector);
+
+enum class UsageGraph { kTotalLine, kTotalBar, kTodayLine, kTodayBar };
+// GRAPH.USAGE.*; selector 1 for the '%' forms.
+void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, UsageGraph kind,
+                    int16_t selector);
+// GRAPH.FILE.*=: kind 2 bar, 1 line, 6 bar in percent, 5 line in percent;
+// the data file's name as the token gives it (at most 79 characters).
+void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t kind,
+                   const char* fileName);
+// GRAPH.USER.RATIO and .UL (selector 0, the upload share), .DL (selector 1).
+void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
+                        int16_t selector);

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board_fixture.h"
+#include "common/stats.h"
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(KIV_TEST_DATA) / "common";
+
+// The sample board's files, copied under their lower-case names on disk.
+class SampleBoard : public BoardTest {
+  protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        std::filesystem::copy_file(kFixtures / "kivproio.kvb", board / "kivproio.kvb");
+        std::filesystem::copy_file(kFixtures / "kivproul.kvb", board / "kivproul.kvb");
+    }
+};
+
+using StatsHeader = BoardTest;
+using StatsFileRobustness = BoardTest;
+using UserListFile = BoardTest;
+
+struct HeaderCase {
+    const char* file;
+    const char* tag;
+    std::optional<int16_t> expected;
+};
+
+TEST_F(StatsHeader, FindsTheTagInColumnOneAndParsesAfterOneSeparator) {
+    const HeaderCase cases[] = {
+        {" <top dl> 5\n", kTagTopDl, std::nullopt},  // leading blanks: no header
+        {"see <total files> 3\n", kTagTotalFiles, std::nullopt},
+        {"see <total files> 3\n<total files> 7\n", kTagTotalFiles, 7},
+        {"<todays callers>12\n", kTagTodaysCallers, 2},  // the 1 is the separator
+        {"<todays callers> 12\n", kTagTodaysCallers, 12},
+        {"<todays callers>\n", kTagTodaysCallers, 0},  // no number at all
+        {"<todays callers> \n", kTagTodaysCallers, 0},
+        {"<total files> 7\n<total files> 9\n", kTagTotalFiles, 7},  // the first wins
+        {"<total dls> 42\r\n", kTagTotalDls, 42},
+        {"<total dls> 42", kTagTotalDls, 42},  // no line feed at the end of the file
+        {"<total dls>   42 files\n", kTagTotalDls, 42},
+        {"<total dls> files\n", kTagTotalDls, 0},
+        {"<total dls> -3\n", kTagTotalDls, -3},
+        {"<total dls> 40000\n", kTagTotalDls, -25536},       // low 16 bits
+        {"<total dls> 99999999999\n", kTagTotalDls, -6145},  // wraps in 32, then 16 bits
+        {"<TOTAL DLS> 5\n", kTagTotalDls, std::nullopt},     // tags are matched exactly
+        {"<total dls5\n", kTagTotalDls, std::nullopt},
+        {"", kTagTotalDls, std::nullopt},
+    };
+    for (const HeaderCase& c : cases) {
+        WriteBoardFile("KIVPROIO.KVB", c.file);
+        EXPECT_EQ(ReadHeaderValue(c.tag), c.expected) << "file: " << c.file;
+    }
+}
+
+TEST_F(StatsHeader, TotalCallsAreParsedRightAfterTheTagIn32Bits) {
+    const struct {
+        const char* file;
+        std::optional<int32_t> expected;
+    } cases[] = {
+        {"<total calls>12345\n", 12345},
+        {"<total calls> 12345\n", 12345},
+        {"<total calls> 100000\n", 100000},
+        {"<total calls>\n", 0},
+        {"x\n<total calls> 5\n<total calls> 6\n", 5},
+        {"<total files> 5\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        WriteBoardFile("KIVPROIO.KVB", c.file);
+        EXPECT_EQ(ReadTotalCalls(), c.expected) << "file: " << c.file;
+    }
+}
+
+TEST_F(StatsHeader, EveryReadSeesTheFileAsItIsNow) {
+    WriteBoardFile("KIVPROIO.KVB", "<total files> 7\n");
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 7);
+    WriteBoardFile("KIVPROIO.KVB", "<total files> 8\n");
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 8);
+    std::filesystem::remove(board / "KIVPROIO.KVB");
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), std::nullopt);
+}
+
+TEST_F(SampleBoard, FindsEverySectionInAnyOrderUnderEitherName) {
+    for (const char* name : {kStatsFileName, kStatsFileNameLower}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadTotalCalls(name), 100000);
+        EXPECT_EQ(ReadHeaderValue(kTagTotalFiles, name), 1234);
+        EXPECT_EQ(ReadHeaderValue(kTagTotalDls, name), 567);
+        EXPECT_EQ(ReadHeaderValue(kTagTodaysCallers, name), 3);
+        EXPECT_EQ(ReadHeaderValue(kTagTopCallers, name), 2);
+        EXPECT_EQ(ReadHeaderValue(kTagTopDl, name), 3);
+        EXPECT_EQ(ReadHeaderValue(kTagTopUl, name), 1);
+        EXPECT_EQ(ReadHeaderValue(kTagTopFiles, name), 2);
+        EXPECT_EQ(ReadHeaderValue(kTagTopUploadFiles, name), 1);
+    }
+    for (const char* name : {kUserListFileName, kUserListFileNameLower}) {
+        EXPECT_EQ(ReadTotalUsers(name), 3) << name;
+    }
+}
+
+TEST_F(SampleBoard, ReadsTheValueSections) {
+    int16_t grow[kGrowthValueCount];
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, grow, kGrowthValueCount));
+    const int16_t expectedGrow[kGrowthValueCount] = {4, 5, 9, 9, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(grow, grow + kGrowthValueCount, expectedGrow));
+
+    int16_t total[kHourValueCount];
+    ASSERT_TRUE(ReadSectionValues(kTagCallsTotal, total, kHourValueCount));
+    for (int hour = 0; hour < kHourValueCount; ++hour) EXPECT_EQ(total[hour], 100 + hour);
+
+    int16_t today[kHourValueCount];
+    ASSERT_TRUE(ReadSectionValues(kTagCallsToday, today, kHourValueCount));
+    EXPECT_EQ(today[0], 0);
+    EXPECT_EQ(today[7], 1);
+    EXPECT_EQ(today[18], 12);
+    EXPECT_EQ(today[23], 3);
+}
+
+TEST_F(StatsHeader, ValueSectionsAreSixteenBitAndStopAtTheEndOfTheFile) {
+    WriteBoardFile("KIVPROIO.KVB", "<bbs grow>\n  5\n40000\n-2\nx\n7 8\n");
+    int16_t grow[kGrowthValueCount];
+    std::fill(grow, grow + kGrowthValueCount, int16_t{99});
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, grow, kGrowthValueCount));
+    const int16_t expected[kGrowthValueCount] = {5, -25536, -2, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(grow, grow + kGrowthValueCount, expected));
+
+    int16_t today[kHourValueCount];
+    std::fill(today, today + kHourValueCount, int16_t{99});
+    EXPECT_FALSE(ReadSectionValues(kTagCallsToday, today, kHourValueCount));
+    EXPECT_EQ(today[0], 0);
+    EXPECT_EQ(today[kHourValueCount - 1], 0);
+}
+
+struct EntryCase {
+    const char* line;
+    const EntryLayout* layout;
+    const char* leading;
+    std::vector<std::string> fields;  // from field 1; the rest must be empty
+};
+
+TEST(StatsEntry, SplitsEntryLinesByTheirLayout) {
+    const EntryCase cases[] = {
+        {"08:15 x        Ann Berg\tannie\tOslo\t08:40\t2\tmore",
+         &kTodaysCallersLayout,
+         "08:15",
+         {"Ann Berg", "annie", "Oslo", "08:40"}},
+        {"10:11          Cai Lund\tcai\tAarhus\t-\t1",
+         &kTodaysCallersLayout,
+         "10:11",
+         {"Cai Lund", "cai", "Aarhus", "-"}},
+        {"10:11", &kTodaysCallersLayout, "10:11", {}},  // shorter than the login column
+        {"", &kTodaysCallersLayout, "", {}},
+        {"  1.   Ann Berg\tannie\tOslo\t321\tNorway\tand\tmore",
+         &kTopCallersLayout,
+         "",
+         {"Ann Berg", "annie", "Oslo", "321", "Norway\tand\tmore"}},
+        {"  1.   Ann Berg\tannie", &kTopCallersLayout, "", {"Ann Berg", "annie"}},
+        {"  2.   Bo Ek\tboek\tUppsala\t524288\tSweden\t7",
+         &kTopTransferLayout,
+         "",
+         {"Bo Ek", "boek", "Uppsala", "524288", "Sweden", "7"}},
+        {"KIVPRO.ZIP\tKiv Pro screens\tannie\t88\t",
+         &kTopFilesLayout,
+         "KIVPRO.ZIP\tKiv",
+         {"KIVPRO.ZIP", "Kiv Pro screens", "annie", "88\t"}},
+        {"17,Smith,Divu,annie,Oslo,N",
+         &kUserListLayout,
+         "17,Smith,Divu,annie,Oslo,N",
+         {"17", "Smith", "Divu", "annie", "Oslo"}},
+        {"17,Smith,Divu,annie,Oslo",
+         &kUserListLayout,
+         "17,Smith,Divu,annie,Oslo",
+         {"17", "Smith", "Divu", "annie", "Oslo"}},  // the city ends with the line
+        {"17,,,,", &kUserListLayout, "17,,,,", {"17"}},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Entry entry;
+        ParseEntry(c.line, *c.layout, entry);
+        EXPECT_STREQ(entry.leading, c.leading);
+        for (int number = 1; number <= kMaxEntryFields; ++number) {
+            const std::string expected =
+                number <= static_cast<int>(c.fields.size()) ? c.fields[number - 1] : "";
+            EXPECT_EQ(entry.Field(number), expected) << "field " << number;
+        }
+        EXPECT_STREQ(entry.Field(0), "");
+        EXPECT_STREQ(entry.Field(kMaxEntryFields + 1), "");
+    }
+}
+
+TEST(StatsEntry, UserNameLogoutAndTrimming) {
+    Entry user;
+    ParseEntry("17,Smith,Divu,annie,Oslo,N", kUserListLayout, user);
+    char name[kUserListLineSize];
+    EXPECT_STREQ(UserDisplayName(user, name, sizeof name), "Divu Smith");
+    EXPECT_STREQ(user.Field(4), "annie");
+    EXPECT_STREQ(user.Field(5), "Oslo");
+    char small[6];
+    EXPECT_STREQ(UserDisplayName(user, small, sizeof small), "Divu ");
+
+    const struct {
+        const char* logout;
+        bool isTime;
+    } logouts[] = {{"12:34", true}, {"1:23", false},   {"12:", true},  {"12", false},
+                   {"", false},     {"ONLINE", false}, {"--:--", true}};
+    for (const auto& c : logouts) EXPECT_EQ(LogoutIsTime(c.logout), c.isTime) << c.logout;
+
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } trims[] = {{"Oslo  \t ", "Oslo"}, {" \t", ""}, {"", ""}, {" a b ", " a b"}};
+    for (const auto& c : trims) {
+        std::string text = c.text;
+        EXPECT_STREQ(TrimTrailingBlanks(text.data()), c.trimmed);
+    }
+}
+
+TEST_F(SampleBoard, ReadsAListSectionEntryByEntry) {
+    StatsFile file(kStatsFileName);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.FindCountedSection(kTagTodaysCallers), 3);
+    EXPECT_EQ(file.SkipLines(1), 1);
+    Entry entry;
+    ASSERT_TRUE(file.ReadEntry(kTodaysCallersLayout, entry));
+    EXPECT_STREQ(entry.leading, "09:02");
+    EXPECT_STREQ(entry.Field(1), "Bo Ek");
+    EXPECT_STREQ(entry.Field(4), "09:30");
+    ASSERT_TRUE(file.ReadEntry(kTodaysCallersLayout, entry));
+    EXPECT_STREQ(entry.Field(3), "Aarhus");
+    EXPECT_FALSE(LogoutIsTime(entry.Field(4)));
+
+    // The search goes on from where the reader stands; a section behind it is found.
+    EXPECT_EQ(file.FindCountedSection(kTagTopDl), std::nullopt);
+    StatsFile again(kStatsFileName);
+    EXPECT_EQ(again.FindCountedSection(kTagTopDl), 3);
+    ASSERT_TRUE(again.ReadEntry(kTopTransferLayout, entry));
+    EXPECT_STREQ(entry.Field(6), "12");  // no carriage return left at the end
+}
+
+TEST_F(SampleBoard, ReadsTheUserList) {
+    StatsFile file(kUserListFileName);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.ReadNumberLine(kUserListLineSize), 3);
+    EXPECT_EQ(file.SkipLines(1), 1);
+    Entry user;
+    ASSERT_TRUE(file.ReadEntry(kUserListLayout, user));
+    char name[kUserListLineSize];
+    EXPECT_STREQ(UserDisplayName(user, name, sizeof name), "Bo Ek");
+    ASSERT_TRUE(file.ReadEntry(kUserListLayout, user));
+    EXPECT_STREQ(user.Field(5), "Aarhus");
+    // More users announced than there are lines: the reads stop at the end.
+    EXPECT_FALSE(file.ReadEntry(kUserListLayout, user));
+    EXPECT_STREQ(user.Field(2), "");
+    EXPECT_EQ(file.SkipLines(5), 0);
+    EXPECT_EQ(file.ReadNumberLine(), std::nullopt);
+}
+
+TEST_F(UserListFile, TotalUsersAreThirtyTwoBit) {
+    const struct {
+        const char* file;
+        std::optional<int32_t> expected;
+    } cases[] = {
+        {"100000\n17,Smith,Divu,annie,Oslo,N\n", 100000},
+        {"  42\r\n", 42},
+        {"many\n", 0},
+        {"", std::nullopt},  // not even line 1
+    };
+    for (const auto& c : cases) {
+        WriteBoardFile("KIVPROUL.KVB", c.file);
+        EXPECT_EQ(ReadTotalUsers(), c.expected) << "file: " << c.file;
+    }
+}
+
+TEST_F(StatsFileRobustness, MissingFilesYieldNothing) {
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), std::nullopt);
+    EXPECT_EQ(ReadTotalCalls(), std::nullopt);
+    EXPECT_EQ(ReadTotalUsers(), std::nullopt);
+    int16_t values[kHourValueCount];
+    EXPECT_FALSE(ReadSectionValues(kTagCallsTotal, values, kHourValueCount));
+
+    StatsFile file(kStatsFileName);
+    EXPECT_FALSE(file.IsOpen());
+    char line[kStatsLineSize] = "old";
+    EXPECT_FALSE(file.ReadLine(line, sizeof line));
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(file.FindCountedSection(kTagTopDl), std::nullopt);
+    EXPECT_EQ(file.SkipLines(3), 0);
+    Entry entry;
+    EXPECT_FALSE(file.ReadEntry(kTopFilesLayout, entry));
+
+    // A directory of that name reads like an empty file.
+    std::filesystem::create_directory(board / "KIVPROIO.KVB");
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), std::nullopt);
+}
+
+TEST_F(StatsFileRobustness, OverlongLinesAreCutAndNeverSplit) {
+    for (const std::size_t length : {std::size_t{300}, std::size_t{5000}}) {
+        SCOPED_TRACE(length);
+        // A tag deep inside an overlong line must not pass for a header, and the
+        // line after it must still be read as a line of its own.
+        std::string file = std::string(length - 20, 'x') + "<total files> 5 tail\n";
+        file += "<total files> 7" + std::string(length, ' ') + "\n";
+        file += "<top dl> 2\n";
+        file += "  1.   " + std::string(length, 'N') + "\tannie\tOslo\t9\tNorway\t1\n";
+        file += "  2.   Bo Ek\tboek\tUppsala\t5\tSweden\t" + std::string(length, '3') + "\n";
+        file += "<bbs grow>\n" + std::string(length, '1') + "\n2\n";
+        WriteBoardFile("KIVPROIO.KVB", file);
+
+        EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 7);
+
+        StatsFile stats(kStatsFileName);
+        ASSERT_EQ(stats.FindCountedSection(kTagTopDl), 2);
+        Entry entry;
+        ASSERT_TRUE(stats.ReadEntry(kTopTransferLayout, entry));
+        // The line is cut to 255 characters: the name fills what is left after the
+        // rank column and the later fields are lost.
+        EXPECT_EQ(std::strlen(entry.Field(1)), kStatsLineSize - 1 - 7);
+        EXPECT_STREQ(entry.Field(2), "");
+        ASSERT_TRUE(stats.ReadEntry(kTopTransferLayout, entry));
+        EXPECT_STREQ(entry.Field(1), "Bo Ek");
+        EXPECT_STREQ(entry.Field(5), "Sweden");
+        EXPECT_LT(std::strlen(entry.Field(6)), kStatsLineSize);
+
+        int16_t grow[kGrowthValueCount];
+        ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, grow, kGrowthValueCount));
+        EXPECT_EQ(grow[1], 2);  // the long first value is one line, however long
+    }
+}
+
+TEST_F(StatsFileRobustness, BinaryJunkNeverOverflows) {
+    std::mt19937 random(1996);
+    std::string junk(64 * 1024, '\0');
+    for (char& c : junk) c = static_cast<char>(random() & 0xFF);
+    // Some long stretches without a line feed, and a real section at the very end.
+    junk.replace(1000, 6000, 6000, '\x7F');
+    junk += "\n<total files> 9\n";
+    WriteBoardFile("KIVPROIO.KVB", junk);
+    WriteBoardFile("KIVPROUL.KVB", junk);
+
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 9);
+    for (const char* tag : {kTagTotalDls, kTagTodaysCallers, kTagTopCallers, kTagTopDl, kTagTopUl,
+                            kTagTopFiles, kTagTopUploadFiles}) {
+        ReadHeaderValue(tag);
+    }
+    ReadTotalCalls();
+    ReadTotalUsers();
+    int16_t values[kHourValueCount];
+    ReadSectionValues(kTagCallsTotal, values, kHourValueCount);
+
+    for (const EntryLayout* layout : {&kTodaysCallersLayout, &kTopCallersLayout,
+                                      &kTopTransferLayout, &kTopFilesLayout, &kUserListLayout}) {
+        StatsFile file(kUserListFileName);
+        Entry entry;
+        int lines = 0;
+        while (file.ReadEntry(*layout, entry)) {
+            ++lines;
+            EXPECT_LT(std::strlen(entry.leading), layout->lineSize);
+            for (int number = 1; number <= kMaxEntryFields; ++number) {
+                EXPECT_LT(std::strlen(entry.Field(number)), layout->lineSize);
+            }
+        }
+        EXPECT_GT(lines, 100);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// kivhost's command line, caller file and transcript.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/screen_board.h"
+
+namespace {
+
+using kivtest::ProgramRun;
+using kivtest::ReadFixture;
+using kivtest::RunProgram;
+
+class KivHost : public kivtest::ScreenBoardTest {};
+
+TEST_F(KivHost, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"screen"},
+        {"bogus", "MAIN"},
+        {"screen", "MAIN", "--board"},
+        {"screen", "MAIN", "--unknown", "x"},
+    };
+    for (const auto& args : cases) {
+        ProgramRun run = RunProgram("kivhost", args, scratch);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("usage: kivhost"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(KivHost, TextAndPreviewAreNotYetAvailable) {
+    for (const char* command : {"text", "preview"}) {
+        ProgramRun run =
+            RunProgram("kivhost", {command, "SHOW news.txt", "--board", board.string()}, scratch);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, std::string("kivhost: ") + command + ": not yet available\n");
+    }
+}
+
+TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {
+    ProgramRun run =
+        RunProgram("kivhost", {"screen", "MAIN", "--board", (root / "nowhere").string()}, scratch);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("kivhost: cannot enter the board directory"), std::string::npos);
+
+    run = Host("MAIN", {"--caller", (root / "nocaller.ini").string()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("cannot read the caller file"), std::string::npos);
+
+    for (const char* line : {"UserBirthDate=1996-13-01", "UserLastCall=yesterday", "UserCalls=12x",
+                             "UserCalls=40000", "PageFrom=25:00"}) {
+        WriteCaller(std::string(line) + "\n");
+        run = Host("MAIN");
+        EXPECT_EQ(run.exitCode, 2) << line;
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << line;
+    }
+}
+
+TEST_F(KivHost, CallerFileIsReadFromWhereKivhostStarts) {
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    kivtest::WriteText(root / "callers" / "bob.ini", "[caller]\nFileNumber=42\n");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    ProgramRun run = RunProgram(
+        "kivhost", {"screen", "MAIN", "--board", board.string(), "--caller", "callers/bob.ini"},
+        scratch);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("show: kiv00042.scr\n"), std::string::npos);
+}
+
+TEST_F(KivHost, BoardIsTheWorkingDirectoryByDefault) {
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(board);
+    ProgramRun run = RunProgram("kivhost", {"screen", "MAIN"}, scratch);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(board / "kiv00001.scr"));
+}
+
+TEST_F(KivHost, TranscriptEscapesControlBytesAndConvertsLatin1) {
+    ProgramRun run = Host("K\xf6ln\x01.SCR");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("log: \\x7fC!KivPro: Can't open K\xc3\xb6ln\\x01.SCR\\x7fC \n"),
+              std::string::npos)
+        << run.out;
+}
+
+}  // namespace

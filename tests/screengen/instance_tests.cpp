@@ -1,0 +1,154 @@
+// The KivPro instance driven directly through the host library: the fields
+// a run starts from and what the setting and name-table tokens leave in them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/alchemw/alchemw_host.h"
+#include "screengen/kivpro.h"
+#include "testing/screen_board.h"
+
+namespace {
+
+using kivtest::ReadFixture;
+
+class KivProInstance : public kivtest::ScreenBoardTest {
+  protected:
+    void SetUp() override {
+        ScreenBoardTest::SetUp();
+        AlHostCaller caller;
+        AlHostDefaultCaller(&caller);
+        AlHostSetCaller(&caller);
+        AlHostSetCallbacks(nullptr);
+        AlHostSetScreenDirectory(board.c_str());
+    }
+    void TearDown() override {
+        AlHostSetScreenDirectory(nullptr);
+        ScreenBoardTest::TearDown();
+    }
+
+    int16_t Run(KivPro& instance, const std::string& parameters) {
+        AlHostSetParameters(instance.HostHandle(), parameters.c_str());
+        return instance.Process();
+    }
+};
+
+TEST_F(KivProInstance, ParameterTextGivesTheStartPages) {
+    struct Case {
+        const char* text;
+        int16_t userListPage;
+        int16_t todayCallersPage;
+    };
+    const Case cases[] = {
+        {"TPL", 1, 0},
+        {"TPL UL=0 TC=-3", 1, 0},
+        {"TPL UL=4 TC=2", 4, 2},
+        {"TPL XX=4 YY=2", 4, 2},
+        {"TPL UL= TC", 1, 0},
+        {"TPL UL=70000 TC=7", 4464, 7},  // held in 16 bits
+        {"", 1, 0},
+    };
+    KivPro instance(11);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(instance, c.text), 0) << c.text;  // no such template
+        EXPECT_EQ(instance.userListPage, c.userListPage) << c.text;
+        EXPECT_EQ(instance.todayCallersPage, c.todayCallersPage) << c.text;
+    }
+}
+
+TEST_F(KivProInstance, TemplateNameIsTheFirstWordCutTo129Characters) {
+    const std::string longName(140, 'n');
+    PageParameters parameters = ParseParameterText((longName + " UL=3 TC=4").c_str());
+    EXPECT_EQ(std::string(parameters.templateName), longName.substr(0, 129));
+    EXPECT_EQ(parameters.userListPage, 3);
+    EXPECT_EQ(parameters.todayCallersPage, 4);
+}
+
+TEST_F(KivProInstance, SettingAndNameTokensLastUntilTheNextRun) {
+    BuildScreen("SETTINGS.SCR", ReadFixture("screengen/settings.txt"));
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    KivPro instance(12);
+    ASSERT_EQ(Run(instance, "SETTINGS.SCR"), 2);
+
+    EXPECT_EQ(instance.lineColour, 9);
+    EXPECT_EQ(instance.fillPattern, 300 & 0xFF);  // the low 8 bits
+    EXPECT_EQ(instance.fgColour, 2);
+    EXPECT_EQ(instance.bgColour, 3);
+    EXPECT_EQ(instance.shadowDepth, 5);
+    EXPECT_EQ(instance.lineWidth, 4);
+    EXPECT_EQ(instance.barWidth, 100);
+    EXPECT_EQ(instance.axisColour, 6);
+    EXPECT_EQ(instance.axisWidth, 2);
+    EXPECT_EQ(instance.shadowFgColour, 7);
+    EXPECT_EQ(instance.shadowBgColour, 8);
+    EXPECT_EQ(instance.shadowFillPattern, 9);
+    EXPECT_EQ(instance.shadowLineColour, 10);
+    EXPECT_EQ(instance.shadowLineWidth, 3);
+    EXPECT_EQ(instance.gridColour, 11);
+    EXPECT_EQ(instance.gridWidth, 12);
+    EXPECT_EQ(instance.axisOn, 0);  // "on" is not "ON"
+    EXPECT_EQ(instance.vGridOn, 1);
+    EXPECT_EQ(instance.hGridOn, 1);  // "ONLY" begins with "ON"
+    EXPECT_EQ(instance.dataOn, 0);
+    EXPECT_EQ(instance.axisGridOn, 0);
+
+    const char* weekdays[] = {"So", "Mo", "Ti", "On", "To", "Fr", "Lo"};
+    for (int i = 0; i < 7; ++i) EXPECT_STREQ(instance.weekdayName[i], weekdays[i]);
+    // TEXT.TIME= keeps the old label for an empty item.
+    EXPECT_STREQ(instance.hourLabel[0], "Midnight");
+    EXPECT_STREQ(instance.hourLabel[1], "1 AM");
+    EXPECT_STREQ(instance.hourLabel[2], "Two");
+    EXPECT_STREQ(instance.hourLabel[3], "3 AM");
+    // The other tables store even an empty item; items hold 49 characters.
+    EXPECT_STREQ(instance.monthShort[0], "Jan");
+    EXPECT_STREQ(instance.monthShort[1], "");
+    EXPECT_STREQ(instance.monthShort[2], "M\xe4r");
+    EXPECT_EQ(
+        std::string(instance.monthShort[3]),
+        std::string("aVeryLongMonthNameThatGoesOnForMoreThanFortyNineCharacters").substr(0, 49));
+    EXPECT_STREQ(instance.monthShort[4], "May");
+    EXPECT_STREQ(instance.monthLong[0], "Januar");
+    EXPECT_STREQ(instance.monthLong[1], "February");
+
+    // The next run starts from the start values again.
+    ASSERT_EQ(Run(instance, "MAIN"), 2);
+    EXPECT_EQ(instance.lineColour, 15);
+    EXPECT_EQ(instance.fillPattern, 0);
+    EXPECT_EQ(instance.barWidth, 80);
+    EXPECT_EQ(instance.shadowLineWidth, 1);
+    EXPECT_EQ(instance.axisOn, 1);
+    EXPECT_EQ(instance.dataOn, 1);
+    EXPECT_EQ(instance.axisGridOn, 1);
+    EXPECT_EQ(instance.vGridOn, 0);
+    EXPECT_STREQ(instance.weekdayName[0], "Sunday");
+    EXPECT_STREQ(instance.hourLabel[0], "12 AM");
+    EXPECT_STREQ(instance.monthShort[1], "Feb");
+    EXPECT_STREQ(instance.monthLong[0], "January");
+}
+
+TEST_F(KivProInstance, CapturedShapeIsReleasedAfterTheRun) {
+    BuildScreen("BARS.SCR", ReadFixture("screengen/definebar.txt"));
+    KivPro instance(13);
+    ASSERT_EQ(Run(instance, "BARS.SCR"), 2);
+    EXPECT_EQ(instance.shapeDefined, 1);
+    EXPECT_EQ(instance.savedShape, nullptr);
+    EXPECT_EQ(instance.captureShape, 0);
+}
+
+TEST_F(KivProInstance, InstancesKeepTheirOwnFields) {
+    BuildScreen("SETTINGS.SCR", ReadFixture("screengen/settings.txt"));
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    KivPro first(14);
+    KivPro second(15);
+    ASSERT_EQ(Run(first, "SETTINGS.SCR UL=3"), 2);
+    ASSERT_EQ(Run(second, "MAIN UL=5"), 2);
+    EXPECT_EQ(first.lineColour, 9);
+    EXPECT_STREQ(first.weekdayName[0], "So");
+    EXPECT_EQ(first.userListPage, 3);
+    EXPECT_EQ(second.lineColour, 15);
+    EXPECT_STREQ(second.weekdayName[0], "Sunday");
+    EXPECT_EQ(second.userListPage, 5);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// kivscr: host screen files as readable text.
+//
+//   kivscr build SRC -o OUT   compile the text form SRC into the screen file OUT
+//   kivscr dump FILE          print the text form of a screen file
+//
+// A dump of any file builds back to the same bytes: unknown record types, odd
+// bits, zero length bytes and a last record cut short included.
+//
+// The text form
+// -------------
+// One item a line, in file order. '#' starts a comment (outside strings);
+// blank lines are ignored. Numbers are decimal (coordinates may be negative)
+// or hexadecimal with 0x. Strings are in double quotes and stand for Latin-1
+// bytes: printable ASCII as itself, \\ and \" for backslash and quote, \xNN
+// for any byte; UTF-8 letters up to U+00FF are taken as their Latin-1 byte.
+// HEX is a run of two-digit hex bytes, blanks between them optional (none
+// in tail=HEX).
+// A field left out of a named record is 0.
+//
+//   screen LEAD          the file's leading byte; the first line (an empty
+//                        file has no lines at all)
+//   text font=B2,B3,H,B5 colour=C [centre] [right] [flag6] [flag7]
+//        rect=X1,Y1,X2,Y2 "TEXT" [tail=HEX]
+//                        type 8: font bytes 2 to 5 (byte 4, H, is the line
+//                        height), the colour 0-15 and flag bits 4-7 of byte
+//                        6, the rectangle, the text and its NUL, and bytes
+//                        kept after the NUL
+//   line colour=C width=W from=X,Y to=X,Y
+//                        type 1, 12 bytes
+//   box outline=C width=W pattern=P fg=C bg=C rect=X1,Y1,X2,Y2
+//                        type 6, 14 bytes
+//   pie outline=C width=W pattern=P fg=C bg=C rect=X1,Y1,X2,Y2 start=X,Y end=X,Y
+//                        type 11, 22 bytes (the pattern byte's bit 6 is set)
+//   button tag=B action=A "STRING"... [tail=HEX]
+//                        type 53: byte 2, the action (2 a paging or other
+//                        host action, 3 a plug-in call), then NUL-terminated
+//                        strings (the text; for action 3 the library name and
+//                        the parameter) and bytes after the last NUL
+//   library "NAME" "STRING"... [tail=HEX]
+//                        type 59, the display-library record: a 13-byte name
+//                        field (name, NUL, zero padding), then NUL-terminated
+//                        strings (the parameter)
+//   record TYPE HEX      any record: its type and the bytes after the type
+//   empty                a length byte of 0
+//   truncated COUNT HEX  a last record cut short: its count byte and the
+//                        bytes that remain; nothing may follow it
+//
+// Example (tests/files/kivscr/example.txt):
+//
+//   screen 1
+//   text font=0,0,14,0 colour=15 rect=10,10,300,24 "Welcome, ^USER.CITY^!"
+//   button tag=2 action=2 "^USERLIST.NEXT^"
+//   record 22 00 01 02 03
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "tools/kivscr/screen_text.h"
+
+namespace {
+
+constexpr const char* kProgram = "kivscr";
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: %s build SRC -o OUT\n"
+                 "       %s dump FILE\n",
+                 kProgram, kProgram);
+    return 2;
+}
+
+bool ReadWholeFile(const char* name, std::string& contents) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    contents = buffer.str();
+    return true;
+}
+
+int Build(const char* source, const char* output) {
+    std::string text;
+    if (!ReadWholeFile(source, text)) {
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, source);
+        return 1;
+    }
+    kivscr::BuildResult result = kivscr::BuildScreen(text);
+    if (!result.ok) {
+        std::fprintf(stderr, "%s: %s:%d: %s\n", kProgram, source, result.line,
+                     result.error.c_str());
+        return 1;
+    }
+    if (!win::ReplaceFileAtomically(output, result.screen)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", kProgram, output);
+        return 1;
+    }
+    return 0;
+}
+
+int Dump(const char* file) {
+    std::string screen;
+    if (!ReadWholeFile(file, screen)) {
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file);
+        return 1;
+    }
+    std::string text = kivscr::DumpScreen(screen);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "build") {
+        if (argc == 5 && std::string(argv[3]) == "-o") return Build(argv[2], argv[4]);
+        if (argc == 5 && std::string(argv[2]) == "-o") return Build(argv[4], argv[3]);
+        return Usage();
+    }
+    if (command == "dump" && argc == 3) return Dump(argv[2]);
+    return Usage();
+}

@@ -1,0 +1,624 @@
+// Dumping screen files to their text form and building them back.
+#include "tools/kivscr/screen_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace kivscr {
+namespace {
+
+using Bytes = std::string;  // raw bytes, one char each
+
+// Record types with a named form.
+constexpr uint8_t kLineType = 1;
+constexpr uint8_t kBoxType = 6;
+constexpr uint8_t kTextType = 8;
+constexpr uint8_t kPieType = 11;
+constexpr uint8_t kButtonType = 53;
+constexpr uint8_t kLibraryType = 59;
+constexpr size_t kLibraryNameField = 13;
+constexpr size_t kTextHeader = 14;  // type, font bytes, attribute byte, rectangle
+
+uint8_t At(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
+
+int16_t Word(std::string_view bytes, size_t i) {
+    return static_cast<int16_t>(At(bytes, i) | At(bytes, i + 1) << 8);
+}
+
+// ---------------------------------------------------------------- dumping
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+// Hex bytes separated by blanks, or run together (for tail=).
+std::string Hex(std::string_view bytes, bool separated = true) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, i == 0 || !separated ? "%02x" : " %02x", At(bytes, i));
+        out += pair;
+    }
+    return out;
+}
+
+std::string Point(std::string_view body, size_t i) {
+    return std::to_string(Word(body, i)) + "," + std::to_string(Word(body, i + 2));
+}
+
+std::string Rect(std::string_view body, size_t i) {
+    return Point(body, i) + "," + Point(body, i + 4);
+}
+
+// Quoted NUL-terminated strings of `rest`, then the bytes after the last NUL.
+std::string Strings(std::string_view rest) {
+    std::string out;
+    size_t start = 0;
+    for (size_t nul = rest.find('\0'); nul != std::string_view::npos;
+         nul = rest.find('\0', start)) {
+        out += " " + Quote(rest.substr(start, nul - start));
+        start = nul + 1;
+    }
+    if (start < rest.size()) out += " tail=" + Hex(rest.substr(start), false);
+    return out;
+}
+
+// The named form of a record body (type byte first), or nothing when the
+// type has none or the body does not fit it.
+std::optional<std::string> NamedForm(std::string_view body) {
+    const uint8_t type = At(body, 0);
+    const std::string colourFill = [&] {
+        if (body.size() < 6) return std::string();
+        return "outline=" + std::to_string(At(body, 1) & 0x0F) +
+               " width=" + std::to_string(At(body, 2) & (type == kPieType ? 0x7F : 0xFF)) +
+               " pattern=" + std::to_string(At(body, 3) & 0x3F) +
+               " fg=" + std::to_string(At(body, 4) & 0x0F) +
+               " bg=" + std::to_string(At(body, 4) >> 4);
+    }();
+    switch (type) {
+        case kLineType:
+            if (body.size() != 11) return std::nullopt;
+            return "line colour=" + std::to_string(At(body, 1) & 0x0F) +
+                   " width=" + std::to_string(At(body, 2)) + " from=" + Point(body, 3) +
+                   " to=" + Point(body, 7);
+        case kBoxType:
+            if (body.size() != 13) return std::nullopt;
+            return "box " + colourFill + " rect=" + Rect(body, 5);
+        case kPieType:
+            if (body.size() != 21) return std::nullopt;
+            return "pie " + colourFill + " rect=" + Rect(body, 5) + " start=" + Point(body, 13) +
+                   " end=" + Point(body, 17);
+        case kTextType: {
+            if (body.size() <= kTextHeader) return std::nullopt;
+            std::string_view rest = body.substr(kTextHeader);
+            size_t nul = rest.find('\0');
+            if (nul == std::string_view::npos) return std::nullopt;
+            const uint8_t attribute = At(body, 5);
+            std::string out = "text font=" + std::to_string(At(body, 1)) + "," +
+                              std::to_string(At(body, 2)) + "," + std::to_string(At(body, 3)) +
+                              "," + std::to_string(At(body, 4)) +
+                              " colour=" + std::to_string(attribute & 0x0F);
+            if (attribute & 0x10) out += " centre";
+            if (attribute & 0x20) out += " right";
+            if (attribute & 0x40) out += " flag6";
+            if (attribute & 0x80) out += " flag7";
+            out += " rect=" + Rect(body, 6) + " " + Quote(rest.substr(0, nul));
+            if (nul + 1 < rest.size()) out += " tail=" + Hex(rest.substr(nul + 1), false);
+            return out;
+        }
+        case kButtonType:
+            if (body.size() < 3) return std::nullopt;
+            return "button tag=" + std::to_string(At(body, 1)) +
+                   " action=" + std::to_string(At(body, 2)) + Strings(body.substr(3));
+        case kLibraryType: {
+            if (body.size() < 1 + kLibraryNameField) return std::nullopt;
+            std::string_view field = body.substr(1, kLibraryNameField);
+            size_t nul = field.find('\0');
+            if (nul == std::string_view::npos) return std::nullopt;
+            return "library " + Quote(field.substr(0, nul)) +
+                   Strings(body.substr(1 + kLibraryNameField));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- building
+
+// One word of a line: a bare word, key=value, or a quoted string.
+struct Token {
+    std::string key;    // empty for strings and bare words
+    std::string value;  // the word, the value, or the string's bytes
+    bool quoted = false;
+};
+
+class LineParser {
+  public:
+    explicit LineParser(std::string_view line) : line_(line) {}
+
+    // Splits the line into tokens; false with error() on a malformed string.
+    bool Tokenize(std::vector<Token>& tokens) {
+        size_t i = 0;
+        while (true) {
+            while (i < line_.size() && (line_[i] == ' ' || line_[i] == '\t' || line_[i] == '\r'))
+                ++i;
+            if (i >= line_.size() || line_[i] == '#') return true;
+            Token token;
+            if (line_[i] == '"') {
+                if (!ReadString(i, token.value)) return false;
+                token.quoted = true;
+            } else {
+                size_t start = i;
+                while (i < line_.size() && line_[i] != ' ' && line_[i] != '\t' &&
+                       line_[i] != '\r' && line_[i] != '#') {
+                    if (line_[i] == '"') {
+                        error_ = "a string must stand on its own";
+                        return false;
+                    }
+                    ++i;
+                }
+                std::string word(line_.substr(start, i - start));
+                size_t equals = word.find('=');
+                if (equals != std::string::npos) {
+                    token.key = word.substr(0, equals);
+                    token.value = word.substr(equals + 1);
+                } else {
+                    token.value = word;
+                }
+            }
+            tokens.push_back(std::move(token));
+        }
+    }
+
+    const std::string& error() const { return error_; }
+
+  private:
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // A string from the opening quote at i; the bytes are Latin-1. Escapes:
+    // \\, \" and \xNN; other bytes stand for themselves, and UTF-8 letters up
+    // to U+00FF become their Latin-1 byte.
+    bool ReadString(size_t& i, std::string& out) {
+        ++i;
+        while (i < line_.size()) {
+            unsigned char c = static_cast<unsigned char>(line_[i]);
+            if (c == '"') {
+                ++i;
+                if (i < line_.size() && line_[i] != ' ' && line_[i] != '\t' && line_[i] != '\r' &&
+                    line_[i] != '#') {
+                    error_ = "a string must stand on its own";
+                    return false;
+                }
+                return true;
+            }
+            if (c == '\\') {
+                if (i + 1 < line_.size() && (line_[i + 1] == '\\' || line_[i + 1] == '"')) {
+                    out += line_[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (i + 3 < line_.size() && line_[i + 1] == 'x' && HexDigit(line_[i + 2]) >= 0 &&
+                    HexDigit(line_[i + 3]) >= 0) {
+                    out += static_cast<char>(HexDigit(line_[i + 2]) * 16 + HexDigit(line_[i + 3]));
+                    i += 4;
+                    continue;
+                }
+                error_ = "bad escape in string (use \\\\, \\\" or \\xNN)";
+                return false;
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+                ++i;
+                continue;
+            }
+            // UTF-8 of U+0080 to U+00FF is C2 or C3 followed by one continuation byte.
+            if ((c == 0xC2 || c == 0xC3) && i + 1 < line_.size() &&
+                (static_cast<unsigned char>(line_[i + 1]) & 0xC0) == 0x80) {
+                out += static_cast<char>(((c & 0x03) << 6) |
+                                         (static_cast<unsigned char>(line_[i + 1]) & 0x3F));
+                i += 2;
+                continue;
+            }
+            error_ = "a character outside Latin-1 in string (write it as \\xNN)";
+            return false;
+        }
+        error_ = "unterminated string";
+        return false;
+    }
+
+    std::string_view line_;
+    std::string error_;
+};
+
+std::optional<long> ParseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    int base = 10;
+    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) return std::nullopt;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        int digit;
+        char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > 0xFFFFFF) return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+// Hex bytes, in pairs; blanks between pairs are optional.
+std::optional<Bytes> ParseHex(const std::vector<Token>& tokens, size_t first, std::string& error) {
+    Bytes out;
+    for (size_t t = first; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        if (token.quoted || !token.key.empty() || token.value.size() % 2 != 0) {
+            error = "expected hex bytes, found '" + token.value + "'";
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < token.value.size(); i += 2) {
+            auto byte = ParseNumber("0x" + token.value.substr(i, 2));
+            if (!byte) {
+                error = "expected hex bytes, found '" + token.value + "'";
+                return std::nullopt;
+            }
+            out += static_cast<char>(*byte);
+        }
+    }
+    return out;
+}
+
+// The fields of one named record line, checked and converted.
+class Fields {
+  public:
+    Fields(const std::vector<Token>& tokens, std::string& error) : error_(error) {
+        for (size_t i = 1; i < tokens.size(); ++i) {
+            const Token& token = tokens[i];
+            if (token.quoted)
+                strings_.push_back(token.value);
+            else if (token.key.empty())
+                words_.push_back(token.value);
+            else
+                values_.emplace_back(token.key, token.value);
+        }
+    }
+
+    // A number field (default 0) within [low, high].
+    std::optional<long> Number(const char* key, long low, long high) {
+        std::optional<std::string> text = Take(key);
+        if (!text) return 0;
+        auto value = ParseNumber(*text);
+        if (!value || *value < low || *value > high) {
+            Fail(std::string(key) + " must be a number from " + std::to_string(low) + " to " +
+                 std::to_string(high));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // A list of n comma-separated numbers appended as bytes or words.
+    bool List(const char* key, int n, bool words, Bytes& out) {
+        std::optional<std::string> text = Take(key);
+        std::vector<std::string> parts;
+        if (!text) {
+            parts.assign(n, "0");
+        } else {
+            size_t start = 0;
+            while (true) {
+                size_t comma = text->find(',', start);
+                parts.push_back(text->substr(start, comma - start));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        }
+        if (static_cast<int>(parts.size()) != n) {
+            Fail(std::string(key) + " needs " + std::to_string(n) + " numbers separated by commas");
+            return false;
+        }
+        for (const std::string& part : parts) {
+            auto value = ParseNumber(part);
+            long low = words ? -32768 : 0, high = words ? 65535 : 255;
+            if (!value || *value < low || *value > high) {
+                Fail(std::string(key) + ": '" + part + "' is not a " +
+                     (words ? "16-bit number" : "byte"));
+                return false;
+            }
+            out += static_cast<char>(*value & 0xFF);
+            if (words) out += static_cast<char>((*value >> 8) & 0xFF);
+        }
+        return true;
+    }
+
+    std::optional<Bytes> Tail() {
+        std::optional<std::string> text = Take("tail");
+        if (!text) return Bytes();
+        std::vector<Token> tokens(2);
+        tokens[1].value = *text;
+        auto bytes = ParseHex(tokens, 1, error_);
+        return bytes;
+    }
+
+    bool Word(const char* word) {
+        for (auto it = words_.begin(); it != words_.end(); ++it) {
+            if (*it == word) {
+                words_.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string>& Strings() { return strings_; }
+
+    // Everything has been taken: no unknown field or word is left over.
+    bool Finished() {
+        if (!error_.empty()) return false;
+        if (!values_.empty()) return Fail("unknown field '" + values_.front().first + "'");
+        if (!words_.empty()) return Fail("unknown word '" + words_.front() + "'");
+        return true;
+    }
+
+    bool Fail(const std::string& message) {
+        if (error_.empty()) error_ = message;
+        return false;
+    }
+
+  private:
+    std::optional<std::string> Take(const char* key) {
+        for (auto it = values_.begin(); it != values_.end(); ++it) {
+            if (it->first == key) {
+                std::string value = it->second;
+                values_.erase(it);
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::pair<std::string, std::string>> values_;
+    std::vector<std::string> words_;
+    std::vector<std::string> strings_;
+    std::string& error_;
+};
+
+// The body (type byte first) of a named record line.
+std::optional<Bytes> BuildNamed(const std::string& kind, const std::vector<Token>& tokens,
+                                std::string& error) {
+    Fields fields(tokens, error);
+    Bytes body;
+    auto joinStrings = [&](size_t from) {
+        Bytes out;
+        for (size_t i = from; i < fields.Strings().size(); ++i) out += fields.Strings()[i] + '\0';
+        return out;
+    };
+    if (kind == "line") {
+        auto colour = fields.Number("colour", 0, 15);
+        auto width = fields.Number("width", 0, 255);
+        if (!colour || !width) return std::nullopt;
+        body += static_cast<char>(kLineType);
+        body += static_cast<char>(*colour);
+        body += static_cast<char>(*width);
+        if (!fields.List("from", 2, true, body) || !fields.List("to", 2, true, body))
+            return std::nullopt;
+        if (!fields.Strings().empty()) fields.Fail("a line record has no text");
+    } else if (kind == "box" || kind == "pie") {
+        const bool pie = kind == "pie";
+        auto outline = fields.Number("outline", 0, 15);
+        auto width = fields.Number("width", 0, pie ? 127 : 255);
+        auto pattern = fields.Number("pattern", 0, 63);
+        auto fg = fields.Number("fg", 0, 15);
+        auto bg = fields.Number("bg", 0, 15);
+        if (!outline || !width || !pattern || !fg || !bg) return std::nullopt;
+        body += static_cast<char>(pie ? kPieType : kBoxType);
+        body += static_cast<char>(*outline);
+        body += static_cast<char>(*width);
+        // A pie slice's pattern byte carries bit 6 set.
+        body += static_cast<char>(*pattern | (pie ? 0x40 : 0));
+        body += static_cast<char>(*fg | *bg << 4);
+        if (!fields.List("rect", 4, true, body)) return std::nullopt;
+        if (pie && (!fields.List("start", 2, true, body) || !fields.List("end", 2, true, body)))
+            return std::nullopt;
+        if (!fields.Strings().empty()) fields.Fail("a " + kind + " record has no text");
+    } else if (kind == "text") {
+        body += static_cast<char>(kTextType);
+        if (!fields.List("font", 4, false, body)) return std::nullopt;
+        auto colour = fields.Number("colour", 0, 15);
+        if (!colour) return std::nullopt;
+        uint8_t attribute = static_cast<uint8_t>(*colour);
+        if (fields.Word("centre")) attribute |= 0x10;
+        if (fields.Word("right")) attribute |= 0x20;
+        if (fields.Word("flag6")) attribute |= 0x40;
+        if (fields.Word("flag7")) attribute |= 0x80;
+        body += static_cast<char>(attribute);
+        if (!fields.List("rect", 4, true, body)) return std::nullopt;
+        if (fields.Strings().size() != 1) {
+            fields.Fail("a text record takes exactly one string");
+            return std::nullopt;
+        }
+        body += joinStrings(0);
+    } else if (kind == "button") {
+        auto tag = fields.Number("tag", 0, 255);
+        auto action = fields.Number("action", 0, 255);
+        if (!tag || !action) return std::nullopt;
+        body += static_cast<char>(kButtonType);
+        body += static_cast<char>(*tag);
+        body += static_cast<char>(*action);
+        body += joinStrings(0);
+    } else if (kind == "library") {
+        if (fields.Strings().empty() || fields.Strings()[0].size() >= kLibraryNameField) {
+            fields.Fail("a library record starts with a name of at most 12 characters");
+            return std::nullopt;
+        }
+        body += static_cast<char>(kLibraryType);
+        Bytes name = fields.Strings()[0];
+        name.resize(kLibraryNameField, '\0');
+        body += name;
+        body += joinStrings(1);
+    } else {
+        error = "unknown item '" + kind + "'";
+        return std::nullopt;
+    }
+    auto tail = fields.Tail();
+    if (!tail) return std::nullopt;
+    if (!tail->empty() && kind != "text" && kind != "button" && kind != "library") {
+        fields.Fail("a " + kind + " record has no tail");
+        return std::nullopt;
+    }
+    body += *tail;
+    if (!fields.Finished()) return std::nullopt;
+    return body;
+}
+
+}  // namespace
+
+std::string DumpScreen(std::string_view screen) {
+    std::string out;
+    if (screen.empty()) return out;
+    out += "screen " + std::to_string(At(screen, 0)) + "\n";
+    size_t i = 1;
+    while (i < screen.size()) {
+        const size_t count = At(screen, i);
+        if (count == 0) {
+            out += "empty\n";
+            ++i;
+            continue;
+        }
+        if (i + 1 + count > screen.size()) {
+            std::string rest = Hex(screen.substr(i + 1));
+            out += "truncated " + std::to_string(count) + (rest.empty() ? "" : " " + rest) + "\n";
+            break;
+        }
+        std::string_view body = screen.substr(i + 1, count);
+        std::string line;
+        // The named form only where it gives back exactly these bytes.
+        if (auto named = NamedForm(body)) {
+            BuildResult check = BuildScreen("screen 0\n" + *named + "\n");
+            if (check.ok && check.screen.substr(2) == body) line = *named;
+        }
+        if (line.empty()) {
+            std::string rest = Hex(body.substr(1));
+            line = "record " + std::to_string(At(body, 0)) + (rest.empty() ? "" : " " + rest);
+        }
+        out += line + "\n";
+        i += 1 + count;
+    }
+    return out;
+}
+
+BuildResult BuildScreen(std::string_view text) {
+    BuildResult result;
+    Bytes screen;
+    bool haveLead = false;
+    bool truncatedSeen = false;
+    int lineNumber = 0;
+    size_t start = 0;
+    auto fail = [&](const std::string& message) {
+        result.ok = false;
+        result.line = lineNumber;
+        result.error = message;
+        return result;
+    };
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+
+        LineParser parser(line);
+        std::vector<Token> tokens;
+        if (!parser.Tokenize(tokens)) return fail(parser.error());
+        if (tokens.empty()) continue;
+        const Token& head = tokens[0];
+        if (head.quoted || !head.key.empty()) return fail("a line starts with an item name");
+        if (truncatedSeen) return fail("nothing may follow a truncated record");
+
+        const std::string& kind = head.value;
+        if (kind == "screen") {
+            if (haveLead) return fail("the screen line comes once, first");
+            if (tokens.size() != 2 || !tokens[1].key.empty() || tokens[1].quoted)
+                return fail("screen takes the leading byte");
+            auto lead = ParseNumber(tokens[1].value);
+            if (!lead || *lead < 0 || *lead > 255)
+                return fail("the leading byte must be a number from 0 to 255");
+            screen += static_cast<char>(*lead);
+            haveLead = true;
+            continue;
+        }
+        if (!haveLead) return fail("the first line must be 'screen LEAD'");
+
+        std::string error;
+        if (kind == "empty") {
+            if (tokens.size() != 1) return fail("empty takes nothing");
+            screen += '\0';
+        } else if (kind == "record" || kind == "truncated") {
+            if (tokens.size() < 2 || !tokens[1].key.empty() || tokens[1].quoted)
+                return fail(kind + " takes a number, then hex bytes");
+            auto number = ParseNumber(tokens[1].value);
+            auto bytes = ParseHex(tokens, 2, error);
+            if (!bytes) return fail(error);
+            if (kind == "record") {
+                if (!number || *number < 0 || *number > 255)
+                    return fail("the record type must be a number from 0 to 255");
+                if (bytes->size() + 1 > 255) return fail("a record holds at most 255 bytes");
+                screen += static_cast<char>(bytes->size() + 1);
+                screen += static_cast<char>(*number);
+                screen += *bytes;
+            } else {
+                if (!number || *number < 1 || *number > 255)
+                    return fail("the count must be a number from 1 to 255");
+                if (bytes->size() >= static_cast<size_t>(*number))
+                    return fail("a truncated record has fewer bytes than its count");
+                screen += static_cast<char>(*number);
+                screen += *bytes;
+                truncatedSeen = true;
+            }
+        } else {
+            auto body = BuildNamed(kind, tokens, error);
+            if (!body) return fail(error);
+            if (body->size() > 255) return fail("a record holds at most 255 bytes");
+            screen += static_cast<char>(body->size());
+            screen += *body;
+        }
+    }
+    result.ok = true;
+    result.screen = std::move(screen);
+    return result;
+}
+
+}  // namespace kivscr
