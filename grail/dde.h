@@ -126,8 +126,9 @@ class DDE : public kivui::TWindow, public win::DdeWindow {
 
 #ifdef KIV_GRAIL_PROPERTIES
 // The Excluded Users page's Grail client: a DDE window made as a child of the
-// page without the visible style, so it never shows. The page creates it
-// when its own window is made (Create), which reads Timeout and initiates.
+// page without the visible style, so it never shows. It is created with the
+// page's window (reading Timeout and initiating); Create makes it by itself
+// for a page whose window exists already.
 class KIVDDE {
   public:
     explicit KIVDDE(QWidget* parent);

@@ -27,8 +27,10 @@ TEST_F(PropertiesTest, HiddenClientConnectsWhenItsPageIsMade) {
     ASSERT_TRUE(StartServer());
     PageWindow page;
     EXPECT_EQ(page.grail.Window().serverWindow, 0);
-    page.grail.Create();
+    page.Create();
     DDE& client = page.grail.Window();
+    EXPECT_TRUE(client.IsCreated());
+    EXPECT_TRUE(page.isVisible());
     EXPECT_FALSE(client.isVisible());
     EXPECT_EQ(client.parentWidget(), &page);
     ASSERT_NE(client.serverWindow, 0);
