@@ -108,8 +108,8 @@ class TEditValidator : public QValidator {
     explicit TEditValidator(TEdit* edit) : QValidator(edit), edit_(edit) {}
 
     State validate(QString& input, int&) const override {
-        if (edit_->lowerCase_) input = input.toLower();
-        if (edit_->upperCase_) input = input.toUpper();
+        if (edit_->lowerCase_) input = ToLower1252(input);
+        if (edit_->upperCase_) input = ToUpper1252(input);
         // Only typing is limited: a longer text set by the program may be
         // shortened or edited, but not made longer.
         if (edit_->limit_ > 0 && input.size() > edit_->limit_ &&
@@ -143,8 +143,8 @@ void TEdit::LimitText(int maxChars) { limit_ = maxChars > 0 ? maxChars : 0; }
 
 void TEdit::SetText(const char* text) {
     QString value = ToQt(text);
-    if (lowerCase_) value = value.toLower();
-    if (upperCase_) value = value.toUpper();
+    if (lowerCase_) value = ToLower1252(value);
+    if (upperCase_) value = ToUpper1252(value);
     acceptedLength_ = static_cast<int>(value.size());
     setText(value);
 }
@@ -452,8 +452,7 @@ TRadioButton::TRadioButton(QWidget* parent, int id, const char* text, int x, int
 void TRadioButton::nextCheckState() {
     setChecked(true);
     if (parentWidget() == nullptr) return;
-    for (TRadioButton* other :
-         parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    for (TRadioButton* other : ChildrenOf<TRadioButton>(parentWidget())) {
         if (other != this && other->group_ == group_) other->setChecked(false);
     }
 }
@@ -475,8 +474,7 @@ void TRadioButton::keyPressEvent(QKeyEvent* event) {
     }
     if (parentWidget() == nullptr) return;
     std::vector<TRadioButton*> group;
-    for (TRadioButton* other :
-         parentWidget()->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    for (TRadioButton* other : ChildrenOf<TRadioButton>(parentWidget())) {
         if (other->group_ == group_ &&
             (other == this || (other->isEnabled() && other->isVisible()))) {
             group.push_back(other);
@@ -659,6 +657,12 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const BaseUnit
     }
     if (widget == nullptr) return nullptr;
     widget->setProperty(kStyleProperty, c.style);
+    // Frames lie under the controls they surround and let clicks through, as
+    // a group box does on Windows, whatever their place in the template.
+    if (c.kind == kGroupBox || c.kind == kShadeFrame || c.kind == kShadeLine) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget->lower();
+    }
     if (takesInput) {
         widget->setFocusPolicy((c.style & kNoTabStop) ? Qt::ClickFocus : Qt::StrongFocus);
     }

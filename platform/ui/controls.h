@@ -47,6 +47,19 @@ uint32_t GetControlStyle(const QWidget* control);
 // Sends the control's command with the notification code to its parent window.
 void NotifyParent(QWidget* control, int notifyCode);
 
+// The direct children of a widget that are of one of the layer's classes.
+// The layer's classes carry no meta-object of their own, so qobject_cast and
+// findChildren cannot tell them from their Qt base class: use dynamic_cast.
+template <class T>
+std::vector<T*> ChildrenOf(const QWidget* parent) {
+    std::vector<T*> result;
+    if (parent == nullptr) return result;
+    for (QObject* child : parent->children()) {
+        if (auto* match = dynamic_cast<T*>(child)) result.push_back(match);
+    }
+    return result;
+}
+
 class TStatic : public QLabel {
   public:
     TStatic(QWidget* parent, int id, const char* text, int x, int y, int w, int h,

@@ -130,7 +130,13 @@ bool TDialog::Create() {
     modal_ = false;
     EnsureSetup();
     PlaceWindow();
-    if (visibleStyle_) show();
+    // A child dialog without the visible style stays hidden when its parent
+    // shows, until it is shown itself.
+    if (visibleStyle_) {
+        show();
+    } else {
+        hide();
+    }
     return true;
 }
 
@@ -182,7 +188,7 @@ void TDialog::keyPressEvent(QKeyEvent* event) {
                 if (focused->isEnabled()) focused->click();
                 return;
             }
-            for (TButton* button : findChildren<TButton*>(Qt::FindDirectChildrenOnly)) {
+            for (TButton* button : ChildrenOf<TButton>(this)) {
                 if (button->isDefault()) {
                     if (button->isEnabled() && button->isVisible()) button->click();
                     return;

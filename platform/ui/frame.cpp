@@ -81,9 +81,9 @@ bool TFrameWindow::SetIcon(const char* iconName) {
 }
 
 bool TFrameWindow::Create() {
+    // Creates the client with the frame's other child windows.
     EnsureSetup();
     show();
-    if (client_ != nullptr) client_->Create();
     return true;
 }
 

@@ -26,7 +26,7 @@ class TFrameWindow : public TWindow {
     // The menu item of a command, for tests and for enabling items.
     QAction* MenuItem(int command) const;
 
-    // Sets up and shows the frame, then creates the client.
+    // Creates the client (and other child windows), sets up and shows the frame.
     bool Create() override;
     bool EvCommand(int id, int notifyCode = BN_CLICKED) override;
 

@@ -40,8 +40,9 @@ class TWindow : public QWidget {
     // deleted calls Destroy() in its own destructor.
     ~TWindow() override;
 
-    // Runs SetupWindow the first time, then shows the window unless it was
-    // made hidden (SetHidden). Returns false when the window cannot be made.
+    // Creates the child windows (TWindow children that are not top-level
+    // windows) not created yet, runs SetupWindow, then shows the window
+    // unless it was made hidden (SetHidden). False when it cannot be made.
     virtual bool Create();
     // Runs CleanupWindow once and hides the window; the object stays.
     virtual void Destroy();

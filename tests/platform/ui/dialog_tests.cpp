@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <qtestspontaneevent.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTest>
@@ -48,6 +50,7 @@ TEST_F(DialogTest, IdsFindTheirControls) {
     EXPECT_NE(dialog.Item<TPicture>(kPictureId), nullptr);
     EXPECT_NE(dialog.Item<TBitmapButton>(kBitmapButtonId), nullptr);
     EXPECT_NE(dialog.Gauge(kGaugeId), nullptr);
+    EXPECT_NE(dialog.Item<TGroupBox>(kGroupBoxId), nullptr);
     ASSERT_NE(dialog.Button(IDOK), nullptr);
     EXPECT_TRUE(dialog.Button(IDOK)->IsDefaultButton());
     EXPECT_FALSE(dialog.Button(IDCANCEL)->IsDefaultButton());
@@ -222,6 +225,12 @@ TEST_F(DialogTest, DisabledWindowTakesNoClicks) {
     EnableWindow(&dialog);
     QTest::mouseClick(dialog.Button(kFindButton), Qt::LeftButton);
     EXPECT_EQ(clicks, 0);  // still disabled once
+    // Nor can the user close it from its title bar.
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&dialog, &close);  // as the window system delivers it
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(dialog.isVisible());
     EnableWindow(&dialog);
     QTest::mouseClick(dialog.Button(kFindButton), Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
@@ -266,6 +275,47 @@ TEST_F(DialogTest, ModelessDialogShowsWithVisibleStyleAndClosesByDestroying) {
     EXPECT_EQ(working.cleanups, 1);
 }
 
+// A window that notes when it is set up, like the Grail client's hidden window.
+class NotingWindow : public TWindow {
+  public:
+    NotingWindow(QWidget* parent, std::vector<std::string>& log) : TWindow(parent), log_(log) {}
+
+  protected:
+    void SetupWindow() override { log_.push_back("child set up"); }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+class OwningDialog : public TDialog {
+  public:
+    OwningDialog(std::vector<std::string>& log) : TDialog(nullptr, "TESTDLG"), log_(log) {
+        client = new NotingWindow(this, log);
+        client->SetHidden(true);
+    }
+    NotingWindow* client;
+
+  protected:
+    void SetupWindow() override {
+        TDialog::SetupWindow();
+        log_.push_back("dialog set up");
+    }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(DialogTest, ChildWindowsAreCreatedWithTheirDialog) {
+    std::vector<std::string> log;
+    OwningDialog dialog(log);
+    EXPECT_FALSE(dialog.client->IsCreated());
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    EXPECT_TRUE(dialog.client->IsCreated());
+    EXPECT_FALSE(dialog.client->isVisible());
+    EXPECT_EQ(log, (std::vector<std::string>{"child set up", "dialog set up"}));
+}
+
 // A property page: a child dialog inside another one. It is made hidden, and
 // leaves Enter and Escape to the dialog around it.
 TEST_F(DialogTest, ChildDialogLeavesEnterAndEscapeToItsDialog) {
@@ -281,6 +331,8 @@ TEST_F(DialogTest, ChildDialogLeavesEnterAndEscapeToItsDialog) {
         TDialog page(&dialog, "GENERAL");
         ASSERT_TRUE(page.Create());
         EXPECT_FALSE(page.isWindow());
+        dialog.Create();
+        dialog.show();
         EXPECT_FALSE(page.isVisible());
         page.move(4, 4);
         ModalDriver driver;

@@ -27,6 +27,7 @@ enum : int {
     kHiddenList = 117,
     kRightRadioA = 118,
     kRightRadioB = 119,
+    kGroupBoxId = 120,
 };
 
 // Registers "TESTDLG" (once) and makes sure a QApplication exists.
