@@ -119,9 +119,10 @@ exclude::exclude(QWidget* parent)
     OnCommand(IDC_TO_EXCLUDED, &exclude::CmToExcluded);
 }
 
+// The Grail client, a child window of the page, has been created with the
+// page's window just before: it has read TimeOut and opened a conversation.
 void exclude::SetupWindow() {
     TPropertyPage::SetupWindow();
-    grail.Create();
     SetDlgItemText(IDC_PASSWORD, settings::Read(settings::properties::kGrailPass).c_str());
 }
 

@@ -64,8 +64,7 @@ class exclude : public TPropertyPage {
     DDE& Grail() { return grail.Window(); }
 
   protected:
-    // Creates the Grail client (which opens a conversation at once) and puts
-    // the GrailPass setting into the password edit.
+    // Puts the GrailPass setting into the password edit.
     void SetupWindow() override;
 
   private:
