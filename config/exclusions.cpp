@@ -130,6 +130,10 @@ void exclude::CmConnect() {
     ListBox(IDC_EXCLUDED_USERS)->ClearList();
     ListBox(IDC_INCLUDED_USERS)->ClearList();
     DDE& client = grail.Window();
+    // The conversation opened with the page's window (or by an earlier
+    // Connect) is ended first, so that Grail is not left with one it never
+    // hears from again.
+    if (client.serverWindow != 0) grail.EndConversation();
     client.Initiate();
     if (client.serverWindow == 0) {
         LoadFailed();

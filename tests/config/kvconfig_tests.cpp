@@ -496,6 +496,9 @@ TEST_F(Kvconfig, ConnectLoadsTheUsersAndMovesTheExcludedAcross) {
     });
     EXPECT_EQ(excludedIds, (std::vector<int32_t>{17, 12}));
     EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), excludedIds);
+    // The conversation of the page's set-up and the one of Connect both ended.
+    ASSERT_TRUE(server.WaitForLines("terminate", 2));
+    EXPECT_EQ(kivtest::CountLines(server.Output(), "initiate:"), 2);
 }
 
 TEST_F(Kvconfig, ExcludedUsersAreWrittenInListOrder) {
