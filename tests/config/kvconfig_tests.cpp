@@ -594,4 +594,31 @@ TEST_F(Kvconfig, NoServerGivesNoConnectionAndALaterConnectSucceeds) {
     });
 }
 
+TEST_F(Kvconfig, ExcludedUsersFileThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3}));
+    ASSERT_TRUE(StartGrail());
+    TPropertyDialog dialog(nullptr, "PROPERTY", kPropertyOptions);
+    exclude users(nullptr);
+    general generalPage(nullptr);
+    dialog.AddPage(" Excluded &Users ", &users);
+    dialog.AddPage(" &General ", &generalPage);
+    kivui::ModalDriver driver;
+    driver.Then([&](kivui::TDialog&) {
+        ASSERT_TRUE(ConnectAndWait(&users));
+        kivui::TListBox* excluded = users.ListBox(IDC_EXCLUDED_USERS);
+        excluded->SetSelIndex(0);
+        Click(users.GetDlgItem(IDC_TO_INCLUDED));
+        win::testing::FailNextRenames(1);
+        Click(dialog.GetDlgItem(kivui::IDOK));
+    });
+    EXPECT_EQ(dialog.Execute(), kivui::IDOK);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              "Can't create file for excluded users: " + (board / "excluded.kvb").string());
+    EXPECT_EQ(boxes.Calls()[0].caption, "Critical error");
+    EXPECT_EQ(boxes.Calls()[0].style, win::MB_OK | win::MB_ICONSTOP);
+    EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), std::vector<int32_t>{3});
+    EXPECT_TRUE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
 }  // namespace
