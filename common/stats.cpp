@@ -96,9 +96,15 @@ char* TrimTrailingBlanks(char* text) {
 
 StatsFile::StatsFile(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return;
-    const std::filesystem::path path = win::TranslatePath(fileName);
     // Bytes as they stand: the reader itself drops the carriage return before a line feed.
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A bare name is tried as it stands first, which is what the translation would
+    // find first too; only a name missing in that spelling is looked up without
+    // regard to case. Macros open these files dozens of times for one screen.
+    if (!win::LeavesDirectory(fileName)) descriptor = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 && (errno == ENOENT || win::LeavesDirectory(fileName))) {
+        const std::filesystem::path path = win::TranslatePath(fileName);
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (descriptor >= 0) block = std::make_unique_for_overwrite<char[]>(kBlockSize);
 }
 
