@@ -1,5 +1,6 @@
 #include "platform/dde/frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace win::dde {
@@ -54,6 +55,13 @@ class Cursor {
         pos_ += count;
         return true;
     }
+    // The next `count` bytes where they stand, without copying them.
+    bool View(size_t count, const char*& at) {
+        if (size_ - pos_ < count) return false;
+        at = data_ + pos_;
+        pos_ += count;
+        return true;
+    }
     bool Atom(std::string& out) {
         uint16_t length = 0;
         return U16(length) && length <= kMaxAtomName && Bytes(length, out);
@@ -68,22 +76,27 @@ class Cursor {
 
 bool DecodeBlock(Cursor& in, Frame& frame) {
     uint32_t blockSize = 0;
-    if (!in.U32(blockSize)) return false;
-    std::string block;
-    if (!in.Bytes(blockSize, block)) return false;
+    const char* block = nullptr;
+    if (!in.U32(blockSize) || !in.View(blockSize, block)) return false;
     // The block itself: flag word, format name, data to its end. A block
-    // shorter than its own header is malformed.
-    Cursor inner(block.data(), block.size());
+    // shorter than its own header is malformed. The data is copied once,
+    // from where it stands in the frame.
+    Cursor inner(block, blockSize);
     if (!inner.U16(frame.flags) || !inner.Atom(frame.format)) return false;
     const size_t header = 4 + frame.format.size();
-    frame.data.assign(block, header, std::string::npos);
+    frame.data.assign(block + header, blockSize - header);
     return true;
 }
 
 }  // namespace
 
 std::string EncodeFrame(const Frame& frame) {
-    std::string body;
+    // The body is built behind room for its length, so that the data is copied
+    // once; the length is filled in at the end.
+    constexpr size_t kPrefix = 4;
+    std::string body(kPrefix, '\0');
+    body.reserve(kPrefix + 64 + frame.item.size() + frame.format.size() +
+                 std::min<size_t>(frame.data.size(), kMaxFrameSize));
     PutU8(body, static_cast<uint8_t>(frame.kind));
     bool ok = true;
     switch (frame.kind) {
@@ -122,12 +135,10 @@ std::string EncodeFrame(const Frame& frame) {
         case FrameKind::Terminate:
             break;
     }
-    if (!ok || body.size() > kMaxFrameSize) return {};
-    std::string out;
-    out.reserve(4 + body.size());
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    out += body;
-    return out;
+    const size_t length = body.size() - kPrefix;
+    if (!ok || length > kMaxFrameSize) return {};
+    for (size_t i = 0; i < kPrefix; ++i) body[i] = static_cast<char>(length >> (8 * i));
+    return body;
 }
 
 bool DecodeFrameBody(const char* body, size_t size, Frame& frame) {
@@ -178,25 +189,42 @@ bool DecodeFrameBody(const char* body, size_t size, Frame& frame) {
 }
 
 void FrameReader::Append(const char* bytes, size_t count) {
-    if (broken_) return;
+    if (broken_ || count == 0) return;
+    std::memcpy(Space(count), bytes, count);
+    Commit(count);
+}
+
+char* FrameReader::Space(size_t count) {
     // Drop what has been consumed before the buffer grows again.
-    if (start_ > 0 && start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
+    if (start_ > 0 && start_ == size_) {
+        size_ = start_ = 0;
     } else if (start_ > 65536) {
-        buffer_.erase(0, start_);
+        std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
+        size_ -= start_;
         start_ = 0;
     }
-    buffer_.append(bytes, count);
+    if (capacity_ - size_ < count) {
+        const size_t capacity = std::max(size_ + count, 2 * capacity_);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    return buffer_.get() + size_;
+}
+
+void FrameReader::Commit(size_t count) {
+    if (broken_) return;
+    size_ += std::min(count, capacity_ - size_);
 }
 
 FrameReader::Result FrameReader::Next(Frame& frame) {
     if (broken_) return Result::Malformed;
-    const size_t available = buffer_.size() - start_;
+    const size_t available = size_ - start_;
     if (available < 4) return Result::NeedMore;
     uint32_t length = 0;
     for (int i = 3; i >= 0; --i) {
-        length = length << 8 | static_cast<uint8_t>(buffer_[start_ + i]);
+        length = length << 8 | static_cast<uint8_t>(buffer_[start_ + static_cast<size_t>(i)]);
     }
     // Judged from the prefix alone: an oversized frame is refused before any
     // of it is kept.
@@ -205,7 +233,7 @@ FrameReader::Result FrameReader::Next(Frame& frame) {
         return Result::Malformed;
     }
     if (available - 4 < length) return Result::NeedMore;
-    const bool ok = DecodeFrameBody(buffer_.data() + start_ + 4, length, frame);
+    const bool ok = DecodeFrameBody(buffer_.get() + start_ + 4, length, frame);
     start_ += 4 + length;
     if (!ok) {
         broken_ = true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace win::dde {
@@ -57,13 +58,19 @@ class FrameReader {
     enum class Result { NeedMore, Frame, Malformed };
 
     void Append(const char* bytes, size_t count);
+    // Room for `count` more bytes behind those taken so far, for a reader that
+    // reads straight into it (saving a copy); Commit then takes what was read.
+    char* Space(size_t count);
+    void Commit(size_t count);
     // The next whole frame into `frame`, if one is there.
     Result Next(Frame& frame);
     bool Broken() const { return broken_; }
 
   private:
-    std::string buffer_;
-    size_t start_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;   // bytes taken in
+    size_t start_ = 0;  // where the next frame begins
     bool broken_ = false;
 };
 

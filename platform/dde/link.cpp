@@ -1,17 +1,39 @@
 #include "platform/dde/link.h"
 
+#include <malloc.h>
+
 #include <QHostAddress>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/dde/address.h"
 
 namespace win::dde {
 
+namespace {
+
+// Answer parts travel as blocks of hundreds of kilobytes, and each passes
+// through a few buffers on its way. With the C library's default the memory
+// of such a buffer goes back to the system when it is freed (its thresholds
+// follow the largest block freed), so that every part is written into fresh
+// pages the system must clear first: more work than the copying itself. Freed
+// memory up to a frame's size is kept for the next part instead.
+void KeepFreedFrameMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxFrameSize + 65536));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * (kMaxFrameSize + 65536)));
+    });
+}
+
+}  // namespace
+
 FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), socket_(socket) {
+    KeepFreedFrameMemory();
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
@@ -77,12 +99,13 @@ void FrameLink::ReadAvailable() {
     if (ended_ || !socket_) return;
     // Chunk by chunk, so that a frame announced too long ends the link as soon
     // as its length has come, before more of it is taken in.
-    char chunk[65536];
+    // The bytes go straight into the reader's buffer.
+    constexpr qint64 kChunk = 65536;
     QPointer<FrameLink> alive(this);
     for (;;) {
-        const qint64 got = socket_->read(chunk, sizeof chunk);
+        const qint64 got = socket_->read(reader_.Space(kChunk), kChunk);
         if (got <= 0) return;
-        reader_.Append(chunk, static_cast<size_t>(got));
+        reader_.Commit(static_cast<size_t>(got));
         Frame frame;
         for (;;) {
             const FrameReader::Result result = reader_.Next(frame);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,42 @@ TEST(Frames, EveryKindComesBackAsSent) {
             EXPECT_EQ(got[i].format, frames[i].format) << i;
             EXPECT_EQ(got[i].flags, frames[i].flags) << i;
             EXPECT_EQ(got[i].data, frames[i].data) << i;
+        }
+    }
+}
+
+TEST(Frames, LargeDataFramesComeBackWholeWhateverTheReads) {
+    // Answer parts of hundreds of kilobytes, read straight into the reader in
+    // pieces of any size, as a link reads them.
+    std::vector<Frame> frames(3);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].kind = FrameKind::Data;
+        frames[i].item = "FILE 0,2 LIBID==" + std::to_string(i);
+        frames[i].format = "Grail";
+        frames[i].flags = i + 1 < frames.size() ? 0xB000 : 0x1000;
+        frames[i].data.resize(200000 + 70001 * i);
+        for (size_t k = 0; k < frames[i].data.size(); ++k) {
+            frames[i].data[k] = static_cast<char>(k * 7 + i);
+        }
+    }
+    std::string stream;
+    for (const Frame& frame : frames) stream += EncodeFrame(frame);
+    for (size_t chunk : {size_t{65536}, size_t{4099}, size_t{300000}}) {
+        SCOPED_TRACE(chunk);
+        FrameReader reader;
+        std::vector<Frame> got;
+        for (size_t pos = 0; pos < stream.size(); pos += chunk) {
+            const size_t count = std::min(chunk, stream.size() - pos);
+            std::memcpy(reader.Space(count), stream.data() + pos, count);
+            reader.Commit(count);
+            Frame frame;
+            while (reader.Next(frame) == FrameReader::Result::Frame) got.push_back(frame);
+        }
+        ASSERT_EQ(got.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(got[i].item, frames[i].item);
+            EXPECT_EQ(got[i].flags, frames[i].flags);
+            EXPECT_TRUE(got[i].data == frames[i].data) << i;
         }
     }
 }
