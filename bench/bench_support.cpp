@@ -1,6 +1,8 @@
 #include "bench/bench_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -253,6 +255,68 @@ void CpuTimes::Stop() {
     const double iterations = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1;
     state.counters["user_us"] = (userNow - user) / iterations;
     state.counters["sys_us"] = (systemNow - system) / iterations;
+}
+
+bool ChildProgram::Start(const std::vector<std::string>& argv, const std::string& readyLine,
+                         int waitMs) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    output = pipeEnds[0];
+    if (spawned != 0) return false;
+    pid = child;
+
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        struct pollfd poller {
+            output, POLLIN, 0
+        };
+        if (::poll(&poller, 1, 50) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(n));
+        if (seen.find(readyLine + "\n") != std::string::npos) return true;
+    }
+    return false;
+}
+
+void ChildProgram::Stop() {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        if (std::getenv("KIV_BENCH_VERBOSE") != nullptr) {
+            std::fprintf(stderr, "child %d: user %.3f s, system %.3f s, peak %ld KiB\n", pid,
+                         static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6,
+                         static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6,
+                         usage.ru_maxrss);
+        }
+        pid = -1;
+    }
+    if (output >= 0) ::close(output);
+    output = -1;
+}
+
+std::string BinProgram(const char* name) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return name;
+    self[n] = '\0';
+    return (std::filesystem::path(self).parent_path() / name).string();
 }
 
 void SetGoal(const std::string& name, double maximumRatio) { Goals()[name] = maximumRatio; }

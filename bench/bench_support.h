@@ -59,6 +59,29 @@ struct ProgramRun {
 };
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = {});
 
+// A program started for the length of a benchmark (a server), stopped with
+// SIGTERM when the object goes.
+class ChildProgram {
+  public:
+    ChildProgram() = default;
+    ~ChildProgram() { Stop(); }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    // Starts the program and waits up to `waitMs` for a line `readyLine` on its
+    // standard output. False when it did not come.
+    bool Start(const std::vector<std::string>& argv, const std::string& readyLine, int waitMs);
+    void Stop();
+    int Pid() const { return pid; }
+
+  private:
+    int pid = -1;
+    int output = -1;
+};
+
+// A program of this build: <build>/bin/NAME, beside the benchmark.
+std::string BinProgram(const char* name);
+
 // The goal of the comparison of "name" with "name_Floor", shown in the summary.
 void SetGoal(const std::string& name, double maximumRatio);
 

@@ -1,0 +1,313 @@
+// The Grail transport against raw Unix sockets.
+//
+// The collector's Grail client (DDE of grail/, the collector's build) talks to
+// kivbench-dde-server over the real DDE transport, in another process as Grail
+// is. The server answers from answers made in advance, so the figures are those
+// of the transport and the client:
+//   - RoundTrip: one request for a single FILE record (418 bytes) and its answer,
+//     then the answer released;
+//   - Bulk: a row list of 100,000 FILE rows of 418 bytes in parts of 500 rows,
+//     read row by row as the collector reads it, each part acknowledged.
+// The floors are a child process on a Unix socket pair: a ping-pong of the same
+// request and answer sizes (the frames' bytes), and a transfer of the same bytes
+// as all the answer parts, written and read in large blocks. BulkAckedRaw is a
+// reference beside them: the same parts raw, each sent only when the one before
+// was acknowledged, as the conversation's protocol has it.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "grail/dde.h"
+#include "grail/rows.h"
+#include "platform/dde/frame.h"
+
+namespace {
+
+constexpr const char* kRecordItem = "FILE 0,2,6,7,9,10,12,13,19,20 ID==4711";
+constexpr const char* kListItem = "FILE 0,2,6,7,9,10,12,13,19,20 LIBID==3";
+constexpr int kRows = 100000;
+constexpr int kPartRows = 500;
+constexpr int kRowSize = 418;
+
+// The collector's client with a hook that only counts.
+class BenchClient : public DDE {
+  public:
+    void DdeError(uint8_t) override { ++errors; }
+    void Open() {
+        SetHidden(true);
+        Create();
+    }
+    int errors = 0;
+};
+
+// ---- The raw floors -------------------------------------------------------------
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::read(fd, bytes, count);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A child that, for every `question` bytes it reads, writes `reply` bytes.
+class RawPeer {
+  public:
+    RawPeer(size_t question, size_t reply) : question(question), reply(reply) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[0]);
+            std::string in(question, '\0');
+            std::string out(reply, 'r');
+            while (ReadAll(ends[1], in.data(), in.size()) &&
+                   WriteAll(ends[1], out.data(), out.size())) {
+            }
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        fd = ends[0];
+        in.assign(reply, '\0');
+        out.assign(question, 'q');
+    }
+    ~RawPeer() {
+        if (fd >= 0) ::close(fd);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+    bool Exchange() {
+        return WriteAll(fd, out.data(), out.size()) && ReadAll(fd, in.data(), in.size());
+    }
+    // Reads the reply in blocks as a transfer does.
+    bool Transfer(std::string& block) {
+        if (!WriteAll(fd, out.data(), out.size())) return false;
+        size_t left = reply;
+        while (left > 0) {
+            const ssize_t n = ::read(fd, block.data(), std::min(left, block.size()));
+            if (n <= 0) return false;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool Ok() const { return fd >= 0; }
+
+  private:
+    size_t question;
+    size_t reply;
+    int fd = -1;
+    pid_t pid = -1;
+    std::string in;
+    std::string out;
+};
+
+// ---- The frames' sizes ----------------------------------------------------------
+
+size_t RequestFrameSize(const char* item) {
+    win::dde::Frame frame;
+    frame.kind = win::dde::FrameKind::Request;
+    frame.item = item;
+    frame.format = "Grail";
+    return win::dde::EncodeFrame(frame).size();
+}
+
+size_t DataFrameSize(const char* item, size_t dataSize) {
+    win::dde::Frame frame;
+    frame.kind = win::dde::FrameKind::Data;
+    frame.item = item;
+    frame.format = "Grail";
+    frame.data.assign(dataSize, '\0');
+    return win::dde::EncodeFrame(frame).size();
+}
+
+size_t ListBytes() {
+    size_t total = 0;
+    for (int first = 0; first < kRows; first += kPartRows) {
+        const int rows = std::min(kPartRows, kRows - first);
+        total += DataFrameSize(kListItem, 4 + static_cast<size_t>(rows) * kRowSize);
+    }
+    return total;
+}
+
+// ---- Set-up ---------------------------------------------------------------------
+
+struct Setup {
+    kivbench::TempDir root{"kivbench-transport"};
+    kivbench::ChildProgram server;
+    std::optional<BenchClient> client;
+    std::string error;
+
+    Setup() {
+        const auto windir = root.Path() / "windir";
+        std::filesystem::create_directories(windir);
+        // No timeout dialog while the benchmark waits.
+        kivbench::WriteFile(windir / "kiv.ini", "[KIV]\nTimeout=600000\n");
+        ::setenv("KIV_WINDIR", windir.c_str(), 1);
+        ::setenv("KIV_DDE_DIR", (root.Path() / "dde").c_str(), 1);
+        if (!server.Start(
+                {kivbench::BinProgram("kivbench-dde-server"), "--rows", std::to_string(kRows),
+                 "--part-rows", std::to_string(kPartRows), "--row-size", std::to_string(kRowSize)},
+                "ready", 10000)) {
+            error = "kivbench-dde-server did not start";
+            return;
+        }
+        client.emplace();
+        client->Open();
+        if (client->serverWindow == 0) error = "the client found no server";
+    }
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+void RoundTrip(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    BenchClient& client = *setup.client;
+    kivbench::CpuTimes times(state);
+    for (auto _ : state) {
+        client.Request(kRecordItem);
+        if (client.answer == nullptr || client.AnswerSize() != kRowSize) {
+            state.SkipWithError("no record came");
+            break;
+        }
+        client.ReleaseAnswer();
+    }
+    times.Stop();
+    state.counters["request_bytes"] = static_cast<double>(RequestFrameSize(kRecordItem));
+    state.counters["answer_bytes"] = static_cast<double>(DataFrameSize(kRecordItem, kRowSize));
+}
+
+void RoundTrip_Floor(benchmark::State& state) {
+    RawPeer peer(RequestFrameSize(kRecordItem), DataFrameSize(kRecordItem, kRowSize));
+    if (!peer.Ok()) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    kivbench::CpuTimes times(state);
+    for (auto _ : state) {
+        if (!peer.Exchange()) {
+            state.SkipWithError("the raw peer went away");
+            break;
+        }
+    }
+    times.Stop();
+}
+
+void Bulk(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    BenchClient& client = *setup.client;
+    kivbench::CpuTimes times(state);
+    for (auto _ : state) {
+        int rows = 0;
+        uint32_t sum = 0;
+        const bool complete =
+            grail::ReadRowList(client, kListItem, kRowSize, [&](const grail::Record& row) {
+                ++rows;
+                sum += static_cast<uint8_t>(row.Data()[0]);
+            });
+        benchmark::DoNotOptimize(sum);
+        if (!complete || rows != kRows) {
+            state.SkipWithError("the row list did not come whole");
+            break;
+        }
+    }
+    times.Stop();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
+}
+
+void Bulk_Floor(benchmark::State& state) {
+    RawPeer peer(1, ListBytes());
+    if (!peer.Ok()) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    std::string block(256 * 1024, '\0');
+    kivbench::CpuTimes times(state);
+    for (auto _ : state) {
+        if (!peer.Transfer(block)) {
+            state.SkipWithError("the raw peer went away");
+            break;
+        }
+    }
+    times.Stop();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
+}
+
+// The parts raw, each asked for with a small acknowledgement as in the protocol.
+void BulkAckedRaw(benchmark::State& state) {
+    const size_t part = DataFrameSize(kListItem, 4 + static_cast<size_t>(kPartRows) * kRowSize);
+    const size_t ack = 8 + std::strlen(kListItem);
+    RawPeer peer(ack, part);
+    if (!peer.Ok()) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    std::string block(256 * 1024, '\0');
+    kivbench::CpuTimes times(state);
+    for (auto _ : state) {
+        for (int first = 0; first < kRows; first += kPartRows) {
+            if (!peer.Transfer(block)) {
+                state.SkipWithError("the raw peer went away");
+                return;
+            }
+        }
+    }
+    times.Stop();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
+}
+
+BENCHMARK(RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+BENCHMARK(RoundTrip_Floor)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(Bulk)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+BENCHMARK(Bulk_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+BENCHMARK(BulkAckedRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt gets no arguments of the benchmark's.
+    static int qtArgc = 1;
+    static char qtName[] = "kivbench-transport";
+    static char* qtArgv[] = {qtName, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    kivbench::SetGoal("RoundTrip", 2.0);
+    kivbench::SetGoal("Bulk", 1.5);
+    const int status = kivbench::Main(argc, argv);
+    TheSetup().client.reset();
+    return status;
+}
