@@ -40,7 +40,7 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
 // The Grail client of a batch run: its window is never shown, and what the
 // window's hook would show goes to stderr.
 class BatchClient : public DDE {
-public:
+  public:
     void DdeError(uint8_t code) override {
         Complain(DdeErrorText(code));
         AfterDdeError(*this, code);
@@ -49,7 +49,7 @@ public:
 
 // The timeout notice of a batch run: the dialog's texts on stderr.
 class StderrNotice : public TimeoutNotice {
-public:
+  public:
     explicit StderrNotice(const char* estimate) {
         Complain(GrailString(kTimeoutString));
         Complain(estimate);
@@ -132,9 +132,8 @@ int Collect(DDE& client, const BatchRequest& request) {
             break;
         }
         case BatchCollection::FileList:
-            result = GenerateFileList(client, request.output.c_str(), request.options,
-                                      request.ids, quiet, file,
-                                      [&request](const std::string& written) {
+            result = GenerateFileList(client, request.output.c_str(), request.options, request.ids,
+                                      quiet, file, [&request](const std::string& written) {
                                           if (request.view) {
                                               ShowFile(settings::collector::kTextViewerForFileList,
                                                        written);
@@ -256,9 +255,9 @@ std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& 
     } else if (collection == "mail") {
         request.collection = BatchCollection::Mail;
     } else {
-        error = collection.empty() ? "--collect is required"
-                                   : "--collect wants conferences, filelist or mail, not \"" +
-                                         collection + "\"";
+        error = collection.empty()
+                    ? "--collect is required"
+                    : "--collect wants conferences, filelist or mail, not \"" + collection + "\"";
         return std::nullopt;
     }
     if (request.output.empty()) {

@@ -30,12 +30,14 @@ void ConferenceDialog::SetupWindow() {
 }
 
 void ConferenceDialog::Collect() {
+    if (collecting_) return;
+    const collect::Busy busy(collecting_);
     char path[collect::kConferencePathSize];
     GetDlgItemText(collect::kOutputEditId, path, sizeof path);
     collect::WorkingWindow progress(this);
     collect::OutputFile file;
-    switch (collection_.Collect(client_, ListBox(collect::kListId)->GetSelIndexes(), path,
-                                progress, file)) {
+    switch (collection_.Collect(client_, ListBox(collect::kListId)->GetSelIndexes(), path, progress,
+                                file)) {
         case CollectResult::Written:
             collect::ShowFile(settings::collector::kTextViewerForMessages, file.Path().string());
             CloseWindow(kivui::IDOK);

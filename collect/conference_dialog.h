@@ -8,16 +8,19 @@
 class DDE;
 
 class ConferenceDialog : public kivui::TDialog {
-public:
+  public:
     ConferenceDialog(kivui::TWindow* parent, DDE& client);
     const collect::ConferenceCollection& Collection() const { return collection_; }
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     void Collect();
 
     DDE& client_;
+    // Set while OK collects: the waits for Grail let the dialog's buttons
+    // work, and a second OK would start a second job on the one client.
+    bool collecting_ = false;
     collect::ConferenceCollection collection_;
 };

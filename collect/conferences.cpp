@@ -63,7 +63,8 @@ bool ConferenceCollection::Fill(DDE& client, Progress& progress) {
         using grail::SubjectRow;
         const bool answered =
             grail::ReadRowList(client, item, SubjectRow::kSize, [&](const grail::Record& row) {
-                subjects_.push_back({row.Int32(SubjectRow::kId), row.Int32(SubjectRow::kConferenceId),
+                subjects_.push_back({row.Int32(SubjectRow::kId),
+                                     row.Int32(SubjectRow::kConferenceId),
                                      row.Text(SubjectRow::kName, grail::kSubjectNameWidth)});
                 if (!any) {
                     any = true;
@@ -91,8 +92,7 @@ int ConferenceCollection::IndexOf(int32_t conferenceId) const {
     return -1;
 }
 
-bool ConferenceCollection::Write(DDE& client, const std::vector<int>& indexes,
-                                 TextOut& out) const {
+bool ConferenceCollection::Write(DDE& client, const std::vector<int>& indexes, TextOut& out) const {
     for (int index : indexes) {
         if (index < 0 || static_cast<size_t>(index) >= visible_) continue;
         const ConferenceEntry& conference = conferences_[static_cast<size_t>(index)];

@@ -33,7 +33,7 @@ struct SubjectEntry {
 };
 
 class ConferenceCollection {
-public:
+  public:
     // The dialog's set-up: every conference, then the subjects of each in
     // turn; a conference none of whose answer parts held a subject is dropped.
     // False when Grail stopped answering: the lists keep what they had.
@@ -59,7 +59,7 @@ public:
     CollectResult Collect(DDE& client, const std::vector<int>& indexes, const char* path,
                           Progress& progress, OutputFile& file) const;
 
-private:
+  private:
     bool WriteSubject(DDE& client, const SubjectEntry& subject, TextOut& out) const;
 
     std::vector<ConferenceEntry> conferences_;

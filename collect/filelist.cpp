@@ -66,15 +66,16 @@ void WriteLibraryHeading(TextOut& out, uint8_t flags, const std::string& confere
 std::string FileLine(const grail::Record& row, const DateBound& date,
                      const FileListOptions& options) {
     using grail::FileRow;
-    const std::string name = row.Text(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn);
-    std::string line = Format("%12s\t%8ld\t%10s\t", name.c_str(),
-                              static_cast<long>(row.Int32(FileRow::kFileSize)),
-                              FormatDate(date.year, date.month, date.day));
+    const std::string name =
+        row.Text(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn);
+    std::string line =
+        Format("%12s\t%8ld\t%10s\t", name.c_str(), static_cast<long>(row.Int32(FileRow::kFileSize)),
+               FormatDate(date.year, date.month, date.day));
     if (options.flags & kShowDownloads) line += Format("%4d\t", row.Int16(FileRow::kDownloads));
     if (options.flags & kShowDescription) {
         const std::string description = row.Text(FileRow::kDescription, grail::kDescriptionWidth);
         line += grail::DescriptionMissing(description.c_str()) ? options.missingDescription
-                                                              : description;
+                                                               : description;
     }
     if (options.flags & kShowUploaders) {
         const int32_t uploader = row.Int32(FileRow::kUploaderId);
@@ -177,12 +178,13 @@ bool LibraryList::Fill(DDE& client, Progress& progress) {
         char item[grail::kItemSize];
         grail::FormatItem(item, sizeof item, grail::kLibrariesOfConference, conference.id);
         using grail::LibraryRow;
-        complete = grail::ReadRowList(client, item, LibraryRow::kSize, [&](const grail::Record& row) {
-            libraries_.push_back({row.Int32(LibraryRow::kId), row.Byte(LibraryRow::kWritable),
-                                  row.Text(LibraryRow::kName, grail::kLibraryNameWidth),
-                                  row.Text(LibraryRow::kPath, grail::kPathWidth), conference.id,
-                                  conference.name});
-        });
+        complete =
+            grail::ReadRowList(client, item, LibraryRow::kSize, [&](const grail::Record& row) {
+                libraries_.push_back({row.Int32(LibraryRow::kId), row.Byte(LibraryRow::kWritable),
+                                      row.Text(LibraryRow::kName, grail::kLibraryNameWidth),
+                                      row.Text(LibraryRow::kPath, grail::kPathWidth), conference.id,
+                                      conference.name});
+            });
     }
     progress.Remove();
     return complete;
@@ -190,13 +192,13 @@ bool LibraryList::Fill(DDE& client, Progress& progress) {
 
 bool ReadUserList(DDE& client, std::vector<std::string>& entries) {
     using grail::UserRow;
-    return grail::ReadRowList(client, grail::kUserList, UserRow::kSize,
-                              [&](const grail::Record& row) {
-                                  entries.push_back(Format(
-                                      "%04ld %s %s", static_cast<long>(row.Int32(UserRow::kId)),
-                                      grail::CaseName(row.Text(UserRow::kFirst, grail::kNamePartWidth)).c_str(),
-                                      grail::CaseName(row.Text(UserRow::kSecond, grail::kNamePartWidth)).c_str()));
-                              });
+    return grail::ReadRowList(
+        client, grail::kUserList, UserRow::kSize, [&](const grail::Record& row) {
+            entries.push_back(
+                Format("%04ld %s %s", static_cast<long>(row.Int32(UserRow::kId)),
+                       grail::CaseName(row.Text(UserRow::kFirst, grail::kNamePartWidth)).c_str(),
+                       grail::CaseName(row.Text(UserRow::kSecond, grail::kNamePartWidth)).c_str()));
+        });
 }
 
 int32_t LeadingNumber(const char* text) {

@@ -15,13 +15,13 @@ class DDE;
 namespace collect {
 
 // Flags of the options record.
-inline constexpr uint8_t kShowDescription = 1;   // radio button 106
-inline constexpr uint8_t kShowUploaders = 2;     // radio button 109
-inline constexpr uint8_t kShowNothing = 4;       // radio button 110
-inline constexpr uint8_t kShowDownloads = 8;     // check box 107
-inline constexpr uint8_t kShowLocalPath = 16;    // check box 111
-inline constexpr uint8_t kIncludeEmpty = 32;     // check box 114
-inline constexpr uint8_t kOneUploader = 64;      // an uploader was chosen
+inline constexpr uint8_t kShowDescription = 1;  // radio button 106
+inline constexpr uint8_t kShowUploaders = 2;    // radio button 109
+inline constexpr uint8_t kShowNothing = 4;      // radio button 110
+inline constexpr uint8_t kShowDownloads = 8;    // check box 107
+inline constexpr uint8_t kShowLocalPath = 16;   // check box 111
+inline constexpr uint8_t kIncludeEmpty = 32;    // check box 114
+inline constexpr uint8_t kOneUploader = 64;     // an uploader was chosen
 
 // Buffer sizes of the selection the dialog hands back.
 inline constexpr int kFileListPathSize = 130;  // the output path: 129 characters
@@ -60,14 +60,14 @@ struct LibraryEntry {
 
 // The dialog's set-up: the conferences, then each one's libraries.
 class LibraryList {
-public:
+  public:
     // False when Grail stopped answering: the lists keep what they had.
     bool Fill(DDE& client, Progress& progress);
     const std::vector<ConferenceName>& Conferences() const { return conferences_; }
     // Parallel to the visible list.
     const std::vector<LibraryEntry>& Libraries() const { return libraries_; }
 
-private:
+  private:
     std::vector<ConferenceName> conferences_;
     std::vector<LibraryEntry> libraries_;
 };

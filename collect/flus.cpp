@@ -30,8 +30,8 @@ constexpr char kUploaderLine[] = "Only files uploaded by user %s will be selecte
 
 }  // namespace
 
-flus::flus(kivui::TWindow* parent, DDE& client, char* outputPath,
-           collect::FileListOptions& options, std::vector<int32_t>& libraryIds)
+flus::flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
+           std::vector<int32_t>& libraryIds)
     : TDialog(parent, "FILELIST"),
       client_(client),
       outputPath_(outputPath),
@@ -110,8 +110,7 @@ void flus::HandBack() {
         GetDlgItemText(kUploaderLineId, options_.uploaderLine, sizeof options_.uploaderLine);
     }
     options_.flags = flags;
-    GetDlgItemText(kMissingTextId, options_.missingDescription,
-                   sizeof options_.missingDescription);
+    GetDlgItemText(kMissingTextId, options_.missingDescription, sizeof options_.missingDescription);
 
     libraryIds_.clear();
     kivui::TListBox* list = ListBox(collect::kListId);

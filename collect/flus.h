@@ -13,7 +13,7 @@
 class DDE;
 
 class flus : public kivui::TDialog {
-public:
+  public:
     // outputPath holds collect::kFileListPathSize bytes.
     flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
          std::vector<int32_t>& libraryIds);
@@ -23,10 +23,10 @@ public:
     uint16_t uploaderChoice = 0;
     int32_t uploaderId = 0;
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     void HandBack();
     void ChooseUploader();
     void SelectWritable();
@@ -39,14 +39,14 @@ private:
 };
 
 class SelectUserDialog : public kivui::TDialog {
-public:
+  public:
     // OK copies the chosen entry (empty when none is selected) into buffer.
     SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client);
 
-protected:
+  protected:
     void SetupWindow() override;
 
-private:
+  private:
     void Choose();
 
     char* buffer_;

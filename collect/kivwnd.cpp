@@ -17,7 +17,8 @@ using namespace collect;
 
 namespace {
 
-constexpr char kNoGrail[] = "No response from Grail\nMake sure that Grail is running and try again.";
+constexpr char kNoGrail[] =
+    "No response from Grail\nMake sure that Grail is running and try again.";
 constexpr char kBusy[] = "I\xB4m already working on something";
 constexpr char kAbout[] =
     "Kiv Collect version ALPHA 1.10\n"
@@ -96,11 +97,10 @@ void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
     {
         WorkingWindow progress(this);
         OutputFile file;
-        collect::GenerateFileList(*this, path, options, libraryIds, progress, file,
-                                  [](const std::string& written) {
-                                      ShowFile(settings::collector::kTextViewerForFileList,
-                                               written);
-                                  });
+        collect::GenerateFileList(
+            *this, path, options, libraryIds, progress, file, [](const std::string& written) {
+                ShowFile(settings::collector::kTextViewerForFileList, written);
+            });
     }
     busy = 0;
 }
@@ -150,8 +150,8 @@ int KIVApp::Run() {
 
 void KIVApp::InitMainWindow() {
     client_ = new KIVWnd;
-    auto* frame =
-        new kivui::TFrameWindow(nullptr, FrameTitle(kProgramName, kProgramVersion).c_str(), client_);
+    auto* frame = new kivui::TFrameWindow(
+        nullptr, FrameTitle(kProgramName, kProgramVersion).c_str(), client_);
     frame->AssignMenu("MAINMENU");
     frame->SetIcon("IKON1");
     SetMainWindow(frame);

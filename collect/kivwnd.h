@@ -14,7 +14,7 @@
 #include "platform/ui/frame.h"
 
 class KIVWnd : public DDE {
-public:
+  public:
     KIVWnd();
     ~KIVWnd() override;
 
@@ -28,12 +28,12 @@ public:
     void GenerateFileList(const char* path, const collect::FileListOptions& options,
                           const std::vector<int32_t>& libraryIds);
 
-protected:
+  protected:
     // The Grail client's set-up, then the password and the main dialog, or
     // the message that Grail does not answer and the end of the program.
     void SetupWindow() override;
 
-private:
+  private:
     void CmMainDialog();
     void CmFileList();
     void CmConferences();
@@ -48,22 +48,22 @@ private:
 // The main dialog: its buttons' commands go to the parent window, posted,
 // so that the work starts from the message loop after the click.
 class MainDialog : public kivui::TDialog {
-public:
+  public:
     explicit MainDialog(kivui::TWindow* parent);
 };
 
 class KIVApp : public kivui::TApplication {
-public:
+  public:
     KIVApp();
     // With the three-dimensional look and the custom controls on for all of
     // the program's dialogs; both off again afterwards.
     int Run() override;
     KIVWnd* Client() const { return client_; }
 
-protected:
+  protected:
     void InitMainWindow() override;
 
-private:
+  private:
     KIVWnd* client_ = nullptr;
 };
 

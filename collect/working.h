@@ -16,7 +16,7 @@ class TWindow;
 namespace collect {
 
 class WorkingWindow : public Progress {
-public:
+  public:
     explicit WorkingWindow(kivui::TWindow* parent);
     ~WorkingWindow() override;
 
@@ -31,7 +31,7 @@ public:
     // The dialog while it is open, for tests.
     kivui::TDialog* Dialog() const { return dialog_.get(); }
 
-private:
+  private:
     kivui::TWindow* parent_;
     std::unique_ptr<kivui::TDialog> dialog_;
     QPointer<kivui::TGauge> gauge_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collect_fixture.h"
+#include "platform/version.h"
 #include "testing/run_program.h"
 
 namespace {
@@ -14,14 +15,15 @@ using namespace collecttest;
 using Lines = std::vector<std::string>;
 
 class BatchTest : public CollectTest {
-protected:
+  protected:
     kivtest::ProgramResult Run(std::vector<std::string> arguments) {
         return kivtest::RunProgram(KIV_BIN_DIR "/kivcoll", arguments);
     }
 };
 
 TEST_F(BatchTest, WithoutGrailNothingIsWritten) {
-    const auto result = Run({"--collect", "mail", "--user", "1", "--mode", "to", "--output", "m.kvt"});
+    const auto result =
+        Run({"--collect", "mail", "--user", "1", "--mode", "to", "--output", "m.kvt"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err,
               "kivcoll: No response from Grail. Make sure that Grail is running and try again.\n");
@@ -34,7 +36,8 @@ TEST_F(BatchTest, BadCommandLinesAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--collect", "letters", "--output", "x"}, "--collect wants conferences, filelist or mail"},
+        {{"--collect", "letters", "--output", "x"},
+         "--collect wants conferences, filelist or mail"},
         {{"--collect", "conferences", "--output", "x"}, "--collect conferences needs --ids"},
         {{"--collect", "filelist", "--ids", "1,x", "--output", "x"}, "--ids wants ids"},
         {{"--collect", "filelist", "--ids", "1", "--output", "x", "--show", "all"}, "--show wants"},
@@ -118,6 +121,33 @@ TEST_F(BatchTest, ViewerOnlyWhenAsked) {
         std::filesystem::remove(records / "viewer.args");
     }
     EXPECT_TRUE(std::filesystem::exists(work / "quiet.kvt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KivcollProgram, CarriesItsVersionResource) {
+    const char* program = KIV_BIN_DIR "/kivcoll";
+    uint32_t handle = 0;
+    const uint32_t size = win::GetFileVersionInfoSize(program, &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(win::GetFileVersionInfo(program, handle, size, block.data()));
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{"FileDescription", "Kiv Collect information"}, Case{"FileVersion", "1.10"}}) {
+        const void* value = nullptr;
+        uint32_t length = 0;
+        ASSERT_TRUE(win::VerQueryValue(
+            block.data(), (std::string("\\StringFileInfo\\040904E4\\") + c.key).c_str(), &value,
+            &length))
+            << c.key;
+        EXPECT_STREQ(static_cast<const char*>(value), c.value);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ inline constexpr char kNow[] = "2026-12-22 10:30";
 // A Grail client with the collector's rules and no window to show: the
 // refusals it was told of are kept.
 class TestClient : public DDE {
-public:
+  public:
     void DdeError(uint8_t code) override {
         errors.push_back(code);
         collect::AfterDdeError(*this, code);
@@ -42,7 +42,7 @@ public:
 };
 
 class CollectTest : public kivtest::TempWindirTest {
-protected:
+  protected:
     // Before the members of a derived fixture, some of which are windows.
     CollectTest() { kivtest::EnsureQtApplication(); }
 
@@ -117,7 +117,7 @@ protected:
     kivtest::GrailServerProcess server;
     std::filesystem::path records;
 
-private:
+  private:
     std::optional<kivtest::ScopedEnv> ddeDir_;
     std::optional<kivtest::ScopedEnv> now_;
     std::optional<kivtest::ScopedEnv> recordDir_;

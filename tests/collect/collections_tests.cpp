@@ -17,7 +17,7 @@ using namespace collecttest;
 using collect::CollectResult;
 
 class CollectionTest : public CollectTest {
-protected:
+  protected:
     void SetUp() override {
         CollectTest::SetUp();
         ASSERT_TRUE(StartServer(serverArguments));
@@ -52,8 +52,10 @@ TEST_F(ConferenceTest, ConferencesWithoutSubjectsAreNotListed) {
     collect::ConferenceCollection collection;
     ASSERT_TRUE(collection.Fill(client, quiet));
     std::vector<std::string> conferences;
-    for (const auto& conference : collection.Conferences()) conferences.push_back(conference.Text());
-    EXPECT_EQ(conferences, (std::vector<std::string>{"0001 Main board", "0003 Files", "0004 Chains"}));
+    for (const auto& conference : collection.Conferences())
+        conferences.push_back(conference.Text());
+    EXPECT_EQ(conferences,
+              (std::vector<std::string>{"0001 Main board", "0003 Files", "0004 Chains"}));
     EXPECT_EQ(collection.VisibleCount(), 3u);
     EXPECT_EQ(collection.IndexOf(2), -1);
     std::vector<std::string> subjects;
@@ -64,14 +66,14 @@ TEST_F(ConferenceTest, ConferencesWithoutSubjectsAreNotListed) {
 }
 
 TEST_F(ConferenceTest, OneSubjectWithTwoMessagesGivesTheFileOfTheExample) {
-    EXPECT_EQ(Conferences(client, quiet, {3}),
-              Line('=') + "Conference: Files\n" + Line('-') + "Subject: Uploads\n" +
-                  "From:\t piet van der berg [dutch]\n"
-                  "To:\t All\n"
-                  "New files are up.\n\n"
-                  "From:\t Unknown\n"
-                  "To:\t DIVU-LENA \xC5KESSON [divu]\n"
-                  "Thanks!\n\n");
+    EXPECT_EQ(Conferences(client, quiet, {3}), Line('=') + "Conference: Files\n" + Line('-') +
+                                                   "Subject: Uploads\n" +
+                                                   "From:\t piet van der berg [dutch]\n"
+                                                   "To:\t All\n"
+                                                   "New files are up.\n\n"
+                                                   "From:\t Unknown\n"
+                                                   "To:\t DIVU-LENA \xC5KESSON [divu]\n"
+                                                   "Thanks!\n\n");
 }
 
 TEST_F(ConferenceTest, MessagesFollowTheirChain) {
@@ -155,8 +157,9 @@ std::string Totals(long files, long bytes) {
 }
 
 class FileList {
-public:
-    FileList(TestClient& client, const std::filesystem::path& work) : client_(client), work_(work) {}
+  public:
+    FileList(TestClient& client, const std::filesystem::path& work)
+        : client_(client), work_(work) {}
     // The file of the libraries with the options, or what went wrong.
     std::string Generate(const std::vector<int32_t>& libraries,
                          const collect::FileListOptions& options) {
@@ -171,7 +174,7 @@ public:
     }
     std::string shown;
 
-private:
+  private:
     TestClient& client_;
     std::filesystem::path work_;
 };
@@ -223,8 +226,8 @@ TEST_F(FileListTest, LinesShowWhatTheOptionsAsk) {
                       "\n\t3 files in 6000 bytes.\n\n" + Totals(3, 6000))
             << int(c.flags);
     }
-    EXPECT_EQ(list.Generate({1}, Options(kShowNothing | kShowLocalPath)).find(
-                  LibraryHeading("Files/Uploads", "C:\\VURUD\\UPLOAD")),
+    EXPECT_EQ(list.Generate({1}, Options(kShowNothing | kShowLocalPath))
+                  .find(LibraryHeading("Files/Uploads", "C:\\VURUD\\UPLOAD")),
               kHeading.size());
 }
 
@@ -276,20 +279,22 @@ TEST_F(FileListTest, DateTextsCountOnlyWithTheirDashes) {
             << c.text << " " << c.order;
     }
     const collect::DateBound open = collect::UpperBound({96, 1, 0});
-    EXPECT_EQ(std::vector<int>({open.year, open.month, open.day}), std::vector<int>({32765, 13, 32}));
+    EXPECT_EQ(std::vector<int>({open.year, open.month, open.day}),
+              std::vector<int>({32765, 13, 32}));
 }
 
 TEST_F(FileListTest, OneUploaderOnly) {
     collect::FileListOptions options = Options(collect::kShowNothing | collect::kOneUploader);
     options.uploaderId = 12;
     FileList list(client, work);
-    EXPECT_EQ(list.Generate({1, 3}, options),
-              kHeading + LibraryHeading("Files/Uploads") + "     FEB.ZIP\t    3000\t   2-14-96\t\n" +
-                  "\n\t1 files in 3000 bytes.\n\n" + LibraryHeading("Main board/Dates") +
-                  "   JAN20.ZIP\t     100\t   1-20-96\t\n"
-                  "   FEB11.ZIP\t     300\t   2-11-96\t\n"
-                  "\n\t2 files in 400 bytes.\n\n" +
-                  Totals(3, 3400));
+    EXPECT_EQ(list.Generate({1, 3}, options), kHeading + LibraryHeading("Files/Uploads") +
+                                                  "     FEB.ZIP\t    3000\t   2-14-96\t\n" +
+                                                  "\n\t1 files in 3000 bytes.\n\n" +
+                                                  LibraryHeading("Main board/Dates") +
+                                                  "   JAN20.ZIP\t     100\t   1-20-96\t\n"
+                                                  "   FEB11.ZIP\t     300\t   2-11-96\t\n"
+                                                  "\n\t2 files in 400 bytes.\n\n" +
+                                                  Totals(3, 3400));
 }
 
 TEST_F(FileListTest, UnknownLibraryStopsTheList) {
@@ -303,7 +308,7 @@ TEST_F(FileListTest, UnknownLibraryStopsTheList) {
 }
 
 class TwoPartTest : public FileListTest {
-protected:
+  protected:
     void SetUp() override {
         serverArguments = {"--part-rows", "2"};
         FileListTest::SetUp();
@@ -331,17 +336,17 @@ TEST_F(FileListTest, LibrariesAndUsersOfTheDialog) {
         visible.push_back(library.VisibleText());
         working.push_back(library.Text());
     }
-    EXPECT_EQ(visible, (std::vector<std::string>{"Main board / Dates ", "Files / Uploads (Writable)",
-                                                 "Files / Archive "}));
+    EXPECT_EQ(visible,
+              (std::vector<std::string>{"Main board / Dates ", "Files / Uploads (Writable)",
+                                        "Files / Archive "}));
     EXPECT_EQ(working, (std::vector<std::string>{"0003|0|Dates|D:\\DATES|0001",
                                                  "0001|1|Uploads|C:\\VURUD\\UPLOAD|0003",
                                                  "0002|0|Archive|C:\\VURUD\\ARCHIVE|0003"}));
     std::vector<std::string> users;
     ASSERT_TRUE(collect::ReadUserList(client, users));
-    EXPECT_EQ(users, (std::vector<std::string>{"-005 Board Robot", "0001 \xD6sten Lind\xE9n",
-                                               "0002 Divu-Lena \xC5kesson",
-                                               "0003 Piet Van Der Berg", "0006 \xC6sa H\xF8jgaard",
-                                               "0012 Dova Daru"}));
+    EXPECT_EQ(users, (std::vector<std::string>{
+                         "-005 Board Robot", "0001 \xD6sten Lind\xE9n", "0002 Divu-Lena \xC5kesson",
+                         "0003 Piet Van Der Berg", "0006 \xC6sa H\xF8jgaard", "0012 Dova Daru"}));
     EXPECT_EQ(collect::LeadingNumber("0012 Dova Daru"), 12);
 }
 
@@ -359,42 +364,40 @@ TEST_F(MailTest, UsersAreThoseWhoSentOrReceivedMail) {
     collect::MailCollection mail;
     ASSERT_TRUE(mail.FillUsers(client, quiet));
     // 3 only ever sent mail; -5 is left out.
-    EXPECT_EQ(mail.Users(), (std::vector<std::string>{"0002 Divu-Lena \xC5kesson",
-                                                      "0001 \xD6sten Lind\xE9n", "0012 Dova Daru",
-                                                      "0003 Piet Van Der Berg"}));
+    EXPECT_EQ(mail.Users(),
+              (std::vector<std::string>{"0002 Divu-Lena \xC5kesson", "0001 \xD6sten Lind\xE9n",
+                                        "0012 Dova Daru", "0003 Piet Van Der Berg"}));
 }
 
 TEST_F(MailTest, ModesTakeTheMailToOrFromTheUser) {
-    EXPECT_EQ(Mail(client, 1, collect::MailMode::To),
-              Line('=') +
-                  "From:\t\tDova Daru [Dova]\n"
-                  "To:\t  \t\xD6sten Lind\xE9n [Osten]\n"
-                  "Date sent: 970102\n"
-                  "Date recieved: 970103\n"
-                  "Subject: Files\n" +
-                  Line('-') + "Thanks.\n" + Line('=') +
-                  "From:\t\tPiet Van Der Berg [Dutch]\n"
-                  "To:\t  \t\xD6sten Lind\xE9n [Osten]\n"
-                  "Date sent: 960401\n"
-                  "Date recieved: 960402\n"
-                  "Subject: Hello\n" +
-                  Line('-') + "Hi there\n" + Line('='));
-    EXPECT_EQ(Mail(client, 1, collect::MailMode::From),
-              Line('=') +
-                  "From:\t\t\xD6sten Lind\xE9n [Osten]\n"
-                  "To:\t  \tDivu-Lena \xC5kesson [Divu]\n"
-                  "Date sent: 960312\n"
-                  "Date recieved: 960313\n"
-                  "Subject: Meeting\n" +
-                  Line('-') + "Friday?\n" + Line('='));
+    EXPECT_EQ(Mail(client, 1, collect::MailMode::To), Line('=') +
+                                                          "From:\t\tDova Daru [Dova]\n"
+                                                          "To:\t  \t\xD6sten Lind\xE9n [Osten]\n"
+                                                          "Date sent: 970102\n"
+                                                          "Date recieved: 970103\n"
+                                                          "Subject: Files\n" +
+                                                          Line('-') + "Thanks.\n" + Line('=') +
+                                                          "From:\t\tPiet Van Der Berg [Dutch]\n"
+                                                          "To:\t  \t\xD6sten Lind\xE9n [Osten]\n"
+                                                          "Date sent: 960401\n"
+                                                          "Date recieved: 960402\n"
+                                                          "Subject: Hello\n" +
+                                                          Line('-') + "Hi there\n" + Line('='));
+    EXPECT_EQ(Mail(client, 1, collect::MailMode::From), Line('=') +
+                                                            "From:\t\t\xD6sten Lind\xE9n [Osten]\n"
+                                                            "To:\t  \tDivu-Lena \xC5kesson [Divu]\n"
+                                                            "Date sent: 960312\n"
+                                                            "Date recieved: 960313\n"
+                                                            "Subject: Meeting\n" +
+                                                            Line('-') + "Friday?\n" + Line('='));
     EXPECT_EQ(Mail(client, 12, collect::MailMode::To), Line('='));
     EXPECT_TRUE(client.errors.empty());
 }
 
 TEST_F(MailTest, FileIsWrittenOnlyWhenComplete) {
     collect::OutputFile file;
-    EXPECT_EQ(collect::MailCollection::Collect(client, 3, collect::MailMode::From, "mail.kvt", quiet,
-                                               file),
+    EXPECT_EQ(collect::MailCollection::Collect(client, 3, collect::MailMode::From, "mail.kvt",
+                                               quiet, file),
               CollectResult::Written);
     EXPECT_EQ(file.Path(), work / "mail.kvt");
     EXPECT_NE(kivtest::ReadText(work / "mail.kvt").find("Subject: Hello\n"), std::string::npos);

@@ -26,11 +26,12 @@ using kivui::TDialog;
 using Lines = std::vector<std::string>;
 using Step = std::function<void(TDialog&)>;
 
-constexpr char kNoGrail[] = "No response from Grail\nMake sure that Grail is running and try again.";
+constexpr char kNoGrail[] =
+    "No response from Grail\nMake sure that Grail is running and try again.";
 constexpr char kBusy[] = "I\xB4m already working on something";
 
 class CollectorTest : public CollectTest {
-protected:
+  protected:
     void SetUp() override {
         CollectTest::SetUp();
         viewer = root / "bin" / "viewer";
@@ -74,7 +75,8 @@ protected:
     // The same selection through the batch mode: the file it writes.
     std::string Batch(std::vector<std::string> arguments, const char* file) {
         arguments.insert(arguments.end(), {"--output", file});
-        const kivtest::ProgramResult result = kivtest::RunProgram(KIV_BIN_DIR "/kivcoll", arguments);
+        const kivtest::ProgramResult result =
+            kivtest::RunProgram(KIV_BIN_DIR "/kivcoll", arguments);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         return kivtest::ReadText(work / file);
     }
@@ -187,29 +189,29 @@ TEST_F(CollectorTest, GrailPasswordIsPresentedAndAWrongOneReported) {
 TEST_F(CollectorTest, SecondCollectionWhileOneWaitsIsRefused) {
     ASSERT_TRUE(StartServer({"--delay-ms", "100"}));
     std::string progressText;
-    RunCollector({[&](TDialog& main) {
-                      Click(main, 103);
-                      // While the conference dialog waits for Grail.
-                      QTimer::singleShot(50, [&, mainDialog = &main] {
-                          for (QWidget* top : QApplication::topLevelWidgets()) {
-                              auto* working = dynamic_cast<TDialog*>(top);
-                              if (working && working->ResourceName() == "WORKING" &&
-                                  working->isVisible()) {
-                                  char text[80];
-                                  working->GetDlgItemText(collect::kWorkingTextId, text, sizeof text);
-                                  progressText = text;
-                                  working->grab().save(
-                                      QString::fromStdString(Screenshot("collect_working.png")));
-                              }
-                          }
-                          Click(*mainDialog, 118);
-                      });
-                  },
-                  [&](TDialog& conferences) {
-                      EXPECT_EQ(app->Client()->busy, 1);
-                      EXPECT_EQ(Entries(conferences).size(), 3u);
-                      conferences.SendCommand(kivui::IDCANCEL);
-                  }});
+    RunCollector(
+        {[&](TDialog& main) {
+             Click(main, 103);
+             // While the conference dialog waits for Grail.
+             QTimer::singleShot(50, [&, mainDialog = &main] {
+                 for (QWidget* top : QApplication::topLevelWidgets()) {
+                     auto* working = dynamic_cast<TDialog*>(top);
+                     if (working && working->ResourceName() == "WORKING" && working->isVisible()) {
+                         char text[80];
+                         working->GetDlgItemText(collect::kWorkingTextId, text, sizeof text);
+                         progressText = text;
+                         working->grab().save(
+                             QString::fromStdString(Screenshot("collect_working.png")));
+                     }
+                 }
+                 Click(*mainDialog, 118);
+             });
+         },
+         [&](TDialog& conferences) {
+             EXPECT_EQ(app->Client()->busy, 1);
+             EXPECT_EQ(Entries(conferences).size(), 3u);
+             conferences.SendCommand(kivui::IDCANCEL);
+         }});
     EXPECT_EQ(progressText, "Getting conferencedata from grail...");
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, kBusy);
@@ -232,7 +234,8 @@ TEST_F(CollectorTest, ConferenceCollectionWritesTheFileAndOpensIt) {
                       list->SetSel(1, true);
                       Click(dialog, collect::kChooseFileId);
                       EXPECT_EQ(dialog.Edit(collect::kOutputEditId)->GetText(), path);
-                      dialog.grab().save(QString::fromStdString(Screenshot("collect_conferences.png")));
+                      dialog.grab().save(
+                          QString::fromStdString(Screenshot("collect_conferences.png")));
                       dialog.SendCommand(kivui::IDOK);
                       EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
                   }});
@@ -267,7 +270,8 @@ TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
                       ASSERT_EQ(boxes.Calls().size(), 1u);
                       EXPECT_EQ(boxes.Calls()[0].text, "Can't create outputfile.");
                       EXPECT_EQ(boxes.Calls()[0].caption, "Error");
-                      EXPECT_EQ(boxes.Calls()[0].style, win::MB_TASKMODAL | win::MB_ICONEXCLAMATION);
+                      EXPECT_EQ(boxes.Calls()[0].style,
+                                win::MB_TASKMODAL | win::MB_ICONEXCLAMATION);
                       // Nothing selected: an empty file, shown all the same.
                       dialog.SetDlgItemText(collect::kOutputEditId, "empty.kvt");
                       dialog.SendCommand(kivui::IDOK);
@@ -278,43 +282,60 @@ TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
     EXPECT_EQ(app, nullptr);
 }
 
-TEST_F(CollectorTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
-    ASSERT_TRUE(StartServer());
-    RunCollector({[&](TDialog& main) { Click(main, 118); },
+TEST_F(CollectorTest, OkWhileCollectingStartsNoSecondJob) {
+    ASSERT_TRUE(StartServer({"--delay-ms", "30"}));
+    RunCollector({[&](TDialog& main) { Click(main, 103); },
                   [&](TDialog& dialog) {
-                      EXPECT_EQ(dialog.windowTitle(), "Create filelist");
-                      EXPECT_EQ(Entries(dialog), (Lines{"Main board / Dates ", "Files / Uploads (Writable)",
-                                                        "Files / Archive "}));
-                      EXPECT_EQ(dialog.IsDlgButtonChecked(106), kivui::BF_CHECKED);
-                      dialog.SendCommand(141);
-                      kivui::TListBox* list = dialog.ListBox(collect::kListId);
-                      EXPECT_EQ(list->GetSelIndexes(), std::vector<int>{1}) << "the writable library";
-                      Click(dialog, 140);
-                      auto& files = dynamic_cast<flus&>(dialog);
-                      EXPECT_EQ(files.uploaderChoice, 1);
-                      EXPECT_EQ(files.uploaderId, 12);
-                      EXPECT_EQ(dialog.Static(130)->GetText(),
-                                "Only files uploaded by user 0012 Dova Daru will be selected.");
-                      list->SetSel(0, true);
-                      Click(dialog, 109);
-                      Click(dialog, 107);
-                      dialog.SetDlgItemText(collect::kOutputEditId, "list.kvt");
-                      dialog.SetDlgItemText(116, "01-01-96");
-                      dialog.grab().save(QString::fromStdString(Screenshot("collect_filelist.png")));
+                      dialog.ListBox(collect::kListId)->SetSel(1, true);
+                      dialog.SetDlgItemText(collect::kOutputEditId, "files.kvt");
+                      // The user presses OK again while the first OK waits.
+                      QTimer::singleShot(40, [&dialog] { Click(dialog, kivui::IDOK); });
                       dialog.SendCommand(kivui::IDOK);
                       EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
-                  },
-                  [&](TDialog& users) {
-                      EXPECT_EQ(users.windowTitle(), "Select user");
-                      const Lines entries = Entries(users);
-                      ASSERT_EQ(entries.size(), 6u);
-                      EXPECT_EQ(entries.back(), "0012 Dova Daru");
-                      kivui::TListBox* list = users.ListBox(collect::kListId);
-                      EXPECT_EQ(list->GetSelIndex(), 0);
-                      list->SetSelIndex(list->FindString("0012"));
-                      users.grab().save(QString::fromStdString(Screenshot("collect_findul.png")));
-                      users.SendCommand(kivui::IDOK);
                   }});
+    EXPECT_EQ(kivtest::CountLines(server.Output(0), "request: MESSAGE 0,3 "), 1);
+    EXPECT_EQ(kivtest::ReadText(work / "files.kvt"),
+              Batch({"--collect", "conferences", "--ids", "3"}, "batch.kvt"));
+}
+
+TEST_F(CollectorTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
+    ASSERT_TRUE(StartServer());
+    RunCollector(
+        {[&](TDialog& main) { Click(main, 118); },
+         [&](TDialog& dialog) {
+             EXPECT_EQ(dialog.windowTitle(), "Create filelist");
+             EXPECT_EQ(Entries(dialog), (Lines{"Main board / Dates ", "Files / Uploads (Writable)",
+                                               "Files / Archive "}));
+             EXPECT_EQ(dialog.IsDlgButtonChecked(106), kivui::BF_CHECKED);
+             dialog.SendCommand(141);
+             kivui::TListBox* list = dialog.ListBox(collect::kListId);
+             EXPECT_EQ(list->GetSelIndexes(), std::vector<int>{1}) << "the writable library";
+             Click(dialog, 140);
+             auto& files = dynamic_cast<flus&>(dialog);
+             EXPECT_EQ(files.uploaderChoice, 1);
+             EXPECT_EQ(files.uploaderId, 12);
+             EXPECT_EQ(dialog.Static(130)->GetText(),
+                       "Only files uploaded by user 0012 Dova Daru will be selected.");
+             list->SetSel(0, true);
+             Click(dialog, 109);
+             Click(dialog, 107);
+             dialog.SetDlgItemText(collect::kOutputEditId, "list.kvt");
+             dialog.SetDlgItemText(116, "01-01-96");
+             dialog.grab().save(QString::fromStdString(Screenshot("collect_filelist.png")));
+             dialog.SendCommand(kivui::IDOK);
+             EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
+         },
+         [&](TDialog& users) {
+             EXPECT_EQ(users.windowTitle(), "Select user");
+             const Lines entries = Entries(users);
+             ASSERT_EQ(entries.size(), 6u);
+             EXPECT_EQ(entries.back(), "0012 Dova Daru");
+             kivui::TListBox* list = users.ListBox(collect::kListId);
+             EXPECT_EQ(list->GetSelIndex(), 0);
+             list->SetSelIndex(list->FindString("0012"));
+             users.grab().save(QString::fromStdString(Screenshot("collect_findul.png")));
+             users.SendCommand(kivui::IDOK);
+         }});
     EXPECT_EQ(runs, (Lines{"MW", "FILELIST", "FINDUL"}));
     const std::string path = (work / "list.kvt").string();
     EXPECT_EQ(WaitForRecord("viewer"), (Lines{viewer.string(), path}));
@@ -366,8 +387,9 @@ TEST_F(CollectorTest, MailFromOneUserAfterTheDialogsChecks) {
                       dialog.SendCommand(kivui::IDOK);
                       EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
                   }});
-    EXPECT_EQ(BoxTexts(), (Lines{"Please enter filename for output.", "Please select a user.",
-                                 "Can't create outputfile for mailcollection (missing/mail.kvt)."}));
+    EXPECT_EQ(BoxTexts(),
+              (Lines{"Please enter filename for output.", "Please select a user.",
+                     "Can't create outputfile for mailcollection (missing/mail.kvt)."}));
     const std::string path = (work / "mail.kvt").string();
     EXPECT_EQ(WaitForRecord("viewer"), (Lines{viewer.string(), path}));
     const std::string written = kivtest::ReadText(path);

@@ -54,9 +54,12 @@ TEST_F(LaunchTest, DodozeStartsFromCamelotWithThePassword) {
     };
     const Case cases[] = {
         {"", "drive_c/VURUD/dodoze", {}},
-        {"[PATHS]\nCamelot=C:\\BBS\\\n[KIV]\nGrailPass=secret\n", "drive_c/BBS/dodoze", {"-wsecret"}},
+        {"[PATHS]\nCamelot=C:\\BBS\\\n[KIV]\nGrailPass=secret\n",
+         "drive_c/BBS/dodoze",
+         {"-wsecret"}},
         {"[PATHS]\nCamelot=C:\\My BBS\n[KIV]\nGrailPass=two words; rm x\n",
-         "drive_c/My BBS/dodoze", {"-wtwo words; rm x"}},
+         "drive_c/My BBS/dodoze",
+         {"-wtwo words; rm x"}},
     };
     // A program named by the path's first word would start if the blank
     // split the path.
