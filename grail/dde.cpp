@@ -20,6 +20,11 @@ constexpr char kSection[] = "KIV";
 constexpr uint32_t kTimeoutTextSize = 256;  // Timeout: at most 255 characters
 constexpr uint32_t kNetDdeTextSize = 255;   // NetDDE: at most 254 characters
 constexpr uint32_t kAtomTextSize = 300;
+#ifdef KIV_GRAIL_COLLECTOR
+constexpr uint32_t kGrailPassTextSize = 255;  // GrailPass: at most 254 characters
+#else
+constexpr uint32_t kGrailPassTextSize = 256;  // GrailPass: at most 255 characters
+#endif
 // A wait that has nothing to do sleeps this long at most before it looks at
 // the clock again.
 constexpr int kRoundMs = 10;
@@ -35,7 +40,8 @@ void DispatchWaitingMessages() { QCoreApplication::processEvents(QEventLoop::All
 // The leading decimal digits of a text as a 32-bit number; none give 0.
 uint32_t LeadingNumber(const char* text) {
     uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint32_t>(*text - '0');
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + static_cast<uint32_t>(*text - '0');
     return value;
 }
 
@@ -50,6 +56,12 @@ bool SafePassword(const char* text) {
 }
 
 }  // namespace
+
+std::string GrailPassSetting() {
+    char text[kGrailPassTextSize];
+    win::GetPrivateProfileString(kSection, "GrailPass", "", text, sizeof text, kIniFile);
+    return text;
+}
 
 TickSource SetTickSource(TickSource source) {
     TickSource before = tickSource;
@@ -145,6 +157,9 @@ void DDE::Execute(const char* command) {
 
 void DDE::Request(const char* item) {
     answer = nullptr;
+    // A request that got no answer was never released: its atom goes now,
+    // before this request's takes its place.
+    if (itemAtom != 0) win::GlobalDeleteAtom(itemAtom);
     itemAtom = win::GlobalAddAtom(item);
     win::PostDdeMessage(serverWindow, win::WM_DDE_REQUEST, HWindow(),
                         win::MAKELPARAM(grailFormat, itemAtom));

@@ -10,11 +10,11 @@
 // KIVDDE.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include <QPointer>
+#include <string>
 
 #include "platform/dde/dde.h"
 #include "platform/ui/window.h"
@@ -33,6 +33,11 @@ inline constexpr char kExecuteOk[] = "EXECUTE_OK";
 // The longest execute command "[password(%s)]" gives: 299 characters.
 inline constexpr uint32_t kPasswordCommandSize = 300;
 
+// The Grail password of kiv.ini (section KIV, key GrailPass, default empty)
+// as this program reads it: at most 254 characters in the collector, 255 in
+// the properties program.
+std::string GrailPassSetting();
+
 // The time between showing the timeout dialog and the end of that wait, the
 // last time it was shown; once per program, 0 at start.
 extern uint32_t lastMeasured;
@@ -46,7 +51,7 @@ TickSource SetTickSource(TickSource source);
 // control 106 holding `estimate`, shown and painted; destroying the object
 // destroys the dialog. Tests put in a notice without a window.
 class TimeoutNotice {
-public:
+  public:
     virtual ~TimeoutNotice() = default;
 };
 using TimeoutNoticeFactory =
@@ -62,7 +67,7 @@ void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t mea
 // event loop, and the timeout dialog belongs to it. Creating it (Create) runs
 // SetupWindow; destroying the object ends the conversation.
 class DDE : public kivui::TWindow, public win::DdeWindow {
-public:
+  public:
     explicit DDE(QWidget* parent = nullptr);
     ~DDE() override;
 
@@ -103,13 +108,13 @@ public:
     uint8_t returnCode = 0;
     uint16_t executePending = 0;
 
-protected:
+  protected:
     // After the framework's set-up: reads Timeout from kiv.ini (default 3000)
     // and opens the conversation.
     void SetupWindow() override;
     void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override;
 
-private:
+  private:
     void EvDdeAck(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeData(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeTerminate(win::DdeHwnd sender);
@@ -121,10 +126,11 @@ private:
 
 #ifdef KIV_GRAIL_PROPERTIES
 // The Excluded Users page's Grail client: a DDE window made as a child of the
-// page without the visible style, so it never shows. The page creates it
-// when its own window is made (Create), which reads Timeout and initiates.
+// page without the visible style, so it never shows. It is created with the
+// page's window (reading Timeout and initiating); Create makes it by itself
+// for a page whose window exists already.
 class KIVDDE {
-public:
+  public:
     explicit KIVDDE(QWidget* parent);
     ~KIVDDE();
     KIVDDE(const KIVDDE&) = delete;
@@ -136,7 +142,7 @@ public:
     // The page reaches the other operations through the window.
     DDE& Window() { return *window_; }
 
-private:
+  private:
     QPointer<DDE> window_;
 };
 #endif

@@ -85,14 +85,14 @@ struct MailLinkRow {  // "MAIL 1,6" (recipient, sender) and "MAIL 0,6" (mail, se
 struct MailRecord {  // "MAIL 1,2,4,5,6,7,9,10,11,12,14 ID=="
     static constexpr uint32_t kRecipientId = 0, kRecipientFirst = 4, kRecipientSecond = 25,
                               kRecipientThird = 46, kSenderId = 87, kSenderFirst = 91,
-                              kSenderSecond = 112, kSenderThird = 133, kSent = 174,
-                              kReceived = 178, kSubject = 182;
+                              kSenderSecond = 112, kSenderThird = 133, kSent = 174, kReceived = 178,
+                              kSubject = 182;
 };
 
 // A record, or the whole data of a part, as bytes that end where the block
 // ends. Reads that would pass the end give 0 or stop at the end.
 class Record {
-public:
+  public:
     Record() = default;
     Record(const char* data, uint32_t size) : data_(data), size_(size) {}
 
@@ -108,14 +108,14 @@ public:
     // The same into a buffer, cut to size - 1 characters.
     void CopyText(uint32_t offset, uint32_t width, char* buffer, uint32_t size) const;
 
-private:
+  private:
     const char* data_ = nullptr;
     uint32_t size_ = 0;
 };
 
 // One part of a row list.
 class RowPart {
-public:
+  public:
     RowPart(const char* data, uint32_t size) : data_(data), size_(size) {}
 
     // The count the part gives (not positive: no rows).
@@ -125,7 +125,7 @@ public:
     // Row `index` (below Rows()).
     Record Row(uint32_t index, uint32_t recordSize) const;
 
-private:
+  private:
     const char* data_;
     uint32_t size_;
 };

@@ -49,11 +49,11 @@ QPixmap HourglassPicture() {
 }
 
 class WarningNotice : public TimeoutNotice {
-public:
+  public:
     explicit WarningNotice(std::unique_ptr<warning> dialog) : dialog_(std::move(dialog)) {}
     ~WarningNotice() override { dialog_->Destroy(); }
 
-private:
+  private:
     std::unique_ptr<warning> dialog_;
 };
 

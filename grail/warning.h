@@ -28,17 +28,17 @@ void RegisterGrailResources();
 const char* GrailString(uint16_t number);
 
 class warning : public kivui::TDialog {
-public:
+  public:
     // Made from "WARNING"; at set-up control 102 gets string `stringNumber`.
     warning(kivui::TWindow* parent, uint16_t stringNumber);
 
-protected:
+  protected:
     void SetupWindow() override;
     // Cancel ends the program at once with status 0: the conversation is not
     // ended and nothing else is closed.
     void CmCancel() override;
 
-private:
+  private:
     uint16_t stringNumber_;
 };
 

@@ -32,18 +32,19 @@ void PutText(std::string& out, const unsigned char* text, int length, uint32_t w
 void StampFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     int values[5] = {0, 1, 1, 0, 0};
     for (int i = 0; i < argc && i < 5; ++i) values[i] = sqlite3_value_int(argv[i]);
-    sqlite3_result_int64(context, GrailStamp(values[0], values[1], values[2], values[3], values[4]));
+    sqlite3_result_int64(context,
+                         GrailStamp(values[0], values[1], values[2], values[3], values[4]));
 }
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const std::string& sql) {
         sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr);
     }
     ~Statement() { sqlite3_finalize(statement_); }
     sqlite3_stmt* get() const { return statement_; }
 
-private:
+  private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
@@ -64,8 +65,8 @@ std::string RecordOf(sqlite3_stmt* row, const Item& item) {
                 break;
             case ColumnKind::Body: {
                 const auto* text = sqlite3_column_text(row, index);
-                const size_t length =
-                    std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(row, index)), kMaxBody);
+                const size_t length = std::min<size_t>(
+                    static_cast<size_t>(sqlite3_column_bytes(row, index)), kMaxBody);
                 if (text) record.append(reinterpret_cast<const char*>(text), length);
                 record.push_back('\0');
                 break;

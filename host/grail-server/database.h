@@ -18,7 +18,7 @@ struct ItemAnswer {
 };
 
 class Database {
-public:
+  public:
     Database() = default;
     ~Database();
     Database(const Database&) = delete;
@@ -35,7 +35,7 @@ public:
     // `partRows` rows.
     ItemAnswer Answer(const std::string& itemText, uint32_t partRows);
 
-private:
+  private:
     bool Empty();
 
     sqlite3* db_ = nullptr;

@@ -4,6 +4,8 @@
 //   grail-server --db FILE [--seed SQL] [--password TEXT] [--part-rows N]
 //                [--delay-ms N] [--netdde HOST:PORT] [--verbose]
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "host/grail-server/database.h"
 #include "host/grail-server/server.h"
@@ -74,10 +75,12 @@ int main(int argc, char** argv) {
             // and the argument blanked.
             std::memset(text, 'x', std::strlen(text));
         } else if (arg == "--part-rows") {
-            if (!ParseCount(text, 1, 1000000, number)) return Usage("bad --part-rows " + std::string(text));
+            if (!ParseCount(text, 1, 1000000, number))
+                return Usage("bad --part-rows " + std::string(text));
             options.partRows = static_cast<uint32_t>(number);
         } else if (arg == "--delay-ms") {
-            if (!ParseCount(text, 0, 3600000, number)) return Usage("bad --delay-ms " + std::string(text));
+            if (!ParseCount(text, 0, 3600000, number))
+                return Usage("bad --delay-ms " + std::string(text));
             options.delayMs = static_cast<int>(number);
         } else if (arg == "--netdde") {
             netdde = text;
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
     long netPort = 0;
     if (!netdde.empty()) {
         const size_t colon = netdde.rfind(':');
-        if (colon == std::string::npos || !netAddress.setAddress(QString::fromStdString(netdde.substr(0, colon))) ||
+        if (colon == std::string::npos ||
+            !netAddress.setAddress(QString::fromStdString(netdde.substr(0, colon))) ||
             !ParseCount(netdde.c_str() + colon + 1, 0, 65535, netPort)) {
             return Usage("--netdde wants ADDRESS:PORT, not " + netdde);
         }
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
     if (std::string error = database.Open(dbPath); !error.empty()) return Fail(error);
     if (!seedPath.empty()) {
         bool applied = false;
-        if (std::string error = database.Seed(seedPath, applied); !error.empty()) return Fail(error);
+        if (std::string error = database.Seed(seedPath, applied); !error.empty())
+            return Fail(error);
         if (!applied) {
             std::fprintf(stderr, "%s: %s already holds data; %s not applied\n", kProgram,
                          dbPath.c_str(), seedPath.c_str());
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
 
     if (::pipe(signalPipe) != 0) return Fail("cannot make a pipe");
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app,
+                     [] { QCoreApplication::quit(); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
 
     win::dde::Listener listener;
-    if (std::string error = listener.ListenLocal("GRAIL", "GRAIL"); !error.empty()) return Fail(error);
+    if (std::string error = listener.ListenLocal("GRAIL", "GRAIL"); !error.empty())
+        return Fail(error);
     if (!netdde.empty()) {
         if (std::string error = listener.ListenNetwork(netAddress, static_cast<uint16_t>(netPort));
             !error.empty()) {

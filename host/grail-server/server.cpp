@@ -14,6 +14,8 @@ using win::dde::AckOf;
 using win::dde::Frame;
 using win::dde::FrameKind;
 
+constexpr size_t kMaxWaiting = 1000;
+
 bool SameText(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i) {
@@ -123,6 +125,12 @@ void Server::Arrived(int id, const Frame& frame) {
         case FrameKind::Ack:
         case FrameKind::Execute:
             if (!conversation.initiated) {
+                Drop(id);
+                return;
+            }
+            // A client waits for each answer before it asks again; one that
+            // piles up this many questions is not a client of ours.
+            if (conversation.waiting.size() >= kMaxWaiting) {
                 Drop(id);
                 return;
             }
@@ -253,7 +261,8 @@ void Server::Execute(Conversation& conversation, const std::string& command) {
     }
     // The password itself never reaches the log.
     Log("execute: password");
-    conversation.authorized = options_.password.empty() || SamePassword(password, options_.password);
+    conversation.authorized =
+        options_.password.empty() || SamePassword(password, options_.password);
     SendAck(conversation, AckOf::Execute, conversation.authorized ? 0 : kBadPassword, {});
 }
 

@@ -25,14 +25,14 @@ struct Options {
 };
 
 class Server : public QObject {
-public:
+  public:
     Server(Database& database, Options options, QObject* parent = nullptr);
     ~Server() override;
 
     // Takes the links of a listener's conversations.
     void Serve(win::dde::Listener& listener);
 
-private:
+  private:
     struct Conversation {
         win::dde::FrameLink* link = nullptr;
         bool network = false;

@@ -176,6 +176,15 @@ CREATE TABLE IF NOT EXISTS mail (
 );
 )sql";
 
+// DDE item names are atoms, and atoms are matched without regard to case: a
+// client may send an item in the case it was first added in.
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -233,17 +242,18 @@ std::optional<Item> ParseItem(const std::string& text) {
     const size_t firstBlank = text.find(' ');
     if (firstBlank == std::string::npos) return std::nullopt;
     Item item;
-    item.table = FindTable(text.substr(0, firstBlank));
+    item.table = FindTable(Upper(text.substr(0, firstBlank)));
     if (item.table == nullptr) return std::nullopt;
 
     const size_t secondBlank = text.find(' ', firstBlank + 1);
-    const std::string columns = text.substr(
-        firstBlank + 1,
-        secondBlank == std::string::npos ? std::string::npos : secondBlank - firstBlank - 1);
+    const std::string columns = text.substr(firstBlank + 1, secondBlank == std::string::npos
+                                                                ? std::string::npos
+                                                                : secondBlank - firstBlank - 1);
     size_t start = 0;
     for (;;) {
         const size_t comma = columns.find(',', start);
-        const std::string number = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string number =
+            columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!AllDigits(number) || number.size() > 3) return std::nullopt;
         const Column* column = item.table->FindColumn(std::atoi(number.c_str()));
         if (column == nullptr || item.columns.size() == kMaxColumns) return std::nullopt;
@@ -256,7 +266,7 @@ std::optional<Item> ParseItem(const std::string& text) {
         const std::string condition = text.substr(secondBlank + 1);
         const size_t equals = condition.find("==");
         if (equals == std::string::npos) return std::nullopt;
-        item.key = item.table->FindKey(condition.substr(0, equals));
+        item.key = item.table->FindKey(Upper(condition.substr(0, equals)));
         const std::optional<int32_t> value = ParseNumber(condition.substr(equals + 2));
         if (item.key == nullptr || !value) return std::nullopt;
         item.value = *value;

@@ -25,7 +25,7 @@ enum class ColumnKind {
 struct Column {
     int number;
     ColumnKind kind;
-    uint32_t width;  // bytes in a record; 0 for Body
+    uint32_t width;          // bytes in a record; 0 for Body
     const char* expression;  // SQL over the table's FROM clause
 };
 
@@ -35,9 +35,9 @@ struct Key {
 };
 
 struct Table {
-    const char* name;  // as in the item: "CONFERENCE", ...
-    const char* from;  // SQL FROM clause, with its joins
-    const char* order; // SQL ORDER BY expression: answer order
+    const char* name;   // as in the item: "CONFERENCE", ...
+    const char* from;   // SQL FROM clause, with its joins
+    const char* order;  // SQL ORDER BY expression: answer order
     std::vector<Column> columns;
     std::vector<Key> keys;
 
@@ -52,8 +52,8 @@ const Table* FindTable(const std::string& name);
 const char* SchemaSql();
 
 // One request item, checked against the tables: "TABLE c,c,c" optionally
-// followed by " KEY==N". Only names and numbers from the tables reach SQL;
-// N is bound as a parameter.
+// followed by " KEY==N", names in any case (items are atoms). Only names and
+// numbers from the tables reach SQL; N is bound as a parameter.
 struct Item {
     const Table* table = nullptr;
     std::vector<const Column*> columns;

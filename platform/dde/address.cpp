@@ -1,8 +1,9 @@
 #include "platform/dde/address.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace win::dde {
 namespace {

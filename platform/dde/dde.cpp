@@ -50,7 +50,7 @@ struct Conversation {
 };
 
 class DispatchEvent : public QEvent {
-public:
+  public:
     explicit DispatchEvent(DdeHwnd window) : QEvent(Type()), window(window) {}
     static QEvent::Type Type() {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -60,12 +60,12 @@ public:
 };
 
 class Dispatcher : public QObject {
-protected:
+  protected:
     void customEvent(QEvent* event) override;
 };
 
 class Registry {
-public:
+  public:
     DdeHwnd NewHandle() {
         DdeHwnd handle = next_;
         while (handle == 0 || handle == HWND_BROADCAST || windows_.count(handle) ||
@@ -89,7 +89,7 @@ public:
         return dispatcher_.get();
     }
 
-private:
+  private:
     DdeHwnd next_ = 1;
     std::unique_ptr<Dispatcher> dispatcher_;
 };
@@ -160,7 +160,8 @@ HGLOBAL DataBlock(const Frame& frame) {
     bytes[1] = static_cast<unsigned char>(frame.flags >> 8);
     bytes[2] = static_cast<unsigned char>(format & 0xFF);
     bytes[3] = static_cast<unsigned char>(format >> 8);
-    if (!frame.data.empty()) std::memcpy(bytes + kDdeDataHeader, frame.data.data(), frame.data.size());
+    if (!frame.data.empty())
+        std::memcpy(bytes + kDdeDataHeader, frame.data.data(), frame.data.size());
     GlobalUnlock(block);
     return block;
 }
@@ -218,8 +219,8 @@ std::string AtomName(ATOM atom) {
     return name;
 }
 
-std::unique_ptr<FrameLink> ConnectService(const std::string& application,
-                                          const std::string& topic, int ms) {
+std::unique_ptr<FrameLink> ConnectService(const std::string& application, const std::string& topic,
+                                          int ms) {
     if (std::optional<std::string> computer = dde::NetDdeComputer(application)) {
         return dde::ConnectNetwork(dde::NetDdeAddress(*computer), dde::NetDdePort(), ms);
     }

@@ -59,7 +59,7 @@ int DdeSendLimitMs();
 // A window that takes part in DDE conversations. It gets a handle when it is
 // made; when it is destroyed its conversations end without further messages.
 class DdeWindow {
-public:
+  public:
     DdeWindow();
     virtual ~DdeWindow();
     DdeWindow(const DdeWindow&) = delete;
@@ -71,7 +71,7 @@ public:
     // and during SendDdeMessage(WM_DDE_INITIATE) for the servers' answers.
     virtual void DdeMessage(uint16_t message, DdeHwnd sender, uint32_t lParam) = 0;
 
-private:
+  private:
     DdeHwnd handle_;
 };
 

@@ -26,7 +26,7 @@ bool PutAtom(std::string& out, const std::string& name) {
 // Reads fields from a frame body; every read checks what is left, so no
 // length a peer sends can move it past the body.
 class Cursor {
-public:
+  public:
     Cursor(const char* data, size_t size) : data_(data), size_(size) {}
 
     bool U8(uint8_t& value) {
@@ -60,7 +60,7 @@ public:
     }
     bool AtEnd() const { return pos_ == size_; }
 
-private:
+  private:
     const char* data_;
     size_t size_;
     size_t pos_ = 0;
@@ -104,8 +104,7 @@ std::string EncodeFrame(const Frame& frame) {
             break;
         case FrameKind::Data: {
             ok = PutAtom(body, frame.item);
-            if (frame.format.size() > kMaxAtomName ||
-                frame.data.size() > kMaxFrameSize) {
+            if (frame.format.size() > kMaxAtomName || frame.data.size() > kMaxFrameSize) {
                 return {};
             }
             const size_t blockSize = 4 + frame.format.size() + frame.data.size();

@@ -53,7 +53,7 @@ std::string EncodeFrame(const Frame& frame);
 // Takes bytes as they arrive and yields whole frames. Once a frame was
 // malformed the reader stays broken: the conversation is over.
 class FrameReader {
-public:
+  public:
     enum class Result { NeedMore, Frame, Malformed };
 
     void Append(const char* bytes, size_t count);
@@ -61,7 +61,7 @@ public:
     Result Next(Frame& frame);
     bool Broken() const { return broken_; }
 
-private:
+  private:
     std::string buffer_;
     size_t start_ = 0;
     bool broken_ = false;

@@ -22,7 +22,7 @@ std::string Folded(const char* name) {
 
 // A table of names numbered 0xC000 to 0xFFFF, looked up without regard to case.
 class NameTable {
-public:
+  public:
     struct Entry {
         std::string name;
         uint32_t references = 0;
@@ -58,7 +58,7 @@ public:
         entries_.erase(it);
     }
 
-private:
+  private:
     static uint16_t Step(uint16_t number) {
         return number == 0xFFFF ? kFirstString : static_cast<uint16_t>(number + 1);
     }
@@ -97,7 +97,7 @@ struct Block {
 };
 
 class BlockTable {
-public:
+  public:
     HGLOBAL Alloc(uint32_t size) {
         if (size > kMaxGlobalBlock || blocks_.size() >= 0xFFFE) return 0;
         HGLOBAL handle = next_;
@@ -116,7 +116,7 @@ public:
     }
     bool Free(HGLOBAL handle) { return blocks_.erase(handle) == 1; }
 
-private:
+  private:
     std::map<HGLOBAL, Block> blocks_;
     HGLOBAL next_ = 1;
 };

@@ -169,8 +169,8 @@ std::string Listener::ListenNetwork(const QHostAddress& address, uint16_t port) 
         std::string error = network_->errorString().toStdString();
         delete network_;
         network_ = nullptr;
-        return "cannot listen on " + address.toString().toStdString() + ":" +
-               std::to_string(port) + ": " + error;
+        return "cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) +
+               ": " + error;
     }
     connect(network_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = network_->nextPendingConnection()) {

@@ -19,7 +19,7 @@ namespace win::dde {
 class FrameLink : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Takes over a connected socket (QLocalSocket or QTcpSocket).
     explicit FrameLink(QIODevice* socket, QObject* parent = nullptr);
     ~FrameLink() override;
@@ -36,13 +36,13 @@ public:
 
     // Receivers of these signals that are done with the link delete it with
     // deleteLater, never at once: the socket may be in the middle of a signal.
-signals:
+  signals:
     void FrameArrived(const win::dde::Frame& frame);
     // The peer went away, or sent what is not a frame: either way the
     // conversation is over. Emitted once.
     void LinkEnded();
 
-private:
+  private:
     void ReadAvailable();
     void End();
 
@@ -60,7 +60,7 @@ std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port
 class Listener : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit Listener(QObject* parent = nullptr);
     ~Listener() override;
 
@@ -72,11 +72,11 @@ public:
     // The TCP port listened on (useful when 0 was asked for).
     uint16_t NetworkPort() const;
 
-signals:
+  signals:
     // A new conversation's link; the receiver takes ownership.
     void Connected(win::dde::FrameLink* link, bool network);
 
-private:
+  private:
     QLocalServer* local_ = nullptr;
     QTcpServer* network_ = nullptr;
 };

@@ -108,8 +108,8 @@ class TEditValidator : public QValidator {
     explicit TEditValidator(TEdit* edit) : QValidator(edit), edit_(edit) {}
 
     State validate(QString& input, int&) const override {
-        if (edit_->lowerCase_) input = input.toLower();
-        if (edit_->upperCase_) input = input.toUpper();
+        if (edit_->lowerCase_) input = ToLower1252(input);
+        if (edit_->upperCase_) input = ToUpper1252(input);
         // Only typing is limited: a longer text set by the program may be
         // shortened or edited, but not made longer.
         if (edit_->limit_ > 0 && input.size() > edit_->limit_ &&
@@ -143,8 +143,8 @@ void TEdit::LimitText(int maxChars) { limit_ = maxChars > 0 ? maxChars : 0; }
 
 void TEdit::SetText(const char* text) {
     QString value = ToQt(text);
-    if (lowerCase_) value = value.toLower();
-    if (upperCase_) value = value.toUpper();
+    if (lowerCase_) value = ToLower1252(value);
+    if (upperCase_) value = ToUpper1252(value);
     acceptedLength_ = static_cast<int>(value.size());
     setText(value);
 }

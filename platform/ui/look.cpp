@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -55,9 +56,9 @@ QPalette ThreeDPalette() {
 }  // namespace
 
 void EnsureLook() {
-    static bool done = false;
-    if (done || qApp == nullptr) return;
-    done = true;
+    static QPointer<QCoreApplication> doneFor;
+    if (qApp == nullptr || doneFor == QCoreApplication::instance()) return;
+    doneFor = QCoreApplication::instance();
     QApplication::setStyle(new KivStyle);
     if (g3dLook) QApplication::setPalette(ThreeDPalette());
 }

@@ -29,7 +29,31 @@ char CharToByte(QChar c) {
     return '?';
 }
 
+bool In1252(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return true;
+    return std::find(kHighControls.begin(), kHighControls.end(), u) != kHighControls.end();
+}
+
+template <class F>
+QString MapCase(const QString& text, F change) {
+    QString result = text;
+    for (QChar& c : result) {
+        const QChar changed = change(c);
+        if (In1252(changed)) c = changed;
+    }
+    return result;
+}
+
 }  // namespace
+
+QString ToLower1252(const QString& text) {
+    return MapCase(text, [](QChar c) { return c.toLower(); });
+}
+
+QString ToUpper1252(const QString& text) {
+    return MapCase(text, [](QChar c) { return c.toUpper(); });
+}
 
 QString ToQt(const char* text) {
     if (text == nullptr) return QString();

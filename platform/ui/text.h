@@ -20,4 +20,10 @@ std::string FromQt(const QString& text);
 // when size is 0). Returns the number of bytes copied, as GetWindowText does.
 int FromQt(const QString& text, char* buffer, int size);
 
+// Letter case changes that stay within code page 1252: a character whose
+// other case the code page lacks (the micro sign's capital) is kept as it is,
+// and no character becomes two (sharp s).
+QString ToLower1252(const QString& text);
+QString ToUpper1252(const QString& text);
+
 }  // namespace kivui

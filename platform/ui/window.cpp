@@ -38,6 +38,10 @@ class InputBlocker : public QObject {
             case QEvent::TouchUpdate:
             case QEvent::TouchEnd:
                 break;
+            case QEvent::Close:
+                // The user cannot close a disabled window; the program still can.
+                if (!event->spontaneous()) return false;
+                break;
             default:
                 return false;
         }
@@ -45,17 +49,19 @@ class InputBlocker : public QObject {
         if (widget == nullptr) return false;
         if (disabled.count(widget->window()) == 0) return false;
         if (event->type() == QEvent::ShortcutOverride) event->accept();
+        if (event->type() == QEvent::Close) event->ignore();
         return true;
     }
 };
 
 InputBlocker& Blocker() {
-    static InputBlocker* blocker = [] {
-        auto* b = new InputBlocker;
-        qApp->installEventFilter(b);
-        return b;
-    }();
-    return *blocker;
+    static InputBlocker blocker;
+    static QPointer<QCoreApplication> installedOn;
+    if (installedOn != QCoreApplication::instance() && qApp != nullptr) {
+        qApp->installEventFilter(&blocker);
+        installedOn = QCoreApplication::instance();
+    }
+    return blocker;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace grailtest {
 
 class GrailClientTest : public kivtest::TempWindirTest {
-protected:
+  protected:
     void SetUp() override {
         kivtest::EnsureQtApplication();
         TempWindirTest::SetUp();
@@ -52,7 +52,7 @@ protected:
 
     kivtest::GrailServerProcess server;
 
-private:
+  private:
     std::optional<kivtest::ScopedEnv> ddeDir_;
 };
 
@@ -61,9 +61,9 @@ private:
 inline std::optional<std::vector<std::string>> ReadRows(DDE& client, const char* item,
                                                         uint32_t recordSize) {
     std::vector<std::string> rows;
-    const bool complete = grail::ReadRowList(client, item, recordSize, [&](const grail::Record& row) {
-        rows.emplace_back(row.Data(), row.Size());
-    });
+    const bool complete = grail::ReadRowList(
+        client, item, recordSize,
+        [&](const grail::Record& row) { rows.emplace_back(row.Data(), row.Size()); });
     if (!complete) return std::nullopt;
     return rows;
 }

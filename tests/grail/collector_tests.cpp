@@ -12,6 +12,7 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/text.h"
+#include "testing/fake_dde_peer.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using grailtest::ReadRows;
 // The collector's hook as its main window has it: a wrong password stays
 // refused, any other refusal is cleared so that the next request is tried.
 class CollectorClient : public DDE {
-public:
+  public:
     void DdeError(uint8_t code) override {
         errors.push_back(code);
         if (code != kBadPasswordCode) refused = 0;
@@ -58,6 +59,12 @@ TEST_F(CollectorTest, TimeoutComesFromKivIni) {
         EXPECT_EQ(client.timeout, c.timeout) << c.ini;
         EXPECT_EQ(client.serverWindow, 0) << "no server runs";
     }
+}
+
+TEST_F(CollectorTest, GrailPassIsReadUpTo254Characters) {
+    EXPECT_EQ(GrailPassSetting(), "");
+    WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
+    EXPECT_EQ(GrailPassSetting(), std::string(254, 'p'));
 }
 
 TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
@@ -262,8 +269,11 @@ TEST_F(CollectorTest, OtherRefusalIsReportedOnceAndTheNextRequestGoesOut) {
     client.Request("NOSUCHTABLE 0");
     EXPECT_EQ(client.answer, nullptr);
     EXPECT_EQ(client.errors, (std::vector<int>{3}));
+    EXPECT_NE(win::GlobalFindAtom("NOSUCHTABLE 0"), 0);
     const auto rows = ReadRows(client, grail::kConferenceList, grail::ConferenceRow::kSize);
     ASSERT_TRUE(rows.has_value());
+    // The atom of the request that got no answer went with the next request.
+    EXPECT_EQ(win::GlobalFindAtom("NOSUCHTABLE 0"), 0);
     EXPECT_EQ(rows->size(), 3u);
     EXPECT_EQ(client.errors, (std::vector<int>{3}));
 }
@@ -394,7 +404,8 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     ASSERT_NE(client.answer, nullptr);
     EXPECT_EQ(grail::HeldRecord(client).Int32(grail::LibraryRecord::kConferenceId), 3);
     EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kName, 61), "Archive");
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kPath, 256), "C:\\VURUD\\ARCHIVE");
+    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kPath, 256),
+              "C:\\VURUD\\ARCHIVE");
     client.ReleaseAnswer();
 
     grail::FormatItem(item, sizeof item, grail::kConferenceName, 3);
@@ -421,12 +432,14 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     EXPECT_EQ(late.Int16(grail::FileRow::kDownloads), 300);
     EXPECT_EQ(grail::CaseName(late.Text(grail::FileRow::kUploaderSecond, 21)), "Van Der Berg");
     EXPECT_TRUE(grail::DescriptionMissing(late.Text(grail::FileRow::kDescription, 61).c_str()));
-    const grail::StampDate december = grail::DecodeTimeStamp(late.UInt32(grail::FileRow::kUploaded));
+    const grail::StampDate december =
+        grail::DecodeTimeStamp(late.UInt32(grail::FileRow::kUploaded));
     EXPECT_EQ(december.year, 1996u);
     EXPECT_EQ(december.month, 12);
     EXPECT_EQ(december.day, 30);
     const grail::Record february = AsRecord((*rows)[2]);
-    EXPECT_FALSE(grail::DescriptionMissing(february.Text(grail::FileRow::kDescription, 61).c_str()));
+    EXPECT_FALSE(
+        grail::DescriptionMissing(february.Text(grail::FileRow::kDescription, 61).c_str()));
     EXPECT_EQ(february.Text(grail::FileRow::kUploaderFirst, 21), "Dova");
     EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).month, 2);
     EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).day, 14);
@@ -435,7 +448,8 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     client.Request(item);
     ASSERT_NE(client.answer, nullptr);
     EXPECT_EQ(client.AnswerSize(), grail::UserRow::kSize);
-    EXPECT_EQ(grail::CaseName(grail::HeldRecord(client).Text(grail::UserRow::kSecond, 21)), "O'neil");
+    EXPECT_EQ(grail::CaseName(grail::HeldRecord(client).Text(grail::UserRow::kSecond, 21)),
+              "O'neil");
     client.ReleaseAnswer();
 
     rows = ReadRows(client, grail::kMailUsers, grail::MailLinkRow::kSize);
@@ -476,6 +490,52 @@ TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
     client.ReleaseAnswer();
 
     EXPECT_TRUE(client.errors.empty());
+}
+
+// A peer that is not Grail: its answers are read no further than their
+// blocks, and what is no frame ends the wait like the end of the conversation.
+TEST_F(CollectorTest, PeerThatLiesOrBabblesIsReadNoFurtherThanItsBlocks) {
+    using win::dde::Frame;
+    using win::dde::FrameKind;
+    kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
+        if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+        if (frame.kind != FrameKind::Request) return;
+        if (frame.item == grail::kUserList) {
+            // A count of two billion rows over a block of one row and a bit.
+            std::string part("\x00\x94\x35\x77", 4);
+            part += std::string("\x05\0\0\0Huge", 8) + std::string(38, '\0') + "tail";
+            write(kivtest::DataFrame(frame.item, 0, part));
+        } else if (frame.item == "CONFERENCE 1 ID==1") {
+            // A record of three bytes where forty-six are read.
+            write(kivtest::DataFrame(frame.item, 0, "Abc"));
+        } else {
+            static const char kJunk[] = "\x10\0\0\0 this is not a frame at all";
+            write(std::string(kJunk, sizeof kJunk - 1));
+        }
+    });
+    CollectorClient client;
+    client.Open();
+    ASSERT_NE(client.serverWindow, 0);
+
+    std::vector<int32_t> ids;
+    ASSERT_TRUE(grail::ReadRowList(client, grail::kUserList, grail::UserRow::kSize,
+                                   [&](const grail::Record& row) { ids.push_back(row.Int32(0)); }));
+    EXPECT_EQ(ids, (std::vector<int32_t>{5}));
+
+    client.Request("CONFERENCE 1 ID==1");
+    ASSERT_NE(client.answer, nullptr);
+    EXPECT_EQ(client.AnswerSize(), 3u);
+    const grail::Record record = grail::HeldRecord(client);
+    EXPECT_EQ(record.Text(0, 61), "Abc");
+    EXPECT_EQ(record.Int32(grail::UserRow::kId), 0) << "four bytes are not there";
+    EXPECT_EQ(record.Text(grail::UserRow::kFirst, 21), "");
+    client.ReleaseAnswer();
+    EXPECT_TRUE(client.errors.empty());
+
+    client.Request(grail::kConferenceList);
+    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_EQ(client.serverWindow, 0);
+    EXPECT_EQ(client.errors.size(), 1u);
 }
 
 // The real dialog, as the user sees it while Grail is slow.

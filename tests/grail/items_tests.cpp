@@ -1,8 +1,8 @@
-#include "grail/items.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "grail/items.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST(Items, FormatWithSigned32BitIds) {
 // Record sizes follow from the column widths: the offsets of a record's last
 // column plus its width.
 TEST(Items, RecordSizesFollowFromWidths) {
-    EXPECT_EQ(grail::ConferenceRow::kName + grail::kConferenceNameWidth, grail::ConferenceRow::kSize);
+    EXPECT_EQ(grail::ConferenceRow::kName + grail::kConferenceNameWidth,
+              grail::ConferenceRow::kSize);
     EXPECT_EQ(grail::SubjectRow::kName + grail::kSubjectNameWidth, grail::SubjectRow::kSize);
     EXPECT_EQ(grail::LibraryRow::kPath + grail::kPathWidth, grail::LibraryRow::kSize);
     EXPECT_EQ(grail::FileRow::kDescription + grail::kDescriptionWidth, grail::FileRow::kSize);

@@ -19,7 +19,7 @@
 namespace kivtest {
 
 class GrailServerProcess {
-public:
+  public:
     GrailServerProcess() = default;
     ~GrailServerProcess() { Stop(); }
 
@@ -86,7 +86,7 @@ public:
     qint64 Pid() const { return process_.processId(); }
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     static int CountLinesIn(const std::string& text, const std::string& start) {
         int count = 0;
         size_t pos = 0;

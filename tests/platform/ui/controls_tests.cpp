@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/text.h"
 #include "test_dialog.h"
 
 using namespace kivui;
@@ -171,6 +172,11 @@ TEST_F(ControlsTest, LowerCaseAndPasswordEdits) {
     EXPECT_EQ(path->GetText(), "c:\\vurud\\\xE5");
     path->SetText("D:\\KIV");
     EXPECT_EQ(path->GetText(), "d:\\kiv");
+    // Case changes stay in the code page: \x8A (S with caron) has its small
+    // letter \x9A there; the micro sign keeps its place.
+    path->SetText("\x8A\xB5\xDF");
+    EXPECT_EQ(path->GetText(), "\x9A\xB5\xDF");
+    EXPECT_EQ(FromQt(ToUpper1252(ToQt("\x9A\xB5\xDF\xFF"))), "\x8A\xB5\xDF\x9F");
     TEdit* password = dialog->Edit(kPasswordEdit);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(password, "Secret");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <qtestspontaneevent.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTest>
@@ -223,6 +225,12 @@ TEST_F(DialogTest, DisabledWindowTakesNoClicks) {
     EnableWindow(&dialog);
     QTest::mouseClick(dialog.Button(kFindButton), Qt::LeftButton);
     EXPECT_EQ(clicks, 0);  // still disabled once
+    // Nor can the user close it from its title bar.
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&dialog, &close);  // as the window system delivers it
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(dialog.isVisible());
     EnableWindow(&dialog);
     QTest::mouseClick(dialog.Button(kFindButton), Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
