@@ -317,7 +317,7 @@ int RunBatch(int argc, char** argv) {
         Complain("No response from Grail. Make sure that Grail is running and try again.");
         return 1;
     }
-    client.Password(settings::Read(settings::collector::kGrailPass).c_str());
+    client.Password(GrailPassSetting().c_str());
     const int status = Collect(client, *request);
     client.EndConversation();
     return status;

@@ -54,7 +54,7 @@ void KIVWnd::SetupWindow() {
         kivui::PostQuitMessage(1);
         return;
     }
-    Password(settings::Read(settings::collector::kGrailPass).c_str());
+    Password(GrailPassSetting().c_str());
     PostCommand(CM_MAINDIALOG);
 }
 
