@@ -17,4 +17,10 @@ inline constexpr int kChooserFileSize = 256;
 // exist yet is accepted: the dialog names a file to be written.
 void ChooseOutputFile(kivui::TDialog& dialog);
 
+// Reads the output path of edit field 102 into the buffer. A path that the
+// chooser made longer than the buffer holds would, cut, name another file:
+// then a message, and false.
+bool ReadOutputPath(kivui::TDialog& dialog, char* buffer, int size);
+inline constexpr char kPathTooLong[] = "The name of the output file is too long.";
+
 }  // namespace collect

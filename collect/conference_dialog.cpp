@@ -33,7 +33,7 @@ void ConferenceDialog::Collect() {
     if (collecting_) return;
     const collect::Busy busy(collecting_);
     char path[collect::kConferencePathSize];
-    GetDlgItemText(collect::kOutputEditId, path, sizeof path);
+    if (!collect::ReadOutputPath(*this, path, sizeof path)) return;
     collect::WorkingWindow progress(this);
     collect::OutputFile file;
     switch (collection_.Collect(client_, ListBox(collect::kListId)->GetSelIndexes(), path, progress,

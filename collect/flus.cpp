@@ -87,7 +87,7 @@ void flus::SelectWritable() {
 
 void flus::HandBack() {
     char path[collect::kFileListPathSize];
-    GetDlgItemText(collect::kOutputEditId, path, sizeof path);
+    if (!collect::ReadOutputPath(*this, path, sizeof path)) return;
     if (path[0] == '\0') {
         win::MessageBox(nullptr, "Please enter filename for output.", nullptr,
                         win::MB_TASKMODAL | win::MB_ICONINFORMATION);

@@ -1,6 +1,7 @@
 // The three collections against grail-server, without windows: what they
 // ask Grail for, in which order, and the files they write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -135,6 +136,15 @@ TEST_F(ConferenceTest, OutputThatCannotBeMadeIsReported) {
     }
     EXPECT_NE(kivtest::ReadText(work / "sub" / "out.kvt").find("Conference: Files"),
               std::string::npos);
+    // A file the user may not write stays as it is (root may write any).
+    if (::geteuid() != 0) {
+        kivtest::WriteText(work / "locked.kvt", "locked\n");
+        std::filesystem::permissions(work / "locked.kvt", std::filesystem::perms::owner_read);
+        collect::OutputFile file;
+        EXPECT_EQ(collection.Collect(client, {1}, "locked.kvt", quiet, file),
+                  CollectResult::CannotCreate);
+        EXPECT_EQ(kivtest::ReadText(work / "locked.kvt"), "locked\n");
+    }
 }
 
 // ---- File lists -----------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/chooser.h"
 #include "collect/flus.h"
 #include "collect/kivwnd.h"
 #include "collect/resources.h"
@@ -262,6 +263,13 @@ TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
                   [&](TDialog& dialog) {
                       // No name: nothing happens.
                       dialog.SendCommand(kivui::IDOK);
+                      EXPECT_TRUE(boxes.Calls().empty());
+                      // The chooser can set a path longer than the dialog takes.
+                      dialog.SetDlgItemText(collect::kOutputEditId,
+                                            (work / std::string(260, 'a')).string().c_str());
+                      dialog.SendCommand(kivui::IDOK);
+                      EXPECT_EQ(BoxTexts(), Lines{collect::kPathTooLong});
+                      boxes.Clear();
                       EXPECT_NE(dialog.CloseCode(), kivui::IDOK);
                       EXPECT_TRUE(boxes.Calls().empty());
                       dialog.SetDlgItemText(collect::kOutputEditId, "missing\\empty.kvt");
@@ -283,13 +291,13 @@ TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
 }
 
 TEST_F(CollectorTest, OkWhileCollectingStartsNoSecondJob) {
-    ASSERT_TRUE(StartServer({"--delay-ms", "30"}));
+    ASSERT_TRUE(StartServer({"--delay-ms", "15"}));
     RunCollector({[&](TDialog& main) { Click(main, 103); },
                   [&](TDialog& dialog) {
                       dialog.ListBox(collect::kListId)->SetSel(1, true);
                       dialog.SetDlgItemText(collect::kOutputEditId, "files.kvt");
                       // The user presses OK again while the first OK waits.
-                      QTimer::singleShot(40, [&dialog] { Click(dialog, kivui::IDOK); });
+                      QTimer::singleShot(20, [&dialog] { Click(dialog, kivui::IDOK); });
                       dialog.SendCommand(kivui::IDOK);
                       EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
                   }});
@@ -366,8 +374,23 @@ TEST_F(CollectorTest, FileListNeedsAnOutputName) {
 }
 
 TEST_F(CollectorTest, MailFromOneUserAfterTheDialogsChecks) {
-    ASSERT_TRUE(StartServer());
-    RunCollector({[&](TDialog& main) { Click(main, 147); },
+    ASSERT_TRUE(StartServer({"--delay-ms", "20"}));
+    bool gauge = false;
+    RunCollector({[&](TDialog& main) {
+                      Click(main, 147);
+                      // The progress window of the set-up, with its gauge.
+                      QTimer::singleShot(30, [&] {
+                          for (QWidget* top : QApplication::topLevelWidgets()) {
+                              auto* working = dynamic_cast<TDialog*>(top);
+                              if (working && working->ResourceName() == "WORKING" &&
+                                  working->isVisible() && working->Gauge(collect::kGaugeId)) {
+                                  gauge = true;
+                                  working->grab().save(QString::fromStdString(
+                                      Screenshot("collect_working_gauge.png")));
+                              }
+                          }
+                      });
+                  },
                   [&](TDialog& dialog) {
                       EXPECT_EQ(dialog.windowTitle(), "Private mail");
                       EXPECT_EQ(Entries(dialog),
@@ -387,6 +410,7 @@ TEST_F(CollectorTest, MailFromOneUserAfterTheDialogsChecks) {
                       dialog.SendCommand(kivui::IDOK);
                       EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
                   }});
+    EXPECT_TRUE(gauge);
     EXPECT_EQ(BoxTexts(),
               (Lines{"Please enter filename for output.", "Please select a user.",
                      "Can't create outputfile for mailcollection (missing/mail.kvt)."}));
