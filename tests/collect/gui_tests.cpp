@@ -31,7 +31,7 @@ constexpr char kNoGrail[] =
     "No response from Grail\nMake sure that Grail is running and try again.";
 constexpr char kBusy[] = "I\xB4m already working on something";
 
-class CollectorTest : public CollectTest {
+class KivcollTest : public CollectTest {
   protected:
     void SetUp() override {
         CollectTest::SetUp();
@@ -107,7 +107,7 @@ class CollectorTest : public CollectTest {
     std::vector<std::string> runs;
 };
 
-TEST_F(CollectorTest, WithoutGrailOnlyTheMessageThenTheEnd) {
+TEST_F(KivcollTest, WithoutGrailOnlyTheMessageThenTheEnd) {
     EXPECT_EQ(RunCollector({}), 1);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, kNoGrail);
@@ -116,7 +116,7 @@ TEST_F(CollectorTest, WithoutGrailOnlyTheMessageThenTheEnd) {
     EXPECT_TRUE(runs.empty()) << "no main dialog";
 }
 
-TEST_F(CollectorTest, MainDialogOpensAndClosingItEndsTheProgram) {
+TEST_F(KivcollTest, MainDialogOpensAndClosingItEndsTheProgram) {
     ASSERT_TRUE(StartServer());
     const int code = RunCollector({[&](TDialog& main) {
         EXPECT_EQ(main.ResourceName(), "MW");
@@ -139,7 +139,7 @@ TEST_F(CollectorTest, MainDialogOpensAndClosingItEndsTheProgram) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-TEST_F(CollectorTest, MenuStartsTheHostProgramsAndTheAboutBox) {
+TEST_F(KivcollTest, MenuStartsTheHostProgramsAndTheAboutBox) {
     ASSERT_TRUE(StartServer());
     WriteIni("[KIV]\nGrailPass=secret\n");
     InstallRecorder(windir / "drive_c/VURUD/dodoze");
@@ -158,7 +158,7 @@ TEST_F(CollectorTest, MenuStartsTheHostProgramsAndTheAboutBox) {
     EXPECT_EQ(boxes.Calls()[0].caption, "Kiv Collect");
 }
 
-TEST_F(CollectorTest, GrailPasswordIsPresentedAndAWrongOneReported) {
+TEST_F(KivcollTest, GrailPasswordIsPresentedAndAWrongOneReported) {
     ASSERT_TRUE(StartServer({"--password", "right"}));
     struct Case {
         const char* password;
@@ -187,7 +187,7 @@ TEST_F(CollectorTest, GrailPasswordIsPresentedAndAWrongOneReported) {
     EXPECT_EQ(server.Output(0).find("right"), std::string::npos) << "the password is not logged";
 }
 
-TEST_F(CollectorTest, SecondCollectionWhileOneWaitsIsRefused) {
+TEST_F(KivcollTest, SecondCollectionWhileOneWaitsIsRefused) {
     ASSERT_TRUE(StartServer({"--delay-ms", "100"}));
     std::string progressText;
     RunCollector(
@@ -220,7 +220,7 @@ TEST_F(CollectorTest, SecondCollectionWhileOneWaitsIsRefused) {
     EXPECT_EQ(runs, (Lines{"MW", "COLLCONF"})) << "no file-list dialog";
 }
 
-TEST_F(CollectorTest, ConferenceCollectionWritesTheFileAndOpensIt) {
+TEST_F(KivcollTest, ConferenceCollectionWritesTheFileAndOpensIt) {
     ASSERT_TRUE(StartServer());
     const std::string path = (work / "conferences.kvt").string();
     kivui::FileDialogAnswer chooser(path);
@@ -257,7 +257,7 @@ TEST_F(CollectorTest, ConferenceCollectionWritesTheFileAndOpensIt) {
     EXPECT_TRUE(boxes.Calls().empty());
 }
 
-TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
+TEST_F(KivcollTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
     ASSERT_TRUE(StartServer());
     RunCollector({[&](TDialog& main) { Click(main, 103); },
                   [&](TDialog& dialog) {
@@ -290,7 +290,7 @@ TEST_F(CollectorTest, ConferenceDialogStaysOpenUntilTheFileIsWritten) {
     EXPECT_EQ(app, nullptr);
 }
 
-TEST_F(CollectorTest, OkWhileCollectingStartsNoSecondJob) {
+TEST_F(KivcollTest, OkWhileCollectingStartsNoSecondJob) {
     ASSERT_TRUE(StartServer({"--delay-ms", "15"}));
     RunCollector({[&](TDialog& main) { Click(main, 103); },
                   [&](TDialog& dialog) {
@@ -306,7 +306,7 @@ TEST_F(CollectorTest, OkWhileCollectingStartsNoSecondJob) {
               Batch({"--collect", "conferences", "--ids", "3"}, "batch.kvt"));
 }
 
-TEST_F(CollectorTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
+TEST_F(KivcollTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
     ASSERT_TRUE(StartServer());
     RunCollector(
         {[&](TDialog& main) { Click(main, 118); },
@@ -359,7 +359,7 @@ TEST_F(CollectorTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
     EXPECT_EQ(app, nullptr);
 }
 
-TEST_F(CollectorTest, FileListNeedsAnOutputName) {
+TEST_F(KivcollTest, FileListNeedsAnOutputName) {
     ASSERT_TRUE(StartServer());
     RunCollector({[&](TDialog& main) { Click(main, 118); },
                   [&](TDialog& dialog) {
@@ -373,7 +373,7 @@ TEST_F(CollectorTest, FileListNeedsAnOutputName) {
     EXPECT_FALSE(Recorded("viewer"));
 }
 
-TEST_F(CollectorTest, MailFromOneUserAfterTheDialogsChecks) {
+TEST_F(KivcollTest, MailFromOneUserAfterTheDialogsChecks) {
     ASSERT_TRUE(StartServer({"--delay-ms", "20"}));
     bool gauge = false;
     RunCollector({[&](TDialog& main) {
