@@ -55,14 +55,15 @@ TEST_F(ConferenceTest, ConferencesWithoutSubjectsAreNotListed) {
     std::vector<std::string> conferences;
     for (const auto& conference : collection.Conferences())
         conferences.push_back(conference.Text());
-    EXPECT_EQ(conferences,
-              (std::vector<std::string>{"0001 Main board", "0003 Files", "0004 Chains"}));
-    EXPECT_EQ(collection.VisibleCount(), 3u);
+    EXPECT_EQ(conferences, (std::vector<std::string>{"0001 Main board", "0003 Files", "0004 Chains",
+                                                     "12345 Big numbers"}));
+    EXPECT_EQ(collection.VisibleCount(), 4u);
     EXPECT_EQ(collection.IndexOf(2), -1);
     std::vector<std::string> subjects;
     for (const auto& subject : collection.Subjects()) subjects.push_back(subject.Text());
-    EXPECT_EQ(subjects, (std::vector<std::string>{"0001 0001 Welcome", "0002 0001 Rules",
-                                                  "0006 0003 Uploads", "0007 0004 Broken chain"}));
+    EXPECT_EQ(subjects,
+              (std::vector<std::string>{"0001 0001 Welcome", "0002 0001 Rules", "0006 0003 Uploads",
+                                        "0007 0004 Broken chain", "23456 12345 Five digits"}));
     EXPECT_TRUE(client.errors.empty());
 }
 
@@ -95,6 +96,12 @@ TEST_F(ConferenceTest, MessagesFollowTheirChain) {
     EXPECT_LT(one, three);
     EXPECT_LT(three, four);
     EXPECT_LT(four, two);
+}
+
+TEST_F(ConferenceTest, IdsOfFiveDigitsKeepTheirNames) {
+    EXPECT_EQ(Conferences(client, quiet, {12345}),
+              Line('=') + "Conference: Big numbers\n" + Line('-') + "Subject: Five digits\n" +
+                  "From:\t Kilo User [kilo]\nTo:\t Myria User [myria]\nbig ids\n\n");
 }
 
 TEST_F(ConferenceTest, SelectionOrderIsKeptAndNothingSelectedWritesNothing) {
@@ -356,7 +363,8 @@ TEST_F(FileListTest, LibrariesAndUsersOfTheDialog) {
     ASSERT_TRUE(collect::ReadUserList(client, users));
     EXPECT_EQ(users, (std::vector<std::string>{
                          "-005 Board Robot", "0001 \xD6sten Lind\xE9n", "0002 Divu-Lena \xC5kesson",
-                         "0003 Piet Van Der Berg", "0006 \xC6sa H\xF8jgaard", "0012 Dova Daru"}));
+                         "0003 Piet Van Der Berg", "0006 \xC6sa H\xF8jgaard", "0012 Dova Daru",
+                         "1000 Kilo User", "10000 Myria User"}));
     EXPECT_EQ(collect::LeadingNumber("0012 Dova Daru"), 12);
 }
 
@@ -373,10 +381,11 @@ std::string Mail(TestClient& client, int32_t user, collect::MailMode mode) {
 TEST_F(MailTest, UsersAreThoseWhoSentOrReceivedMail) {
     collect::MailCollection mail;
     ASSERT_TRUE(mail.FillUsers(client, quiet));
-    // 3 only ever sent mail; -5 is left out.
+    // 3 only ever sent mail; -5 is left out; 1000 is there beside 10000.
     EXPECT_EQ(mail.Users(),
               (std::vector<std::string>{"0002 Divu-Lena \xC5kesson", "0001 \xD6sten Lind\xE9n",
-                                        "0012 Dova Daru", "0003 Piet Van Der Berg"}));
+                                        "0012 Dova Daru", "0003 Piet Van Der Berg",
+                                        "10000 Myria User", "1000 Kilo User"}));
 }
 
 TEST_F(MailTest, ModesTakeTheMailToOrFromTheUser) {

@@ -166,7 +166,7 @@ TEST_F(KivcollTest, GrailPasswordIsPresentedAndAWrongOneReported) {
         size_t conferences;
     };
     const Case cases[] = {
-        {"right", {}, 3},
+        {"right", {}, 4},
         // Once for the password, once for the first request.
         {"wrong", {"Bad password specified for Grail", "Bad password specified for Grail"}, 0},
     };
@@ -210,7 +210,7 @@ TEST_F(KivcollTest, SecondCollectionWhileOneWaitsIsRefused) {
          },
          [&](TDialog& conferences) {
              EXPECT_EQ(app->Client()->busy, 1);
-             EXPECT_EQ(Entries(conferences).size(), 3u);
+             EXPECT_EQ(Entries(conferences).size(), 4u);
              conferences.SendCommand(kivui::IDCANCEL);
          }});
     EXPECT_EQ(progressText, "Getting conferencedata from grail...");
@@ -224,22 +224,22 @@ TEST_F(KivcollTest, ConferenceCollectionWritesTheFileAndOpensIt) {
     ASSERT_TRUE(StartServer());
     const std::string path = (work / "conferences.kvt").string();
     kivui::FileDialogAnswer chooser(path);
-    RunCollector({[&](TDialog& main) { Click(main, 103); },
-                  [&](TDialog& dialog) {
-                      EXPECT_EQ(dialog.windowTitle(), "Collect conferences");
-                      EXPECT_EQ(Entries(dialog), (Lines{"Main board", "Files", "Chains"}));
-                      kivui::TListBox* list = dialog.ListBox(collect::kListId);
-                      EXPECT_EQ(list->GetItemData(1), 3);
-                      EXPECT_TRUE(list->IsMultipleSel());
-                      list->SetSel(0, true);
-                      list->SetSel(1, true);
-                      Click(dialog, collect::kChooseFileId);
-                      EXPECT_EQ(dialog.Edit(collect::kOutputEditId)->GetText(), path);
-                      dialog.grab().save(
-                          QString::fromStdString(Screenshot("collect_conferences.png")));
-                      dialog.SendCommand(kivui::IDOK);
-                      EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
-                  }});
+    RunCollector(
+        {[&](TDialog& main) { Click(main, 103); },
+         [&](TDialog& dialog) {
+             EXPECT_EQ(dialog.windowTitle(), "Collect conferences");
+             EXPECT_EQ(Entries(dialog), (Lines{"Main board", "Files", "Chains", "Big numbers"}));
+             kivui::TListBox* list = dialog.ListBox(collect::kListId);
+             EXPECT_EQ(list->GetItemData(1), 3);
+             EXPECT_TRUE(list->IsMultipleSel());
+             list->SetSel(0, true);
+             list->SetSel(1, true);
+             Click(dialog, collect::kChooseFileId);
+             EXPECT_EQ(dialog.Edit(collect::kOutputEditId)->GetText(), path);
+             dialog.grab().save(QString::fromStdString(Screenshot("collect_conferences.png")));
+             dialog.SendCommand(kivui::IDOK);
+             EXPECT_EQ(dialog.CloseCode(), kivui::IDOK);
+         }});
     ASSERT_EQ(chooser.Calls().size(), 1u);
     const kivui::FileDialogCall& call = chooser.Calls()[0];
     EXPECT_TRUE(call.save);
@@ -336,8 +336,8 @@ TEST_F(KivcollTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
          [&](TDialog& users) {
              EXPECT_EQ(users.windowTitle(), "Select user");
              const Lines entries = Entries(users);
-             ASSERT_EQ(entries.size(), 6u);
-             EXPECT_EQ(entries.back(), "0012 Dova Daru");
+             ASSERT_EQ(entries.size(), 8u);
+             EXPECT_EQ(entries[5], "0012 Dova Daru");
              kivui::TListBox* list = users.ListBox(collect::kListId);
              EXPECT_EQ(list->GetSelIndex(), 0);
              list->SetSelIndex(list->FindString("0012"));
@@ -395,7 +395,8 @@ TEST_F(KivcollTest, MailFromOneUserAfterTheDialogsChecks) {
                       EXPECT_EQ(dialog.windowTitle(), "Private mail");
                       EXPECT_EQ(Entries(dialog),
                                 (Lines{"0001 \xD6sten Lind\xE9n", "0002 Divu-Lena \xC5kesson",
-                                       "0003 Piet Van Der Berg", "0012 Dova Daru"}));
+                                       "0003 Piet Van Der Berg", "0012 Dova Daru", "1000 Kilo User",
+                                       "10000 Myria User"}));
                       EXPECT_EQ(dialog.IsDlgButtonChecked(104), kivui::BF_CHECKED);
                       dialog.SendCommand(kivui::IDOK);
                       dialog.SetDlgItemText(collect::kOutputEditId, "missing/mail.kvt");

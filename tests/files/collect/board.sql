@@ -7,20 +7,24 @@ INSERT INTO users (id, first_name, middle_name, last_name, alias, city) VALUES
   (3, 'piet', '', 'van der berg', 'dutch', 'Utrecht'),
   (6, 'ÆSA', '', 'HØJGAARD', 'aesa', 'Tórshavn'),
   (12, 'Dova', '', 'Daru', 'dova', 'Oulu'),
-  (-5, 'Board', '', 'Robot', 'robot', '');
+  (-5, 'Board', '', 'Robot', 'robot', ''),
+  (1000, 'Kilo', '', 'User', 'kilo', ''),
+  (10000, 'Myria', '', 'User', 'myria', '');
 
 -- Conference 2 has no subjects and is never offered.
 INSERT INTO conferences (id, name) VALUES
   (1, 'Main board'),
   (2, 'No subjects here'),
   (3, 'Files'),
-  (4, 'Chains');
+  (4, 'Chains'),
+  (12345, 'Big numbers');
 
 INSERT INTO subjects (id, conference_id, name) VALUES
   (1, 1, 'Welcome'),
   (2, 1, 'Rules'),
   (6, 3, 'Uploads'),
-  (7, 4, 'Broken chain');
+  (7, 4, 'Broken chain'),
+  (23456, 12345, 'Five digits');
 
 -- Welcome: the chain 7 (next 9), 8 (next -1), 9 (next 8) is written 7, 9, 8.
 -- Uploads: one subject with two messages, to all and from an unknown sender.
@@ -35,7 +39,8 @@ INSERT INTO messages (id, subject_id, written, next_id, to_id, from_id, title, b
   (20, 7, 600, 22, -2, 1, 'One', 'one'),
   (21, 7, 700, -1, -2, 1, 'Two', 'two'),
   (22, 7, 800, 20, -2, 1, 'Three', 'three'),
-  (23, 7, 900, -1, -2, 1, 'Four', 'four');
+  (23, 7, 900, -1, -2, 1, 'Four', 'four'),
+  (30000, 23456, 1000, -1, 10000, 1000, 'Big', 'big ids');
 
 -- Archive is empty.
 INSERT INTO libraries (id, conference_id, writable, name, path) VALUES
@@ -52,9 +57,11 @@ INSERT INTO files (id, library_id, downloads, uploader_id, uploaded, size, name,
   (6, 3, 3, 12, grail_stamp(1996, 2, 11), 300, 'FEB11.ZIP', 'Too late'),
   (7, 3, 4, 1, grail_stamp(1996, 1, 25), 400, 'ABCDEFGHIJKLMNOP.ZIP', 'A long name');
 
--- User 3 only ever sent mail; -5 is no user of the list.
+-- User 3 only ever sent mail; -5 is no user of the list; 1000 is not
+-- 10000, although "10000" begins with "1000".
 INSERT INTO mail (id, to_id, from_id, sent, received, subject, body) VALUES
   (1, 2, 1, grail_stamp(1996, 3, 12, 10, 0), grail_stamp(1996, 3, 13, 8, 0), 'Meeting', 'Friday?'),
   (2, 1, 12, grail_stamp(1997, 1, 2), grail_stamp(1997, 1, 3), 'Files', 'Thanks.' || char(10)),
   (3, 1, 3, grail_stamp(1996, 4, 1), grail_stamp(1996, 4, 2), 'Hello', 'Hi there'),
-  (4, -5, 2, grail_stamp(1996, 5, 1), grail_stamp(1996, 5, 1), 'Robot', 'beep');
+  (4, -5, 2, grail_stamp(1996, 5, 1), grail_stamp(1996, 5, 1), 'Robot', 'beep'),
+  (5, 10000, 1000, grail_stamp(1996, 6, 1), grail_stamp(1996, 6, 2), 'Big', 'big');
