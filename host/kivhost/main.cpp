@@ -264,6 +264,6 @@ int main(int argc, char** argv) {
     }
 
     if (options->command == "screen") return RunPlugin("KIVPRO.DLL", *options);
-    // "text" will run KIVPROTP.DLL the same way; "preview" opens a window.
+    if (options->command == "text") return RunPlugin("KIVPROTP.DLL", *options);
     return Error(options->command + ": not yet available");
 }
