@@ -1,14 +1,17 @@
-// The row texts of the lists: which field of an entry line each list macro shows.
+// The sources and row texts of the lists: where each list's entries are and which
+// field of an entry line each list macro shows.
 // Apart from the statistics readers this needs nothing of the screen plug-in, so
 // the text plug-in can read its list entries the same way.
-#include "screengen/lists.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "screengen/lists.h"
 
 namespace {
 
 constexpr const char* kOnlineText = "ONLINE";
+
+constexpr EntryLayout kUserListRowLayout = {0, ',', 6, false, kUserListLineSize};
 
 // The field of an entry line that a selector shows: the selectors are those the
 // macro table passes for each list macro. 0: no field (an empty row).
@@ -48,6 +51,26 @@ void CopyText(const char* from, char* text, std::size_t size) {
 }
 
 }  // namespace
+
+ListSource SourceOf(ListKind list) {
+    switch (list) {
+        case ListKind::kTodayCallers:
+            return {kTagTodaysCallers, kTodaysCallersLayout};
+        case ListKind::kTopCallers:
+            return {kTagTopCallers, kTopCallersLayout};
+        case ListKind::kTopDownload:
+            return {kTagTopDl, kTopTransferLayout};
+        case ListKind::kTopUpload:
+            return {kTagTopUl, kTopTransferLayout};
+        case ListKind::kTopFiles:
+            return {kTagTopFiles, kTopFilesLayout};
+        case ListKind::kTopUploadFiles:
+            return {kTagTopUploadFiles, kTopFilesLayout};
+        case ListKind::kUserList:
+            break;
+    }
+    return {nullptr, kUserListRowLayout};
+}
 
 void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text,
                  std::size_t size) {

@@ -11,17 +11,6 @@
 
 namespace {
 
-// A user line read for the user list: the five fields of the file's layout and a
-// sixth, the state that USERLIST.STATE shows (empty when the line has none).
-constexpr EntryLayout kUserListRowLayout = {0, ',', 6, false, kUserListLineSize};
-
-// Where the entries of a ranked list come from.
-struct RankedSource {
-    const char* tag;
-    const EntryLayout& layout;
-    ZeroPage zeroPage;
-};
-
 // Writes the rows of one template text record: every row copies bytes 1 to 14 of
 // the template; the first keeps its whole rectangle, and every later one is exactly
 // one line high, directly below the one before.
@@ -46,18 +35,21 @@ class RowWriter {
     Rect rect;
 };
 
-void WriteRankedList(ListKind list, const RankedSource& source, int16_t& page,
-                     const uint8_t* record, win::HFILE output, int16_t selector) {
+void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record, win::HFILE output,
+                     int16_t selector) {
     // A box lower than one line, or a line height of 0: no rows, and the page
     // counter stays as it was.
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 
+    const ListSource source = SourceOf(list);
     StatsFile file(kStatsFileName);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count) return;  // no file, or no section: no rows
 
-    const ListWindow window = RankedListWindow(*count, rowsPerPage, page, source.zeroPage);
+    // Page 0 is the last page of today's callers and the first of a top list.
+    const ZeroPage zeroPage = list == ListKind::kTodayCallers ? ZeroPage::kLast : ZeroPage::kFirst;
+    const ListWindow window = RankedListWindow(*count, rowsPerPage, page, zeroPage);
 
     // Never more entry lines than the header's count are read, whatever the 16-bit
     // window gave, so the lines after the section never turn into rows.
@@ -120,40 +112,33 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
 
 void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
                            int16_t selector) {
-    WriteRankedList(ListKind::kTodayCallers,
-                    {kTagTodaysCallers, kTodaysCallersLayout, ZeroPage::kLast},
-                    instance.todayCallersPage, record, output, selector);
+    WriteRankedList(ListKind::kTodayCallers, instance.todayCallersPage, record, output, selector);
 }
 
 void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
                          int16_t selector) {
-    WriteRankedList(ListKind::kTopCallers, {kTagTopCallers, kTopCallersLayout, ZeroPage::kFirst},
-                    instance.topCallersPage, record, output, selector);
+    WriteRankedList(ListKind::kTopCallers, instance.topCallersPage, record, output, selector);
 }
 
 void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
                           int16_t selector) {
-    WriteRankedList(ListKind::kTopDownload, {kTagTopDl, kTopTransferLayout, ZeroPage::kFirst},
-                    instance.topDownloadPage, record, output, selector);
+    WriteRankedList(ListKind::kTopDownload, instance.topDownloadPage, record, output, selector);
 }
 
 void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
                         int16_t selector) {
-    WriteRankedList(ListKind::kTopUpload, {kTagTopUl, kTopTransferLayout, ZeroPage::kFirst},
-                    instance.topUploadPage, record, output, selector);
+    WriteRankedList(ListKind::kTopUpload, instance.topUploadPage, record, output, selector);
 }
 
 void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
                        int16_t selector) {
-    WriteRankedList(ListKind::kTopFiles, {kTagTopFiles, kTopFilesLayout, ZeroPage::kFirst},
-                    instance.topFilesPage, record, output, selector);
+    WriteRankedList(ListKind::kTopFiles, instance.topFilesPage, record, output, selector);
 }
 
 void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
                              int16_t selector) {
-    WriteRankedList(ListKind::kTopUploadFiles,
-                    {kTagTopUploadFiles, kTopFilesLayout, ZeroPage::kFirst},
-                    instance.topUploadFilesPage, record, output, selector);
+    WriteRankedList(ListKind::kTopUploadFiles, instance.topUploadFilesPage, record, output,
+                    selector);
 }
 
 void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector) {
@@ -173,7 +158,7 @@ void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, i
     char text[kStatsLineSize];
     // The next R users, stopping early at the end of the file.
     for (int i = 0; i < rowsPerPage; ++i) {
-        if (!file.ReadEntry(kUserListRowLayout, entry)) break;
+        if (!file.ReadEntry(SourceOf(ListKind::kUserList).layout, entry)) break;
         ListRowText(ListKind::kUserList, selector, entry, text, sizeof text);
         writer.Write(text);
     }

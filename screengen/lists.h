@@ -27,6 +27,16 @@ enum class ListKind : uint8_t {
     kUserList,
 };
 
+// Where the entries of a list come from: a section of KIVPROIO.KVB, or for the user
+// list the lines of KIVPROUL.KVB after the first, and how one entry line is split.
+// The user list reads a sixth comma field, the state that USERLIST.STATE shows
+// (empty when the line has none).
+struct ListSource {
+    const char* tag;  // nullptr for the user list
+    const EntryLayout& layout;
+};
+ListSource SourceOf(ListKind list);
+
 // Rows per page of a template text record (count byte first): (bottom - top)
 // divided by the line height as unsigned 16-bit division. A line height of 0 gives
 // 0, and a box lower than one line gives 0: no rows.
@@ -52,7 +62,7 @@ ListWindow RankedListWindow(int16_t count, int16_t rowsPerPage, int16_t& page, Z
 // arithmetic; `rowsPerPage` must not be 0.
 int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page);
 
-// The row text of field `selector` of an entry (the selectors the macro table gives
-// each list macro), cut to size - 1 characters. Trailing blanks and tabs are removed
-// except in the user list, whose fields are shown untouched.
+// The row text of field `selector` of an entry read with SourceOf(list).layout (the selectors the
+// macro table gives each list macro), cut to size - 1 characters. Trailing blanks and tabs are
+// removed except in the user list, whose fields are shown untouched.
 void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text, std::size_t size);
