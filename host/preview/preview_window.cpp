@@ -19,6 +19,9 @@
 
 namespace {
 
+constexpr int kLogWidth = 360;
+constexpr int kFrame = 24;  // room for the scroll area's frame around the screen
+
 // Message box styles as the plug-ins pass them: the icon bits.
 constexpr uint16_t kIconMask = 0xF0;
 constexpr uint16_t kIconHand = 0x10;
@@ -72,8 +75,11 @@ PreviewWindow::PreviewWindow(PreviewSession& session, QWidget* parent)
     auto* splitter = new QSplitter;
     splitter->addWidget(screenSide);
     splitter->addWidget(log_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    // The whole screen and a log column beside it.
+    screenSide->setMinimumWidth(kivrender::kScreenWidth + kFrame);
+    splitter->setSizes({kivrender::kScreenWidth + kFrame, kLogWidth});
     setCentralWidget(splitter);
 
     auto* reload = new QAction(QStringLiteral("Reload"), this);
@@ -86,7 +92,7 @@ PreviewWindow::PreviewWindow(PreviewSession& session, QWidget* parent)
     addAction(reload);
 
     statusBar();
-    resize(kivrender::kScreenWidth + 420, kivrender::kScreenHeight + 120);
+    resize(kivrender::kScreenWidth + kFrame + kLogWidth, kivrender::kScreenHeight + 140);
 }
 
 void PreviewWindow::Open(const std::string& parameters) {
@@ -136,6 +142,7 @@ void PreviewWindow::ShowPage() {
                                    .arg(screenButton.action));
         }
         layout->insertWidget(position++, button);
+        button->show();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QSaveFile>
-
 #include <cstdio>
 #include <cstdlib>
 

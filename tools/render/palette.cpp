@@ -2,7 +2,6 @@
 #include "tools/render/palette.h"
 
 #include <QImage>
-
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -13,9 +12,8 @@ namespace kivrender {
 namespace {
 
 constexpr std::array<QRgb, kPaletteSize> kPalette = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
-    0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
-    0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
 };
 
 using Bitmap = std::array<uint8_t, 8>;  // one byte a row, bit 7 the leftmost pixel

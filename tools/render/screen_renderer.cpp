@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -268,8 +267,8 @@ int LayOutButtons(std::vector<ScreenButton>& buttons, int width) {
     return y + kButtonHeight + kBarPadding;
 }
 
-void PaintButtonBar(QPainter& painter, const std::vector<ScreenButton>& buttons, int top,
-                    int width, int height) {
+void PaintButtonBar(QPainter& painter, const std::vector<ScreenButton>& buttons, int top, int width,
+                    int height) {
     painter.fillRect(QRect(0, top, width, height), PaletteColour(kBarColour));
     painter.setFont(ButtonFont());
     for (const ScreenButton& button : buttons) {
@@ -404,7 +403,8 @@ RenderResult RenderScreen(std::string_view screen, const RenderOptions& options)
         result.image = canvas;
         return result;
     }
-    result.image = QImage(canvas.width(), (options.height + barHeight) * scale, QImage::Format_RGB32);
+    result.image =
+        QImage(canvas.width(), (options.height + barHeight) * scale, QImage::Format_RGB32);
     QPainter painter(&result.image);
     painter.drawImage(0, 0, canvas);
     painter.scale(scale, scale);

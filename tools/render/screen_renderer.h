@@ -32,7 +32,6 @@
 
 #include <QImage>
 #include <QRect>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,8 +46,8 @@ inline constexpr int kScreenHeight = 480;
 struct RenderOptions {
     int width = kScreenWidth;  // the screen in host units
     int height = kScreenHeight;
-    int scale = 1;             // image pixels per host unit
-    bool buttonBar = true;     // draw the buttons under the screen
+    int scale = 1;          // image pixels per host unit
+    bool buttonBar = true;  // draw the buttons under the screen
 };
 
 struct ScreenButton {
@@ -63,10 +62,10 @@ struct ScreenButton {
 struct RenderResult {
     QImage image;
     std::vector<ScreenButton> buttons;
-    std::string displayLibrary;  // from the display-library record
-    std::string title;           // its parameter
-    int drawn = 0;               // records drawn or taken in
-    int skipped = 0;             // records skipped
+    std::string displayLibrary;       // from the display-library record
+    std::string title;                // its parameter
+    int drawn = 0;                    // records drawn or taken in
+    int skipped = 0;                  // records skipped
     std::map<int, int> skippedTypes;  // type -> how many were skipped
     bool truncated = false;           // the last record runs past the end of the file
     bool empty = false;               // not even the leading byte
