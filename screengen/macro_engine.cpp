@@ -82,7 +82,7 @@ int16_t* SwitchSetting(KivPro& instance, MacroId id) {
 // What the shared value and name-table tokens read of the instance: its
 // tables and page counters as they stand, the Nordic case mapping and the
 // statistics files under their capital names.
-MacroSource SourceOf(KivPro& instance) {
+MacroSource MacroSourceOf(KivPro& instance) {
     return {instance.HostHandle(), instance.monthShort,  instance.monthLong,
             instance.hourLabel,    instance.weekdayName, instance.todayCallersPage,
             instance.userListPage, LowerInPlace,         UpperInPlace,
@@ -176,7 +176,7 @@ class ScreenActions : public MacroActions {
         switch (macro.family) {
             case MacroFamily::kValue: {
                 ValueBuffer value = "";
-                if (MacroValue(SourceOf(instance_), id, value) == ValueResult::kStopRecord)
+                if (MacroValue(MacroSourceOf(instance_), id, value) == ValueResult::kStopRecord)
                     return ScanStep::kStop;
                 Append(value, std::strlen(value));
                 break;
@@ -194,7 +194,7 @@ class ScreenActions : public MacroActions {
                     *on = std::strncmp(argument, "ON", 2) == 0 ? 1 : 0;
                 break;
             case MacroFamily::kNameTable:
-                ReplaceNameTable(SourceOf(instance_), id, argument);
+                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
                 break;
             case MacroFamily::kDefineBar:
                 instance_.captureShape = 1;

@@ -7,39 +7,18 @@
 #include <cstring>
 
 #include "plugin/alchemw.h"
+#include "plugin/host_text.h"
 #include "plugin/plugin_module.h"
 #include "textproc/driver.h"
 
 namespace {
 
-constexpr uint16_t kExclamationStyle = 0x30;
 constexpr int kReportSize = 300;
 
 // The template is read and others may read and write it; the output is
 // created (or truncated), and others may not write it.
 constexpr uint16_t kTemplateStyle = win::OF_READ | win::OF_SHARE_DENY_NONE;
 constexpr uint16_t kOutputStyle = win::OF_CREATE | win::OF_WRITE | win::OF_SHARE_DENY_WRITE;
-
-// The host's colour codes: a highlight colour and back.
-constexpr const char* kLogHighlight =
-    "\x7f"
-    "C!";
-constexpr const char* kLogNormal =
-    "\x7f"
-    "C ";
-
-// Copies the next white-space separated word, cut to size - 1 characters.
-// Returns the position after it.
-const char* NextWord(const char* text, char* word, size_t size) {
-    while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
-    size_t length = 0;
-    while (*text != '\0' && !std::isspace(static_cast<unsigned char>(*text))) {
-        if (length + 1 < size) word[length++] = *text;
-        ++text;
-    }
-    word[length] = '\0';
-    return text;
-}
 
 // The full path of a bare name in the host's screen place. A name the host
 // cannot resolve keeps its own text, so the log still names it.
@@ -118,11 +97,18 @@ bool KivProTP::ProcessTemplate(const TemplateFiles& files) {
     }
 
     inProcess[nestingDepth++] = &files;
-    ProcessWords(*this, input, output);
+    // Out of memory while a word grows must not leave the plug-in through the
+    // host's call; the template then counts as not processed.
+    bool processed = true;
+    try {
+        ProcessWords(*this, input, output);
+    } catch (...) {
+        processed = false;
+    }
     --nestingDepth;
     win::_lclose(input);
     win::_lclose(output);
-    return true;
+    return processed;
 }
 
 void KivProTP::LogCannotOpen(const char* templatePath) {

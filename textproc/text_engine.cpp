@@ -21,7 +21,10 @@
 
 namespace {
 
-MacroSource SourceOf(KivProTP& instance) {
+// The instance's name tables as they stand, no page counters (the page
+// tokens give nothing here), the ANSI case mapping and the lower-case names
+// of the statistics files.
+MacroSource MacroSourceOf(KivProTP& instance) {
     return {instance.HostHandle(),
             instance.monthShort,
             instance.monthLong,
@@ -50,25 +53,19 @@ bool YieldsNothing(MacroId id) {
     }
 }
 
-// The section and entry layout of each top list.
-struct TopList {
-    ListKind list;
-    const char* tag;
-    const EntryLayout& layout;
-};
-
-std::optional<TopList> TopListOf(MacroFamily family) {
+// The top list of a list family.
+std::optional<ListKind> TopListOf(MacroFamily family) {
     switch (family) {
         case MacroFamily::kTopCallersList:
-            return TopList{ListKind::kTopCallers, kTagTopCallers, kTopCallersLayout};
+            return ListKind::kTopCallers;
         case MacroFamily::kTopDownloadList:
-            return TopList{ListKind::kTopDownload, kTagTopDl, kTopTransferLayout};
+            return ListKind::kTopDownload;
         case MacroFamily::kTopUploadList:
-            return TopList{ListKind::kTopUpload, kTagTopUl, kTopTransferLayout};
+            return ListKind::kTopUpload;
         case MacroFamily::kTopFilesList:
-            return TopList{ListKind::kTopFiles, kTagTopFiles, kTopFilesLayout};
+            return ListKind::kTopFiles;
         case MacroFamily::kTopUploadFilesList:
-            return TopList{ListKind::kTopUploadFiles, kTagTopUploadFiles, kTopFilesLayout};
+            return ListKind::kTopUploadFiles;
         default:
             return std::nullopt;
     }
@@ -77,16 +74,17 @@ std::optional<TopList> TopListOf(MacroFamily family) {
 // The field of entry n of a top list: entry min(n, N) of the N in its
 // section, entry 1 for n of 0 or below. Nothing when the file or the section
 // is missing, the section is empty, or its entry lines end early.
-void AppendListEntry(const TopList& top, int16_t selector, int32_t n, std::string& text) {
+void AppendListEntry(ListKind list, int16_t selector, int32_t n, std::string& text) {
+    const ListSource source = SourceOf(list);
     StatsFile file(kStatsFileNameLower);
-    const std::optional<int16_t> count = file.FindCountedSection(top.tag);
+    const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count || *count <= 0) return;
     const int32_t entry = std::clamp<int32_t>(n, 1, *count);
     if (file.SkipLines(entry - 1) != entry - 1) return;
     Entry fields;
-    if (!file.ReadEntry(top.layout, fields)) return;
+    if (!file.ReadEntry(source.layout, fields)) return;
     char row[kStatsLineSize];
-    ListRowText(top.list, selector, fields, row, sizeof row);
+    ListRowText(list, selector, fields, row, sizeof row);
     text += row;
 }
 
@@ -114,7 +112,7 @@ class TextActions : public MacroActions {
                 // A missing new-users section leaves the value empty, and the
                 // word goes on.
                 ValueBuffer value = "";
-                MacroValue(SourceOf(instance_), id, value);
+                MacroValue(MacroSourceOf(instance_), id, value);
                 text_ += value;
                 break;
             }
@@ -125,7 +123,7 @@ class TextActions : public MacroActions {
                 break;
             }
             case MacroFamily::kNameTable:
-                ReplaceNameTable(SourceOf(instance_), id, argument);
+                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
                 break;
             case MacroFamily::kTopCallersList:
             case MacroFamily::kTopDownloadList:
