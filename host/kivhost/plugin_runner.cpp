@@ -44,6 +44,19 @@ void OnTextCommand(void* context, uint32_t, const char* command, const char* fil
     EventsOf(context).TextCommand(command, fileName);
 }
 
+// Installs the run's callbacks and takes them back when the run ends, so
+// the host library never keeps a pointer into a finished run.
+class CallbacksScope {
+  public:
+    explicit CallbacksScope(const AlHostCallbacks& callbacks) { AlHostSetCallbacks(&callbacks); }
+    ~CallbacksScope() {
+        AlHostCallbacks none{};
+        AlHostSetCallbacks(&none);
+    }
+    CallbacksScope(const CallbacksScope&) = delete;
+    CallbacksScope& operator=(const CallbacksScope&) = delete;
+};
+
 class Library {
   public:
     ~Library() {
@@ -149,7 +162,7 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     callbacks.showScreen = OnShowScreen;
     callbacks.screenFlag = OnScreenFlag;
     callbacks.runTextCommand = OnTextCommand;
-    AlHostSetCallbacks(&callbacks);
+    const CallbacksScope scope(callbacks);
 
     Library plugin;
     if (!plugin.Load(windowsName, outcome.error)) return outcome;
@@ -172,9 +185,6 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     }
     destroy(kPluginHandle);
     AlHostReleaseHandle(kPluginHandle);
-    // The host library keeps no pointer into this frame after the run.
-    AlHostCallbacks none{};
-    AlHostSetCallbacks(&none);
     outcome.ran = shown;
     return outcome;
 }

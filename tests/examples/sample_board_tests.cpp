@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "testing/screen_board.h"
@@ -44,6 +45,9 @@ const SampleScreen kScreens[] = {
     {"USAGE-nordic", "USAGE.SCR", "board-windows-nordic", "Kiv Pro 1.0 USAGE.SCR"},
 };
 
+// Test names and failure messages name the screen by its picture.
+void PrintTo(const SampleScreen& screen, std::ostream* out) { *out << screen.golden; }
+
 // A copy of the built sample board, its Windows directory and the day of
 // its statistics.
 class BoardCopy : public kivtest::TempWindirTest {
@@ -74,7 +78,7 @@ class BoardCopy : public kivtest::TempWindirTest {
     std::optional<kivtest::ScopedEnv> now;
 };
 
-class SampleBoard : public BoardCopy, public ::testing::WithParamInterface<SampleScreen> {
+class SampleScreens : public BoardCopy, public ::testing::WithParamInterface<SampleScreen> {
   protected:
     void SetUp() override {
         BoardCopy::SetUp();
@@ -96,7 +100,7 @@ int DifferentPixels(const QImage& a, const QImage& b) {
     return different;
 }
 
-TEST_P(SampleBoard, ScreenLooksAsItsGoldenPicture) {
+TEST_P(SampleScreens, ScreenLooksAsItsGoldenPicture) {
     const SampleScreen& screen = GetParam();
     kivtest::ProgramRun run = Host("screen", screen.parameters);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -133,7 +137,7 @@ TEST_P(SampleBoard, ScreenLooksAsItsGoldenPicture) {
                       << "; what was drawn is in <build>/tests/board-actual";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SampleBoard, ::testing::ValuesIn(kScreens),
+INSTANTIATE_TEST_SUITE_P(Board, SampleScreens, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<SampleScreen>& info) {
                              std::string name = info.param.golden;
                              for (char& c : name) {
