@@ -1,9 +1,35 @@
 #include "screengen/ratio.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "plugin/alchemw.h"
 #include "screengen/macro_values.h"
+
+namespace {
+
+// snprintf(text, size, "%d" followed by `suffix`) without stdio's cost: the
+// ratio figures of a text template are formatted by the thousand.
+void PrintFigure(char* text, std::size_t size, long number, const char* suffix) {
+    if (size == 0) return;
+    char figure[32];
+    char* end = std::to_chars(figure, figure + sizeof figure - 8, number).ptr;
+    while (*suffix != '\0') *end++ = *suffix++;
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(end - figure), size - 1);
+    std::memcpy(text, figure, length);
+    text[length] = '\0';
+}
+
+void CopyFigure(char* text, std::size_t size, const char* figure) {
+    if (size == 0) return;
+    const std::size_t length = strnlen(figure, size - 1);
+    std::memcpy(text, figure, length);
+    text[length] = '\0';
+}
+
+}  // namespace
 
 int RatioPercent(int64_t up, int64_t down, RatioShare share) {
     if (up + down == 0) up = down = 100;
@@ -14,23 +40,23 @@ int RatioPercent(int64_t up, int64_t down, RatioShare share) {
 
 void FormatByteRatio(char* text, std::size_t size, int32_t up, int32_t down) {
     if (up == 0 || down == 0) {
-        std::snprintf(text, size, "n/a");
+        CopyFigure(text, size, "n/a");
         return;
     }
     // 64 bits: the most negative count divided by -1 does not overflow.
     auto quotient = static_cast<int16_t>(static_cast<int64_t>(down) / up);
     if (quotient == 0) quotient = 1;
-    std::snprintf(text, size, "%d:1", quotient);
+    PrintFigure(text, size, quotient, ":1");
 }
 
 void FormatFileRatio(char* text, std::size_t size, uint16_t up, uint16_t down) {
     if (up == 0 || down == 0) {
-        std::snprintf(text, size, "n/a");
+        CopyFigure(text, size, "n/a");
         return;
     }
     auto quotient = static_cast<uint16_t>(down / up);
     if (quotient == 0) quotient = 1;
-    std::snprintf(text, size, "%u:1", static_cast<unsigned>(quotient));
+    PrintFigure(text, size, quotient, ":1");
 }
 
 void UserRatioFigure(uint32_t host, MacroId id, ValueBuffer& value) {
@@ -40,17 +66,19 @@ void UserRatioFigure(uint32_t host, MacroId id, ValueBuffer& value) {
     switch (id) {
         case MacroId::kUserUlbytepercent:
         case MacroId::kUserDlbytepercent:
-            std::snprintf(value, sizeof value, "%d",
-                          RatioPercent(UserUploadBytes(host), UserDownloadBytes(host),
-                                       id == MacroId::kUserUlbytepercent ? RatioShare::Upload
-                                                                         : RatioShare::Download));
+            PrintFigure(value, sizeof value,
+                        RatioPercent(UserUploadBytes(host), UserDownloadBytes(host),
+                                     id == MacroId::kUserUlbytepercent ? RatioShare::Upload
+                                                                       : RatioShare::Download),
+                        "");
             break;
         case MacroId::kUserUlfilepercent:
         case MacroId::kUserDlfilepercent:
-            std::snprintf(value, sizeof value, "%d",
-                          RatioPercent(upFiles, downFiles,
-                                       id == MacroId::kUserUlfilepercent ? RatioShare::Upload
-                                                                         : RatioShare::Download));
+            PrintFigure(value, sizeof value,
+                        RatioPercent(upFiles, downFiles,
+                                     id == MacroId::kUserUlfilepercent ? RatioShare::Upload
+                                                                       : RatioShare::Download),
+                        "");
             break;
         case MacroId::kUserByteratio:
             FormatByteRatio(value, sizeof value, UserUploadBytes(host), UserDownloadBytes(host));

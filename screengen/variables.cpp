@@ -4,8 +4,8 @@
 // Each value is formatted into the engine's 300-byte buffer, which starts
 // empty; an empty buffer appends nothing. Nothing is cached: every token asks
 // the host, the clock or the files again.
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -24,19 +24,26 @@ constexpr int kMinutesPerHour = 60;
 constexpr int kMinutesPerDay = 24 * kMinutesPerHour;
 constexpr int kYearBase = 1900;  // TODAY.YY counts from it: 96 in 1996, 103 in 2003
 
+// Values are copied and numbers printed without stdio: a text template may
+// hold tens of thousands of value macros, and the formatting would cost more
+// than all the rest. The results are those of "%s", "%d", "%ld" and "%u".
 void CopyValue(ValueBuffer& value, const char* text) {
-    std::snprintf(value, sizeof value, "%s", text != nullptr ? text : "");
+    if (text == nullptr) text = "";
+    const size_t length = strnlen(text, sizeof value - 1);
+    std::memmove(value, text, length);
+    value[length] = '\0';
+}
+
+void PrintNumber(ValueBuffer& value, long number) {
+    const std::to_chars_result printed = std::to_chars(value, value + sizeof value - 1, number);
+    *printed.ptr = '\0';
 }
 
 // "%d": a signed 16-bit number.
-void PrintShort(ValueBuffer& value, int16_t number) {
-    std::snprintf(value, sizeof value, "%d", static_cast<int>(number));
-}
+void PrintShort(ValueBuffer& value, int16_t number) { PrintNumber(value, number); }
 
 // "%ld": a signed 32-bit number.
-void PrintLong(ValueBuffer& value, int32_t number) {
-    std::snprintf(value, sizeof value, "%ld", static_cast<long>(number));
-}
+void PrintLong(ValueBuffer& value, int32_t number) { PrintNumber(value, number); }
 
 // The caller's texts that the host copies into a buffer. An empty one
 // becomes one blank.
@@ -327,12 +334,10 @@ ValueResult MacroValue(const MacroSource& source, MacroId id, ValueBuffer& value
         // The host gives the file counts as unsigned 16-bit counts, so a
         // count above 32767 shows as itself, not as a negative number.
         case MacroId::kUserDlfiles:
-            std::snprintf(value, sizeof value, "%u",
-                          static_cast<unsigned>(static_cast<uint16_t>(UserDownloadFiles(handle))));
+            PrintNumber(value, static_cast<uint16_t>(UserDownloadFiles(handle)));
             break;
         case MacroId::kUserUlfiles:
-            std::snprintf(value, sizeof value, "%u",
-                          static_cast<unsigned>(static_cast<uint16_t>(UserUploadFiles(handle))));
+            PrintNumber(value, static_cast<uint16_t>(UserUploadFiles(handle)));
             break;
         case MacroId::kUserDlbytes:
             PrintLong(value, UserDownloadBytes(handle));
