@@ -1,6 +1,7 @@
 // Reading words, applying the case mode and writing the output.
 #include "textproc/driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,6 +30,27 @@ class TemplateReader {
         const int c = Peek();
         if (c >= 0) ++next_;
         return c;
+    }
+
+    // Copies bytes up to the next blank, which is consumed, or `room` bytes,
+    // whichever comes first, from the buffer as it stands (refilled when it
+    // is empty). Returns the bytes copied; `blank` says whether a blank ended
+    // them, `ended` whether the template has nothing more.
+    size_t TakeWordPart(char* out, size_t room, bool& blank, bool& ended) {
+        blank = false;
+        ended = next_ == size_ && !Fill();
+        if (ended) return 0;
+        const size_t span = std::min<size_t>(room, size_ - next_);
+        const uint8_t* start = buffer_ + next_;
+        const auto* found = static_cast<const uint8_t*>(std::memchr(start, ' ', span));
+        const size_t taken = found != nullptr ? static_cast<size_t>(found - start) : span;
+        std::memcpy(out, start, taken);
+        next_ += static_cast<uint32_t>(taken);
+        if (found != nullptr) {
+            ++next_;
+            blank = true;
+        }
+        return taken;
     }
 
   private:
@@ -82,17 +104,19 @@ struct Word {
 // The text up to the next blank, which is consumed, or the next 254
 // characters of a longer word. A blank right behind a full piece ends the
 // word too, so every blank of the template stays one blank of the output.
-Word ReadWord(TemplateReader& reader) {
-    Word word{};
-    int length = 0;
+void ReadWord(TemplateReader& reader, Word& word) {
+    // Not cleared: the text is terminated where the word ends.
+    word.last = false;
+    size_t length = 0;
     while (true) {
-        const int c = reader.Get();
-        if (c < 0) {
+        bool blank = false;
+        bool ended = false;
+        length += reader.TakeWordPart(word.text + length, kMaxWordLength - length, blank, ended);
+        if (ended) {
             word.last = true;
             break;
         }
-        if (c == ' ') break;
-        word.text[length++] = static_cast<char>(c);
+        if (blank) break;
         if (length == kMaxWordLength) {
             const int next = reader.Peek();
             if (next == ' ') reader.Get();
@@ -101,7 +125,6 @@ Word ReadWord(TemplateReader& reader) {
         }
     }
     word.text[length] = '\0';
-    return word;
 }
 
 void ApplyCaseMode(int16_t caseMode, std::string& text) {
@@ -117,7 +140,7 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     std::string expanded;
     Word word;
     do {
-        word = ReadWord(reader);
+        ReadWord(reader, word);
         expanded.clear();
         ExpandWord(instance, word.text, expanded);
         // After the expansion: a case macro in this word changes this word too.

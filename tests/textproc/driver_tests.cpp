@@ -80,6 +80,30 @@ TEST_F(TextDriver, WordsAreSplitAtBlanksOnly) {
     for (const Case& c : cases) EXPECT_EQ(Process(c.text), c.output) << c.text;
 }
 
+TEST_F(TextDriver, WordsAcrossTheReadersBlocksComeOutWhole) {
+    // Far more than the driver reads at once, with words of every length up to
+    // several pieces, so that words and blanks lie across the reads.
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i) {
+        const int length = i % 7 == 0 ? 600 : (i * 37) % 260;
+        for (int k = 0; k < length; ++k) text += static_cast<char>('a' + (i + k) % 26);
+        text += ' ';
+    }
+    // What the rules give: each blank ends a word, each word comes out in
+    // pieces of at most 254 characters with a blank after each piece.
+    std::string expected;
+    size_t start = 0;
+    while (true) {
+        const size_t blank = text.find(' ', start);
+        const std::string word = text.substr(start, blank - start);
+        if (word.empty()) expected += ' ';
+        for (size_t at = 0; at < word.size(); at += 254) expected += word.substr(at, 254) + ' ';
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
+    EXPECT_TRUE(Process(text) == expected);
+}
+
 TEST_F(TextDriver, CaseMacrosHoldForTheRestOfTheTemplate) {
     struct Case {
         std::string text;
