@@ -11,7 +11,6 @@
 // files are read anew for every macro, and nothing may be cached), and writes a file of the
 // generated screen's size, all with plain read and write. The floor knows in
 // advance how far each read goes, and looks at every byte it reads once.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,9 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "host/alchemw/alchemw_host.h"
-#include "platform/module.h"
-#include "plugin/plug_exports.h"
+#include "bench/hosted_plugin.h"
 
 namespace {
 
@@ -37,7 +34,6 @@ constexpr int kListEntries = 1000;
 constexpr int kUsers = 5000;
 constexpr int kTemplateRecords = 200;
 constexpr int kUserListPage = 40;
-constexpr uint32_t kHandle = 1;
 constexpr int kFileNumber = 7;
 
 constexpr uint8_t kLineType = 1;
@@ -331,69 +327,6 @@ Board MakeBoard(const std::filesystem::path& dir) {
     return board;
 }
 
-// ---- The plug-in, hosted in-process -------------------------------------------
-
-struct HostedPlugin {
-    void* library = nullptr;
-    PlugTypeProc type = nullptr;
-    PlugProcessProc process = nullptr;
-    PlugDestroyProc destroy = nullptr;
-    int shown = 0;
-};
-
-void OnShowScreen(void* context, uint32_t, const char*) {
-    ++static_cast<HostedPlugin*>(context)->shown;
-}
-
-bool LoadPlugin(HostedPlugin& plugin, std::string& error) {
-    const auto path = win::FindModule("KIVPRO.DLL");
-    if (!path) {
-        error = "cannot find KIVPRO.DLL";
-        return false;
-    }
-    plugin.library = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (plugin.library == nullptr) {
-        error = dlerror();
-        return false;
-    }
-    if (auto libMain = reinterpret_cast<LibMainProc>(dlsym(plugin.library, "LIBMAIN")))
-        libMain(plugin.library, 0, 0, "");
-    plugin.type = reinterpret_cast<PlugTypeProc>(dlsym(plugin.library, "PLUGTYPE"));
-    plugin.process = reinterpret_cast<PlugProcessProc>(dlsym(plugin.library, "PLUGPROCESS"));
-    plugin.destroy = reinterpret_cast<PlugDestroyProc>(dlsym(plugin.library, "PLUGDESTROY"));
-    if (!plugin.type || !plugin.process || !plugin.destroy) {
-        error = "KIVPRO.DLL lacks an entry point";
-        return false;
-    }
-    AlHostCallbacks callbacks{};
-    callbacks.context = &plugin;
-    callbacks.showScreen = OnShowScreen;
-    AlHostSetCallbacks(&callbacks);
-
-    AlHostCaller caller;
-    AlHostDefaultCaller(&caller);
-    caller.fileNumber = kFileNumber;
-    caller.userUploadBytes = 1234567;
-    caller.userDownloadBytes = 7654321;
-    caller.userCalls = 77;
-    std::snprintf(caller.userCity, sizeof caller.userCity, "Trondheim");
-    std::snprintf(caller.userHandle, sizeof caller.userHandle, "annie");
-    std::snprintf(caller.bbsName, sizeof caller.bbsName, "The Bench Board");
-    AlHostSetCaller(&caller);
-    return true;
-}
-
-// One screen as the host asks for it: PLUGTYPE, PLUGPROCESS and PLUGDESTROY.
-int16_t GenerateOne(HostedPlugin& plugin) {
-    AlHostSetParameters(kHandle, kParameters);
-    char typeBuffer[kTypeBufferSize] = "";
-    plugin.type(kHandle, typeBuffer);
-    const int16_t result = plugin.process(kHandle);
-    plugin.destroy(kHandle);
-    AlHostReleaseHandle(kHandle);
-    return result;
-}
-
 // ---- The floor ------------------------------------------------------------------
 
 constexpr size_t kReadChunk = 64 * 1024;
@@ -434,7 +367,7 @@ void FloorScreen(const Board& board, const std::string& generated) {
 struct Setup {
     kivbench::TempDir root{"kivbench-screen"};
     Board board;
-    HostedPlugin plugin;
+    kivbench::HostedPlugin plugin;
     std::string generated;  // the generated screen, for the floor's write
     std::string error;
 
@@ -451,8 +384,8 @@ struct Setup {
         ::setenv("KIV_NOW", "2026-12-15 14:30", 1);
         std::filesystem::current_path(dir);
         board = MakeBoard(dir);
-        if (!LoadPlugin(plugin, error)) return;
-        if (GenerateOne(plugin) != 2 || plugin.shown != 1) {
+        if (!plugin.Load("KIVPRO.DLL", kFileNumber, error)) return;
+        if (plugin.Run(kParameters) != 2 || plugin.handedOver != 1) {
             error = "the plug-in did not generate the screen";
             return;
         }
@@ -472,9 +405,9 @@ void ScreenGeneration(benchmark::State& state) {
         return;
     }
     kivbench::CpuTimes times(state);
-    for (auto _ : state) benchmark::DoNotOptimize(GenerateOne(setup.plugin));
+    for (auto _ : state) benchmark::DoNotOptimize(setup.plugin.Run(kParameters));
     times.Stop();
-    static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { GenerateOne(setup.plugin); });
+    static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { setup.plugin.Run(kParameters); });
     state.counters["peak_kb"] = static_cast<double>(peak);
     state.counters["screen_bytes"] = static_cast<double>(setup.generated.size());
     state.counters["file_reads"] = static_cast<double>(setup.board.reads.size());
