@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,14 +157,105 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
     return ReadResult::Ok;
 }
 
-ProfileText Load(const char* fileName) {
+// The version of a file or directory: a change to it, or a replacement,
+// changes one of these.
+bool SameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// True when the last change lies far enough back that a later change cannot
+// carry the same time stamps (file times advance in coarse steps).
+bool Settled(const struct stat& info) {
+    constexpr long kMarginNs = 100 * 1000 * 1000;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec& changed =
+        info.st_ctim.tv_sec > info.st_mtim.tv_sec || (info.st_ctim.tv_sec == info.st_mtim.tv_sec &&
+                                                      info.st_ctim.tv_nsec > info.st_mtim.tv_nsec)
+            ? info.st_ctim
+            : info.st_mtim;
+    const long long age = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1000000000LL +
+                          (now.tv_nsec - changed.tv_nsec);
+    return age > kMarginNs;
+}
+
+// Profile files are read at every look-up, so that a change made between two
+// is seen, and a collection formats dates by the ten thousand, each reading
+// win.ini twice. As Windows kept its profile files in memory, the text of a
+// profile file in the Windows directory is kept here with the versions of the
+// file and of the directory it was read from, and used again only while both
+// are unchanged (a missing file, while the directory is). Versions changed
+// just now are not trusted, as a change within the same clock step would not
+// show.
+struct CachedProfile {
+    struct stat directory {};
+    bool exists = false;
+    struct stat file {};
+    std::filesystem::path path;
+    std::shared_ptr<const ProfileText> text;
+};
+
+std::mutex cacheMutex;
+std::map<std::string, CachedProfile> cache;
+
+void ForgetCachedProfiles() {
+    std::lock_guard lock(cacheMutex);
+    cache.clear();
+}
+
+std::shared_ptr<const ProfileText> ReadProfile(const std::filesystem::path& path) {
     std::string data;
-    ReadWhole(ProfilePath(fileName), data);
-    return Split(data);
+    ReadWhole(path, data);
+    return std::make_shared<const ProfileText>(Split(data));
+}
+
+std::shared_ptr<const ProfileText> Load(const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') fileName = kWinIni;
+    if (LeavesDirectory(fileName)) return ReadProfile(ProfilePath(fileName));
+    const std::filesystem::path windowsDirectory = WindowsDirectory();
+    struct stat directory {};
+    if (::stat(windowsDirectory.c_str(), &directory) != 0) {
+        return ReadProfile(ProfilePath(fileName));
+    }
+    std::string key = windowsDirectory.native();
+    key += '\0';
+    key += fileName;
+
+    std::lock_guard lock(cacheMutex);
+    CachedProfile& entry = cache[key];
+    if (entry.text && SameVersion(entry.directory, directory)) {
+        struct stat file {};
+        if (!entry.exists) return entry.text;
+        if (::stat(entry.path.c_str(), &file) == 0 && SameVersion(entry.file, file)) {
+            return entry.text;
+        }
+    }
+    entry.text.reset();
+    const std::filesystem::path path = TranslatePath(fileName, windowsDirectory);
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    std::string data;
+    const ReadResult read = ReadWhole(path, data);
+    auto text = std::make_shared<const ProfileText>(Split(data));
+    struct stat after {};
+    const bool exists = ::stat(path.c_str(), &after) == 0;
+    // Kept only when nothing changed meanwhile and the versions have settled.
+    if (read != ReadResult::Failed && existed == exists && Settled(directory) &&
+        (!exists || (SameVersion(before, after) && Settled(after)))) {
+        entry.directory = directory;
+        entry.exists = exists;
+        entry.file = after;
+        entry.path = path;
+        entry.text = text;
+    }
+    return text;
 }
 
 std::optional<std::string> LookUp(const char* section, const char* key, const char* fileName) {
-    const ProfileText text = Load(fileName);
+    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
+    const ProfileText& text = *loaded;
     const size_t header = FindSection(text, section);
     if (header == text.lines.size()) return std::nullopt;
     const size_t end = SectionEnd(text, header);
@@ -233,7 +328,8 @@ mode_t ModeFor(const std::filesystem::path& path) {
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
-    const ProfileText text = Load(fileName);
+    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
+    const ProfileText& text = *loaded;
 
     if (section == nullptr) {
         std::vector<std::string> names;
@@ -332,7 +428,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                               std::string(Trim(key)) + "=" + value);
         }
     }
-    return ReplaceFileAtomically(path, Join(text), ModeFor(path));
+    const bool written = ReplaceFileAtomically(path, Join(text), ModeFor(path));
+    ForgetCachedProfiles();
+    return written;
 }
 
 uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -125,6 +128,38 @@ TEST_F(Profile, BareFileNameLivesInTheWindowsDirectoryWhateverItsCase) {
     ASSERT_TRUE(win::WritePrivateProfileString("KIV", "A", "new", "kiv.ini"));
     EXPECT_EQ(ReadText(windir / "KIV.INI"), "[KIV]\nA=new\n");
     EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+TEST_F(Profile, ChangesAreSeenByTheNextReadEvenWhenTheFileWasReadBefore) {
+    // A profile file read again while it and its directory are unchanged may be
+    // served from memory; every change of either must show at the next read.
+    // The pauses let the versions settle, as they have on a board.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+    WriteText(windir / "win.ini", "[intl]\nsDate=.\n");
+    settle();
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), ".");
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), ".");
+    // Rewritten in place with the same size.
+    {
+        std::ofstream out(windir / "win.ini", std::ios::binary | std::ios::in);
+        out.seekp(13);
+        out << '/';
+    }
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), "/");
+    settle();
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), "/");
+    std::filesystem::remove(windir / "win.ini");
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), "-");
+    settle();
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), "-");
+    // Created again, in another spelling.
+    WriteText(windir / "WIN.INI", "[intl]\nsDate=:\n");
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), ":");
+    // A write of our own is seen at once.
+    settle();
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), ":");
+    ASSERT_TRUE(win::WritePrivateProfileString("intl", "sDate", ",", "win.ini"));
+    EXPECT_EQ(Read("intl", "sDate", "-", 300, "win.ini"), ",");
 }
 
 TEST_F(Profile, WriteCreatesFileSectionAndKeyPrivately) {
