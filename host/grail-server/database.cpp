@@ -36,16 +36,22 @@ void StampFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
                          GrailStamp(values[0], values[1], values[2], values[3], values[4]));
 }
 
+// A kept statement in use: reset when the answer is done, so that it holds
+// no read of the database between two requests.
 class Statement {
   public:
-    Statement(sqlite3* db, const std::string& sql) {
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr);
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() {
+        if (statement_ == nullptr) return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return statement_; }
 
   private:
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
 };
 
 std::string RecordOf(sqlite3_stmt* row, const Item& item) {
@@ -88,7 +94,21 @@ uint32_t GrailStamp(int year, int month, int day, int hour, int minute) {
            static_cast<uint32_t>(days) * kMinutesPerDay + static_cast<uint32_t>(hour * 60 + minute);
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* Database::Prepared(const std::string& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    statements_.emplace(sql, statement);
+    return statement;
+}
 
 std::string Database::Open(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -111,7 +131,7 @@ bool Database::Empty() {
         // Table names come from our own list, never from a peer.
         const std::string from = table.from;
         const std::string sql = "SELECT 1 FROM " + from.substr(0, from.find(' ')) + " LIMIT 1";
-        Statement statement(db_, sql);
+        Statement statement(Prepared(sql));
         if (statement.get() && sqlite3_step(statement.get()) == SQLITE_ROW) return false;
     }
     return true;
@@ -153,7 +173,7 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
     sql += std::string(" FROM ") + item->table->from;
     if (item->key) sql += std::string(" WHERE ") + item->key->expression + " = ?1";
     sql += std::string(" ORDER BY ") + item->table->order;
-    Statement statement(db_, sql);
+    Statement statement(Prepared(sql));
     if (!statement.get()) {
         answer.refusal = kUnknownItem;
         return answer;

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace grail_server {
 
@@ -37,8 +39,13 @@ class Database {
 
   private:
     bool Empty();
+    // The prepared statement of `sql`, made once and kept: a collection asks
+    // tens of thousands of items of a few shapes, and preparing costs more
+    // than answering. Reset and unbound when handed out. Null on an error.
+    sqlite3_stmt* Prepared(const std::string& sql);
 
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 // Grail's time stamp of a date: minutes, with a year of 525949 minutes, day

@@ -174,6 +174,16 @@ CREATE TABLE IF NOT EXISTS mail (
   subject TEXT NOT NULL DEFAULT '',
   body TEXT NOT NULL DEFAULT ''
 );
+-- The conditions of the items other than ID: without these every such
+-- answer would scan its whole table, and a collection that asks once per
+-- subject or library would take the square of the board's size.
+CREATE INDEX IF NOT EXISTS subjects_by_conference ON subjects (conference_id);
+CREATE INDEX IF NOT EXISTS messages_by_subject ON messages (subject_id);
+CREATE INDEX IF NOT EXISTS messages_by_recipient ON messages (to_id);
+CREATE INDEX IF NOT EXISTS libraries_by_conference ON libraries (conference_id);
+CREATE INDEX IF NOT EXISTS files_by_library ON files (library_id);
+CREATE INDEX IF NOT EXISTS files_by_uploader ON files (uploader_id);
+CREATE INDEX IF NOT EXISTS mail_by_recipient ON mail (to_id);
 )sql";
 
 // DDE item names are atoms, and atoms are matched without regard to case: a
