@@ -30,6 +30,11 @@ std::map<std::string, double>& Goals() {
     return goals;
 }
 
+std::map<std::string, double>& ScalingGoals() {
+    static std::map<std::string, double> goals;
+    return goals;
+}
+
 // The peak resident set of a child that ran `work` (KiB).
 int64_t ChildPeakKb(const std::function<void()>& work) {
     std::fflush(nullptr);
@@ -45,9 +50,9 @@ int64_t ChildPeakKb(const std::function<void()>& work) {
     return usage.ru_maxrss;
 }
 
-// A "Name:   123 kB" line of /proc/self/status, in KiB.
-int64_t StatusKb(const char* name) {
-    std::ifstream status("/proc/self/status");
+// A "Name:   123 kB" line of a /proc status file, in KiB; -1 when missing.
+int64_t StatusKbOf(const std::string& path, const char* name) {
+    std::ifstream status(path);
     std::string line;
     const size_t length = std::strlen(name);
     while (std::getline(status, line)) {
@@ -55,6 +60,8 @@ int64_t StatusKb(const char* name) {
     }
     return -1;
 }
+
+int64_t StatusKb(const char* name) { return StatusKbOf("/proc/self/status", name); }
 
 struct Result {
     double seconds = 0;  // per iteration
@@ -123,6 +130,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                         FormatSeconds(ours.seconds).c_str(), floorText.c_str(), ratioText.c_str(),
                         goalText.c_str(), Counter(ours, "peak_kb").c_str(), floorPeak.c_str(),
                         missed ? "  MISSED" : "");
+        }
+    }
+
+    void PrintScaling() const {
+        bool header = false;
+        for (const auto& [name, goal] : ScalingGoals()) {
+            const auto once = results.find(name + "/1");
+            const auto twice = results.find(name + "/2");
+            if (once == results.end() || twice == results.end()) continue;
+            if (!header) {
+                std::printf("\n%-34s %12s %12s %8s %6s %12s %12s\n", "doubling the data", "time x1",
+                            "time x2", "ratio", "goal", "peak KiB x1", "peak KiB x2");
+                header = true;
+            }
+            const double ratio = twice->second.seconds / once->second.seconds;
+            std::printf("%-34s %12s %12s %8.2f %6.1f %12s %12s%s\n", name.c_str(),
+                        FormatSeconds(once->second.seconds).c_str(),
+                        FormatSeconds(twice->second.seconds).c_str(), ratio, goal,
+                        Counter(once->second, "peak_kb").c_str(),
+                        Counter(twice->second, "peak_kb").c_str(), ratio > goal ? "  MISSED" : "");
         }
     }
 
@@ -225,12 +252,25 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
     const int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return run;
+    // The peak is read from the running program: the resource usage of a
+    // child started this way also counts the resident set of the parent it
+    // was spawned from. The high-water mark only grows, so the last reading
+    // before the end is the program's peak.
+    const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
     int status = 0;
     struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    while (true) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) break;
+        if (done < 0) return run;
+        if (const int64_t peak = StatusKbOf(statusPath, "VmHWM:"); peak > run.peakKb)
+            run.peakKb = peak;
+        ::usleep(2000);
+    }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peakKb = usage.ru_maxrss;
+    run.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+    run.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
     return run;
 }
 
@@ -321,6 +361,10 @@ std::string BinProgram(const char* name) {
 
 void SetGoal(const std::string& name, double maximumRatio) { Goals()[name] = maximumRatio; }
 
+void SetScalingGoal(const std::string& name, double maximumRatio) {
+    ScalingGoals()[name] = maximumRatio;
+}
+
 void AddMinimum(benchmark::internal::Benchmark* benchmark) {
     benchmark->ComputeStatistics("min", [](const std::vector<double>& values) {
         return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
@@ -333,6 +377,7 @@ int Main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
+    reporter.PrintScaling();
     benchmark::Shutdown();
     return 0;
 }

@@ -55,7 +55,9 @@ class CpuTimes {
 struct ProgramRun {
     int exitCode = -1;
     double seconds = 0;
-    int64_t peakKb = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    int64_t peakKb = 0;  // the program's own peak resident set (VmHWM)
 };
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = {});
 
@@ -84,6 +86,10 @@ std::string BinProgram(const char* name);
 
 // The goal of the comparison of "name" with "name_Floor", shown in the summary.
 void SetGoal(const std::string& name, double maximumRatio);
+
+// The goal of doubling the data: "name/2" (twice the data of "name/1") takes at
+// most `maximumRatio` times as long; the summary also sets their peaks side by side.
+void SetScalingGoal(const std::string& name, double maximumRatio);
 
 // Adds the "min" statistic over repetitions, which the summary prefers: register
 // every benchmark with ->Apply(kivbench::AddMinimum).
