@@ -24,6 +24,7 @@
 #include "config/versions.h"
 #include "grail/items.h"
 #include "platform/atomic_file.h"
+#include "platform/profile.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
 #include "testing/fake_dde_peer.h"
@@ -182,6 +183,29 @@ TEST_F(Kvconfig, ValuesAreShownAndWrittenAsTyped) {
               "[KIV]\nPollRate=5\nGrailPass=sesam\nNetDDE=GRAILPC\nUsageDays=abc\nFilestats=1\n"
               "TimeOut=\n[PATHS]\nCamelot=e:\\kiv\\board\n");
     EXPECT_EQ(settings::ReadDdeTimeout(), 0u);
+}
+
+// The seven keys go out one write each, in the page's order: when the first
+// writes fail, exactly the keys after them are in kiv.ini.
+TEST_F(Kvconfig, GeneralPageWritesItsKeysInOrder) {
+    const settings::Key order[] = {settings::kPollRate, settings::kCamelot,   settings::kGrailPass,
+                                   settings::kNetDde,   settings::kUsageDays, settings::kFilestats,
+                                   settings::kTimeOut};
+    for (int failing = 1; failing < 7; ++failing) {
+        std::filesystem::remove(windir / "kiv.ini");
+        RunProgram("no", [failing](TPropertyDialog& d) {
+            win::testing::FailNextRenames(failing);
+            Click(d.GetDlgItem(kivui::IDOK));
+        });
+        win::testing::FailNextRenames(0);
+        for (int i = 0; i < 7; ++i) {
+            char value[16];
+            win::GetPrivateProfileString(order[i].section, order[i].name, "(missing)", value,
+                                         sizeof value, settings::kFileName);
+            EXPECT_EQ(std::string(value) != "(missing)", i >= failing)
+                << order[i].name << " with " << failing << " failing writes";
+        }
+    }
 }
 
 TEST_F(Kvconfig, TypedLengthsAreLimited) {
