@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -6,8 +7,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "board_fixture.h"
 #include "common/stats.h"
