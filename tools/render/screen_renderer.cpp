@@ -212,14 +212,15 @@ void PaintText(QPainter& painter, const Record& record) {
     const QFontMetricsF metrics(font);
     const uint8_t attribute = record.Byte(kTextAttributeOffset);
     const double width = metrics.horizontalAdvance(text);
-    // The x1, x2 of the record, which RectAt may have swapped.
+    // The flags place the line by the record's x1 (which RectAt may have
+    // swapped with x2): a centred text is centred on it, a right-aligned one
+    // ends on it, as the axis labels' one unit wide boxes at their anchors rely on.
     const double x1 = record.Word(kTextRectOffset);
-    const double x2 = record.Word(kTextRectOffset + 4);
     double x = x1;
     if (attribute & kTextCentred) {
-        x = (x1 + x2) / 2 - width / 2;
+        x = x1 - width / 2;
     } else if (attribute & kTextRightAligned) {
-        x = x2 - width;
+        x = x1 - width;
     }
     painter.setFont(font);
     painter.setPen(PaletteColour(attribute & kTextColourMask));

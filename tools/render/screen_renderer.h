@@ -10,9 +10,9 @@
 //                       toward the right)
 //   text (8)            one line at the top of its rectangle in the text
 //                       colour, font pixel size = the line height (byte 4);
-//                       centred in the rectangle (on x1 for the one unit wide
-//                       label boxes) or with its right end on the rectangle's
-//                       right edge when the flags say so. Font byte 2 picks the
+//                       starting at x1, or, when the flags say so, centred on
+//                       x1 or with its right end on x1 (x2 plays no part in
+//                       where a line sits). Font byte 2 picks the
 //                       face (0 sans, 1 serif, 2 monospace), byte 3 bit 0 bold,
 //                       bit 1 italic.
 //   shapes              3 outlined rectangle, 4 outlined ellipse (colour at 2,
