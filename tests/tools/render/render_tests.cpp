@@ -250,6 +250,25 @@ TEST_F(Render, ButtonsAreShownInABarUnderTheScreen) {
     EXPECT_GT(result.buttons[1].area.top(), result.buttons[0].area.top());
 }
 
+TEST_F(Render, ButtonBarStopsAtItsLastRow) {
+    // Far more buttons than the bar's rows hold: the picture keeps the bar's
+    // greatest height, and the rest are counted.
+    std::string source = "screen 1\n";
+    for (int i = 0; i < 400; ++i) source += "button tag=1 action=1 \"BUTTON\"\n";
+    RenderResult result = Draw(source);
+    ASSERT_EQ(result.buttons.size(), 400u);
+    const int rowHeight = result.buttons[0].area.height();
+    EXPECT_LE(result.image.height(), 80 + kivrender::kMaxButtonRows * (rowHeight + 8) + 8);
+    EXPECT_GT(result.buttonsNotShown, 0);
+    EXPECT_TRUE(result.buttons.back().area.isEmpty());
+    int placed = 0;
+    for (const kivrender::ScreenButton& button : result.buttons) placed += !button.area.isEmpty();
+    EXPECT_EQ(placed + result.buttonsNotShown, 400);
+    EXPECT_NE(kivrender::Summary(result).find(std::to_string(result.buttonsNotShown) +
+                                              " buttons beyond the bar"),
+              std::string::npos);
+}
+
 TEST_F(Render, UnknownAndShortRecordsAreSkippedAndCounted) {
     RenderResult result = Draw(
         "screen 1\n"
