@@ -130,9 +130,9 @@ TEST_F(Render, TextSitsAtItsX1ByItsFlags) {
         const char* rect;
         int left, right;  // where the ink may lie
     } cases[] = {
-        {"", "50,20,90,32", 50, 100},         {"", "50,20,51,32", 50, 100},
-        {"centre", "50,20,90,32", 20, 80},    {"centre", "50,20,51,32", 20, 80},
-        {"right", "50,20,90,32", 0, 50},      {"right", "50,20,51,32", 0, 50},
+        {"", "50,20,90,32", 50, 100},      {"", "50,20,51,32", 50, 100},
+        {"centre", "50,20,90,32", 20, 80}, {"centre", "50,20,51,32", 20, 80},
+        {"right", "50,20,90,32", 0, 50},   {"right", "50,20,51,32", 0, 50},
     };
     for (const auto& c : cases) {
         RenderResult result = Draw(std::string("screen 1\ntext font=0,0,12,0 colour=14 ") +
