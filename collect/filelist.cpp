@@ -216,16 +216,15 @@ DateBound ParseDateText(const char* text, int dateOrder) {
     const int second = NumberAt(text + 3);
     const int third = std::strlen(text) > 6 ? NumberAt(text + 6) : 0;
     switch (dateOrder) {
-        case kOrderMonthDayYear:
-            bound = {third, first, second};
-            break;
         case kOrderDayMonthYear:
             bound = {third, second, first};
             break;
         case kOrderYearMonthDay:
             bound = {first, second, third};
             break;
-        default:
+        case kOrderMonthDayYear:
+        default:  // any other value counts as month-day-year
+            bound = {third, first, second};
             break;
     }
     return bound;

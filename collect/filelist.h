@@ -85,8 +85,9 @@ struct DateBound {
 };
 // A date text counts only when its third and sixth characters are "-"; the
 // numbers at its first, fourth and seventh characters are taken in the order
-// of iDate (0 month-day-year, 1 day-month-year, 2 year-month-day, any other
-// value gives 0). A text that does not count gives 0, 0, 0.
+// of iDate (0 and any other value month-day-year, 1 day-month-year, 2
+// year-month-day), the order the list's own dates are written in. A text that
+// does not count gives 0, 0, 0.
 DateBound ParseDateText(const char* text, int dateOrder);
 // The to-date bound: with any number 0 it is year 32765, month 13, day 32.
 DateBound UpperBound(DateBound to);

@@ -1,6 +1,7 @@
 #include "common/stats.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,22 @@ void CopyBounded(const char* begin, const char* end, char* out, std::size_t size
         std::min<std::size_t>(static_cast<std::size_t>(end - begin), size - 1);
     std::memcpy(out, begin, length);
     out[length] = '\0';
+}
+
+// Opens a plain file for reading. A device or a pipe of that name could block
+// the open or never end, and the host waits on every screen: the open does not
+// wait, and what it opened is looked at before anything is read. `missing`
+// tells whether nothing of that name was there.
+int OpenPlainFile(const char* path, bool& missing) {
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    missing = descriptor < 0 && errno == ENOENT;
+    if (descriptor < 0) return -1;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 }  // namespace
@@ -100,10 +117,11 @@ StatsFile::StatsFile(const char* fileName) {
     // A bare name is tried as it stands first, which is what the translation would
     // find first too; only a name missing in that spelling is looked up without
     // regard to case. Macros open these files dozens of times for one screen.
-    if (!win::LeavesDirectory(fileName)) descriptor = ::open(fileName, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0 && (errno == ENOENT || win::LeavesDirectory(fileName))) {
+    bool missing = true;
+    if (!win::LeavesDirectory(fileName)) descriptor = OpenPlainFile(fileName, missing);
+    if (descriptor < 0 && missing) {
         const std::filesystem::path path = win::TranslatePath(fileName);
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = OpenPlainFile(path.c_str(), missing);
     }
     if (descriptor >= 0) block = std::make_unique_for_overwrite<char[]>(kBlockSize);
 }
