@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,78 +32,71 @@ constexpr int kMessagesPerSubject = 100;
 constexpr int kUsers = 100;
 constexpr int kPartRows = 500;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // The seed of one size: users, conferences with their subjects and message
 // threads, libraries with their files.
 std::string MakeSeed(int scale, int& files, int& messages) {
-    std::string sql;
-    sql += "INSERT INTO users (id, first_name, middle_name, last_name, alias, city) VALUES\n";
+    std::ostringstream sql;
+    sql << "INSERT INTO users (id, first_name, middle_name, last_name, alias, city) VALUES\n";
     for (int u = 1; u <= kUsers; ++u) {
-        sql += "(" + std::to_string(u) + ", 'FIRST" + std::to_string(u) + "', '', 'LAST" +
-               std::to_string(u) + "', 'user" + std::to_string(u) + "', 'Bergen')";
-        sql += u < kUsers ? ",\n" : ";\n";
+        sql << "(" << u << ", 'FIRST" << u << "', '', 'LAST" << u << "', 'user" << u
+            << "', 'Bergen')" << (u < kUsers ? ",\n" : ";\n");
     }
-    sql += "INSERT INTO conferences (id, name) VALUES\n";
+    sql << "INSERT INTO conferences (id, name) VALUES\n";
     for (int c = 1; c <= kConferences; ++c) {
-        sql += "(" + std::to_string(c) + ", 'Conference " + std::to_string(c) + "')";
-        sql += c < kConferences ? ",\n" : ";\n";
+        sql << "(" << c << ", 'Conference " << c << "')" << (c < kConferences ? ",\n" : ";\n");
     }
     const int subjects = kConferences * kSubjectsPerConference * scale;
-    sql += "INSERT INTO subjects (id, conference_id, name) VALUES\n";
+    sql << "INSERT INTO subjects (id, conference_id, name) VALUES\n";
     for (int s = 1; s <= subjects; ++s) {
-        sql += "(" + std::to_string(s) + ", " + std::to_string(1 + (s - 1) % kConferences) +
-               ", 'Subject " + std::to_string(s) + "')";
-        sql += s < subjects ? ",\n" : ";\n";
+        sql << "(" << s << ", " << 1 + (s - 1) % kConferences << ", 'Subject " << s << "')"
+            << (s < subjects ? ",\n" : ";\n");
     }
     messages = subjects * kMessagesPerSubject;
     int id = 1;
     for (int s = 1; s <= subjects; ++s) {
-        sql +=
-            "INSERT INTO messages (id, subject_id, written, next_id, to_id, from_id, title, "
-            "body) VALUES\n";
+        sql << "INSERT INTO messages (id, subject_id, written, next_id, to_id, from_id, title, "
+               "body) VALUES\n";
         for (int m = 0; m < kMessagesPerSubject; ++m, ++id) {
             const bool last = m + 1 == kMessagesPerSubject;
             const int to = m % 3 == 0 ? -2 : 1 + id % kUsers;
-            sql += "(" + std::to_string(id) + ", " + std::to_string(s) + ", " +
-                   std::to_string(id * 10) + ", " + (last ? "-1" : std::to_string(id + 1)) + ", " +
-                   std::to_string(to) + ", " + std::to_string(1 + (id * 7) % kUsers) +
-                   ", 'Re: thread " + std::to_string(s) + "', " +
-                   Quoted("Message " + std::to_string(id) +
-                          " of the thread, a few lines of text as callers write them.' || "
-                          "char(10) || 'Second line of the message.") +
-                   ")";
-            sql += last ? ";\n" : ",\n";
+            sql << "(" << id << ", " << s << ", " << id * 10 << ", " << (last ? -1 : id + 1) << ", "
+                << to << ", " << 1 + (id * 7) % kUsers << ", 'Re: thread " << s << "', 'Message "
+                << id
+                << " of the thread, a few lines of text as callers write them.' || char(10) || "
+                   "'Second line of the message.')"
+                << (last ? ";\n" : ",\n");
         }
     }
-    sql += "INSERT INTO libraries (id, conference_id, writable, name, path) VALUES\n";
+    sql << "INSERT INTO libraries (id, conference_id, writable, name, path) VALUES\n";
     for (int l = 1; l <= kLibraries; ++l) {
-        sql += "(" + std::to_string(l) + ", " + std::to_string(1 + (l - 1) % kConferences) + ", " +
-               std::to_string(l % 2) + ", 'Library " + std::to_string(l) + "', 'C:\\FILES\\LIB" +
-               std::to_string(l) + "')";
-        sql += l < kLibraries ? ",\n" : ";\n";
+        sql << "(" << l << ", " << 1 + (l - 1) % kConferences << ", " << l % 2 << ", 'Library " << l
+            << "', 'C:\\FILES\\LIB" << l << "')" << (l < kLibraries ? ",\n" : ";\n");
     }
     files = kLibraries * kFilesPerLibrary * scale;
     for (int f = 1; f <= files; ++f) {
         if ((f - 1) % 1000 == 0) {
-            sql +=
-                "INSERT INTO files (id, library_id, downloads, uploader_id, uploaded, size, "
-                "name, description) VALUES\n";
+            sql << "INSERT INTO files (id, library_id, downloads, uploader_id, uploaded, size, "
+                   "name, description) VALUES\n";
         }
-        sql += "(" + std::to_string(f) + ", " + std::to_string(1 + (f - 1) % kLibraries) + ", " +
-               std::to_string(f % 300) + ", " + std::to_string(f % 11 == 0 ? -1 : 1 + f % kUsers) +
-               ", " + std::to_string(1995LL * 525949 + (f % 700) * 1440) + ", " +
-               std::to_string(1000 + f * 13 % 900000) + ", 'FILE" + std::to_string(f) + ".ZIP', " +
-               Quoted(f % 9 == 0 ? "???" : "A file of the board, number " + std::to_string(f)) +
-               ")";
-        sql += f % 1000 == 0 || f == files ? ";\n" : ",\n";
+        sql << "(" << f << ", " << 1 + (f - 1) % kLibraries << ", " << f % 300 << ", "
+            << (f % 11 == 0 ? -1 : 1 + f % kUsers) << ", " << 1995LL * 525949 + (f % 700) * 1440
+            << ", " << 1000 + f * 13 % 900000 << ", 'FILE" << f << ".ZIP', '";
+        if (f % 9 == 0) {
+            sql << "???";
+        } else {
+            sql << "A file of the board, number " << f;
+        }
+        sql << "')" << (f % 1000 == 0 || f == files ? ";\n" : ",\n");
     }
-    return sql;
+    return sql.str();
 }
 
 std::string IdList(int count) {
     std::string ids;
-    for (int i = 1; i <= count; ++i) ids += (i > 1 ? "," : "") + std::to_string(i);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) ids += ',';
+        ids += std::to_string(i);
+    }
     return ids;
 }
 
