@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/ansi.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-constexpr int kFileBufferSize = 4096;
+// Templates and outputs go through buffers of this size: a text of a megabyte
+// is then a few dozen reads and writes, not hundreds.
+constexpr uint32_t kFileBufferSize = 64 * 1024;
 
 // The template's bytes through a buffer; the end of the file and a failed
 // read both end the template.
@@ -41,7 +44,7 @@ class TemplateReader {
         ended = next_ == size_ && !Fill();
         if (ended) return 0;
         const size_t span = std::min<size_t>(room, size_ - next_);
-        const uint8_t* start = buffer_ + next_;
+        const uint8_t* start = buffer_.get() + next_;
         const auto* found = static_cast<const uint8_t*>(std::memchr(start, ' ', span));
         const size_t taken = found != nullptr ? static_cast<size_t>(found - start) : span;
         std::memcpy(out, start, taken);
@@ -56,7 +59,7 @@ class TemplateReader {
   private:
     bool Fill() {
         if (ended_) return false;
-        const uint32_t got = win::_lread(file_, buffer_, sizeof buffer_);
+        const uint32_t got = win::_lread(file_, buffer_.get(), kFileBufferSize);
         if (got == 0 || got == static_cast<uint32_t>(-1)) {
             ended_ = true;
             return false;
@@ -67,7 +70,7 @@ class TemplateReader {
     }
 
     win::HFILE file_;
-    uint8_t buffer_[kFileBufferSize];
+    std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFileBufferSize);
     uint32_t size_ = 0;
     uint32_t next_ = 0;
     bool ended_ = false;
@@ -81,23 +84,31 @@ class OutputWriter {
     ~OutputWriter() { Flush(); }
 
     void Write(const char* text, size_t length) {
-        pending_.append(text, length);
-        if (pending_.size() >= kFileBufferSize) Flush();
+        if (length > kFileBufferSize - pending_) {
+            Flush();
+            if (length > kFileBufferSize) {
+                win::_lwrite(file_, text, static_cast<uint32_t>(length));
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + pending_, text, length);
+        pending_ += length;
     }
 
   private:
     void Flush() {
-        if (!pending_.empty())
-            win::_lwrite(file_, pending_.data(), static_cast<uint32_t>(pending_.size()));
-        pending_.clear();
+        if (pending_ > 0) win::_lwrite(file_, buffer_.get(), static_cast<uint32_t>(pending_));
+        pending_ = 0;
     }
 
     win::HFILE file_;
-    std::string pending_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
+    size_t pending_ = 0;
 };
 
 struct Word {
     char text[kMaxWordLength + 1];
+    size_t length;
     bool last;  // the template ended while this word was read
 };
 
@@ -125,6 +136,7 @@ void ReadWord(TemplateReader& reader, Word& word) {
         }
     }
     word.text[length] = '\0';
+    word.length = length;
 }
 
 void ApplyCaseMode(int16_t caseMode, std::string& text) {
@@ -141,6 +153,16 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     Word word;
     do {
         ReadWord(reader, word);
+        // A word without a caret holds no token: with the case left as it is,
+        // it goes out as the expansion would give it (up to a zero byte, as
+        // the word is a text).
+        const size_t visible = strnlen(word.text, word.length);
+        if (instance.caseMode == kCaseUnchanged &&
+            std::memchr(word.text, '^', visible) == nullptr) {
+            writer.Write(word.text, visible);
+            writer.Write(" ", 1);
+            continue;
+        }
         expanded.clear();
         ExpandWord(instance, word.text, expanded);
         // After the expansion: a case macro in this word changes this word too.
