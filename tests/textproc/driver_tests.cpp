@@ -76,6 +76,9 @@ TEST_F(TextDriver, WordsAreSplitAtBlanksOnly) {
         {piece, piece + " "},
         {piece + " x", piece + " x "},
         {"5^3 ^FOO^", "53 FOO "},  // an unknown name loses its caret only
+        // A word is a text: it ends at a zero byte, with or without a token.
+        {std::string("ab\0cd ef", 8), "ab ef "},
+        {std::string("^USER.HANDLE^\0cd ef", 19), "bob ef "},
     };
     for (const Case& c : cases) EXPECT_EQ(Process(c.text), c.output) << c.text;
 }
