@@ -52,9 +52,19 @@ LocalTime Now() {
     if (const char* fixed = std::getenv("KIV_NOW"); fixed != nullptr && *fixed != '\0') {
         if (std::optional<LocalTime> parsed = ParseNow(fixed)) return *parsed;
     }
+    // The conversion of the last second asked for is kept: a text template
+    // reads the clock for every date token, thousands of times within one
+    // second, and the conversion to local time is the dear part. localtime_r
+    // takes the time zone as it was first read, so the kept second is what
+    // it would give again.
     const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    thread_local std::time_t convertedSecond = static_cast<std::time_t>(-1);
+    thread_local std::tm converted{};
+    if (now != convertedSecond || now == static_cast<std::time_t>(-1)) {
+        converted = std::tm{};
+        convertedSecond = localtime_r(&now, &converted) != nullptr ? now : -1;
+    }
+    const std::tm& parts = converted;
     LocalTime t{};
     t.year = parts.tm_year + 1900;
     t.month = parts.tm_mon + 1;

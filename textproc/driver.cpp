@@ -35,6 +35,24 @@ class TemplateReader {
         return c;
     }
 
+    // The word up to the next blank where both lie within the buffer as it
+    // stands (refilled when it is empty) and the word has at most `room`
+    // bytes: the blank, which is consumed, becomes the word's terminating
+    // zero, so the word is used where it lies. False, with nothing consumed,
+    // when the word goes on beyond the buffer or is longer.
+    bool TakeWordInPlace(size_t room, char*& text, size_t& length) {
+        if (next_ == size_ && !Fill()) return false;
+        const size_t span = std::min<size_t>(room, size_ - next_);
+        uint8_t* start = buffer_.get() + next_;
+        auto* found = static_cast<uint8_t*>(std::memchr(start, ' ', span));
+        if (found == nullptr) return false;
+        *found = '\0';
+        text = reinterpret_cast<char*>(start);
+        length = static_cast<size_t>(found - start);
+        next_ += static_cast<uint32_t>(length + 1);
+        return true;
+    }
+
     // Copies bytes up to the next blank, which is consumed, or `room` bytes,
     // whichever comes first, from the buffer as it stands (refilled when it
     // is empty). Returns the bytes copied; `blank` says whether a blank ended
@@ -107,17 +125,23 @@ class OutputWriter {
 };
 
 struct Word {
-    char text[kMaxWordLength + 1];
+    char* text;  // NUL-terminated: in the template's buffer, or in `pieces`
     size_t length;
     bool last;  // the template ended while this word was read
+    // A word that goes on beyond the template's buffer, or is cut at 254
+    // characters, is put together here.
+    char pieces[kMaxWordLength + 1];
 };
 
 // The text up to the next blank, which is consumed, or the next 254
 // characters of a longer word. A blank right behind a full piece ends the
 // word too, so every blank of the template stays one blank of the output.
 void ReadWord(TemplateReader& reader, Word& word) {
-    // Not cleared: the text is terminated where the word ends.
     word.last = false;
+    // Most words end in the buffer as it stands and need no copy.
+    if (reader.TakeWordInPlace(kMaxWordLength, word.text, word.length)) return;
+    // Not cleared: the text is terminated where the word ends.
+    word.text = word.pieces;
     size_t length = 0;
     while (true) {
         bool blank = false;
@@ -155,11 +179,10 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
         ReadWord(reader, word);
         // A word without a caret holds no token: with the case left as it is,
         // it goes out as the expansion would give it (up to a zero byte, as
-        // the word is a text).
-        const size_t visible = strnlen(word.text, word.length);
-        if (instance.caseMode == kCaseUnchanged &&
-            std::memchr(word.text, '^', visible) == nullptr) {
-            writer.Write(word.text, visible);
+        // the word is a text). One pass finds the caret or the end.
+        const char* stop = strchrnul(word.text, '^');
+        if (instance.caseMode == kCaseUnchanged && *stop == '\0') {
+            writer.Write(word.text, static_cast<size_t>(stop - word.text));
             writer.Write(" ", 1);
             continue;
         }

@@ -99,25 +99,26 @@ void NestedName(const char* argument, char (&name)[kNestedNameSize]) {
 
 class TextActions : public MacroActions {
   public:
-    TextActions(KivProTP& instance, std::string& text) : instance_(instance), text_(text) {}
+    TextActions(KivProTP& instance, const MacroName* names, std::string& text)
+        : instance_(instance), names_(names), text_(text) {}
 
     void Literal(const char* text, size_t length) override { text_.append(text, length); }
 
     ScanStep Token(const MacroName& macro, const char* argument) override {
-        const int index = TextMacroIndex(macro);
-        const auto id = static_cast<MacroId>(index);
+        // The position in the table the scan was given (TextMacroIndex).
+        const auto id = static_cast<MacroId>(&macro - names_);
         switch (macro.family) {
             case MacroFamily::kValue: {
                 if (YieldsNothing(id)) break;
                 // A missing new-users section leaves the value empty, and the
-                // word goes on.
-                ValueBuffer value = "";
+                // word goes on. MacroValue empties the value first.
+                ValueBuffer value;
                 MacroValue(MacroSourceOf(instance_), id, value);
                 text_ += value;
                 break;
             }
             case MacroFamily::kRatioFigure: {
-                ValueBuffer value = "";
+                ValueBuffer value;  // always written
                 UserRatioFigure(instance_.HostHandle(), id, value);
                 text_ += value;
                 break;
@@ -159,12 +160,14 @@ class TextActions : public MacroActions {
 
   private:
     KivProTP& instance_;
+    const MacroName* names_;
     std::string& text_;
 };
 
 }  // namespace
 
 void ExpandWord(KivProTP& instance, char* word, std::string& text) {
-    TextActions actions(instance, text);
-    ScanMacros(word, TextMacroNames(), kTextMacroCount, actions);
+    static const MacroName* const names = TextMacroNames();  // built once, never moves
+    TextActions actions(instance, names, text);
+    ScanMacros(word, names, kTextMacroCount, actions);
 }
