@@ -145,7 +145,7 @@ struct Match {
     const char* closing = nullptr;
 };
 
-Match Find(const TableIndex& index, const char* text) {
+[[gnu::always_inline]] inline Match Find(const TableIndex& index, const char* text) {
     Match match;
     int found = -1;
     // A plain name is the token's whole text up to its closing caret.
@@ -177,9 +177,9 @@ ScanEnd ScanMacros(char* text, const MacroName* table, int count, MacroActions& 
     const TableIndex& index = IndexOf(table, count);
     char* p = text;
     while (true) {
-        char* caret = std::strchr(p, '^');
-        if (caret == nullptr) {
-            actions.Literal(p, std::strlen(p));
+        char* caret = strchrnul(p, '^');  // the caret, or the end of the text
+        if (*caret == '\0') {
+            actions.Literal(p, static_cast<size_t>(caret - p));
             return ScanEnd::kFinished;
         }
         actions.Literal(p, static_cast<size_t>(caret - p));

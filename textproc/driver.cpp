@@ -37,15 +37,17 @@ class TemplateReader {
 
     // The word up to the next blank where both lie within the buffer as it
     // stands (refilled when it is empty) and the word has at most `room`
-    // bytes: the blank, which is consumed, becomes the word's terminating
-    // zero, so the word is used where it lies. False, with nothing consumed,
-    // when the word goes on beyond the buffer or is longer.
+    // bytes, so that it is used where it lies. The blank, which is consumed,
+    // becomes the word's terminating zero. False, with nothing consumed, when
+    // the word goes on beyond the buffer or is longer.
     bool TakeWordInPlace(size_t room, char*& text, size_t& length) {
         if (next_ == size_ && !Fill()) return false;
         const size_t span = std::min<size_t>(room, size_ - next_);
         uint8_t* start = buffer_.get() + next_;
         auto* found = static_cast<uint8_t*>(std::memchr(start, ' ', span));
         if (found == nullptr) return false;
+        // Written as early as may be: a scan of the word that reads its end
+        // with wide loads then need not wait for the store.
         *found = '\0';
         text = reinterpret_cast<char*>(start);
         length = static_cast<size_t>(found - start);
@@ -179,10 +181,14 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
         ReadWord(reader, word);
         // A word without a caret holds no token: with the case left as it is,
         // it goes out as the expansion would give it (up to a zero byte, as
-        // the word is a text). One pass finds the caret or the end.
-        const char* stop = strchrnul(word.text, '^');
-        if (instance.caseMode == kCaseUnchanged && *stop == '\0') {
-            writer.Write(word.text, static_cast<size_t>(stop - word.text));
+        // the word is a text). One pass finds the caret or the end; a plain
+        // loop, as words are short and the library's wide loads would
+        // stumble over bytes just written.
+        size_t stop = 0;
+        while (stop < word.length && word.text[stop] != '^' && word.text[stop] != '\0') ++stop;
+        if (instance.caseMode == kCaseUnchanged &&
+            (stop == word.length || word.text[stop] == '\0')) {
+            writer.Write(word.text, stop);
             writer.Write(" ", 1);
             continue;
         }

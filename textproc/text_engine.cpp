@@ -97,12 +97,22 @@ void NestedName(const char* argument, char (&name)[kNestedNameSize]) {
     name[length] = '\0';
 }
 
+// The length of a value just formatted, by a plain loop: the library's wide
+// loads would wait for the stores that wrote it.
+size_t ValueLength(const ValueBuffer& value) {
+    size_t length = 0;
+    while (length < sizeof value && value[length] != '\0') ++length;
+    return length;
+}
+
 class TextActions : public MacroActions {
   public:
     TextActions(KivProTP& instance, const MacroName* names, std::string& text)
         : instance_(instance), names_(names), text_(text) {}
 
-    void Literal(const char* text, size_t length) override { text_.append(text, length); }
+    void Literal(const char* text, size_t length) override {
+        if (length > 0) text_.append(text, length);  // most tokens stand alone in their word
+    }
 
     ScanStep Token(const MacroName& macro, const char* argument) override {
         // The position in the table the scan was given (TextMacroIndex).
@@ -114,13 +124,13 @@ class TextActions : public MacroActions {
                 // word goes on. MacroValue empties the value first.
                 ValueBuffer value;
                 MacroValue(MacroSourceOf(instance_), id, value);
-                text_ += value;
+                text_.append(value, ValueLength(value));
                 break;
             }
             case MacroFamily::kRatioFigure: {
                 ValueBuffer value;  // always written
                 UserRatioFigure(instance_.HostHandle(), id, value);
-                text_ += value;
+                text_.append(value, ValueLength(value));
                 break;
             }
             case MacroFamily::kNameTable:
