@@ -87,7 +87,7 @@ TEST_F(TextDriver, WordsAcrossTheReadersBlocksComeOutWhole) {
     // Far more than the driver reads at once, with words of every length up to
     // several pieces, so that words and blanks lie across the reads.
     std::string text;
-    for (int i = 0; text.size() < 20000; ++i) {
+    for (int i = 0; text.size() < 200000; ++i) {
         const int length = i % 7 == 0 ? 600 : (i * 37) % 260;
         for (int k = 0; k < length; ++k) text += static_cast<char>('a' + (i + k) % 26);
         text += ' ';
