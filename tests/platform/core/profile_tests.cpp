@@ -169,6 +169,22 @@ TEST_F(Profile, AppendsToAFileWithoutFinalLineEnd) {
     EXPECT_EQ(ReadText(ini), "[KIV]\nA=1\nB=2\n");
 }
 
+// Found by the profile fuzzer: a last line ending in two carriage returns and
+// no line feed lost one of them as a line end, and the rewrite (which ends the
+// line properly) then read back a different value.
+TEST_F(Profile, CarriageReturnsOutsideLineEndsAreBlanksAndSurviveARewrite) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    std::filesystem::copy_file(std::filesystem::path(KIV_TEST_DATA) / "platform/bare_cr.ini", ini);
+    EXPECT_EQ(Read("k", "?"), "");
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "DateOfStats", "03-15-26", "kiv.ini"));
+    EXPECT_EQ(Read("k", "?"), "");
+    EXPECT_EQ(Read("KIV", "DateOfStats"), "03-15-26");
+
+    WriteText(ini, "[KIV]\r\r\nTimeOut=5000\r\r\nNetDDE=\rserver\r\n");
+    EXPECT_EQ(Read("KIV", "TimeOut"), "5000");
+    EXPECT_EQ(Read("KIV", "NetDDE"), "server");
+}
+
 TEST_F(Profile, RefusesTextThatWouldBreakTheFile) {
     const std::filesystem::path ini = windir / "kiv.ini";
     WriteText(ini, "[KIV]\nA=1\n");
