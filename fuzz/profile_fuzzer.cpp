@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)win::GetPrivateProfileInt("KIV", "Filestats", 1, kFile);
 
     if (!win::WritePrivateProfileString("KIV", "DateOfStats", "03-15-26", kFile)) return 0;
-    if (Value("KIV", "DateOfStats", 300) != "03-15-26") kivfuzz::Fail("written value not read back");
+    if (Value("KIV", "DateOfStats", 300) != "03-15-26")
+        kivfuzz::Fail("written value not read back");
     struct stat info {};
     if (::stat((scratch.windir / kFile).c_str(), &info) != 0 || (info.st_mode & 0777) != 0600) {
         kivfuzz::Fail("kiv.ini not kept mode 0600");

@@ -38,13 +38,12 @@ constexpr int kTextOffset = 15;
 
 // The caller's texts in the order of AlHostCaller.
 char* CallerText(AlHostCaller& caller, int index) {
-    char* texts[] = {caller.userMiddle,   caller.userTitle,    caller.userCompany,
-                     caller.userAddress1, caller.userAddress2, caller.userCity,
-                     caller.userState,    caller.userPostal,   caller.userTelHome,
-                     caller.userTelWork,  caller.userTelFax,   caller.userTelBbs,
-                     caller.bbsName,      caller.userHandle,   caller.userPosition,
-                     caller.userCountry,  caller.userLocalNet, caller.userNetId,
-                     caller.bbsSerial};
+    char* texts[] = {
+        caller.userMiddle,   caller.userTitle,   caller.userCompany,  caller.userAddress1,
+        caller.userAddress2, caller.userCity,    caller.userState,    caller.userPostal,
+        caller.userTelHome,  caller.userTelWork, caller.userTelFax,   caller.userTelBbs,
+        caller.bbsName,      caller.userHandle,  caller.userPosition, caller.userCountry,
+        caller.userLocalNet, caller.userNetId,   caller.bbsSerial};
     if (index < 0 || index >= static_cast<int>(std::size(texts))) return nullptr;
     return texts[index];
 }

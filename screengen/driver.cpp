@@ -109,11 +109,12 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
         win::_lclose(input);
         return GenerateResult::kOutputNotCreated;
     }
+    ClearOutputWriteFailure(output);
 
     // An empty template has no leading byte to copy; 0 keeps the screen framed.
     uint8_t lead = 0;
     if (win::_lread(input, &lead, 1) != 1) lead = 0;
-    win::_lwrite(output, &lead, 1);
+    WriteBytes(output, &lead, 1);
 
     char title[kDriverBufferSize];
     std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName, KivPro::kVersionMajor,
@@ -121,7 +122,8 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     WriteDisplayLibraryRecord(instance, output, title);
 
     RecordBuffer record;
-    while (true) {
+    // After a failed write the rest of the screen has nowhere to go.
+    while (!OutputWriteFailed(output)) {
         uint8_t length = 0;
         if (win::_lread(input, &length, 1) != 1) break;
         if (length == 0) continue;  // a zero length byte stands for no record
@@ -160,6 +162,14 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
         }
     }
     win::_lclose(input);
-    win::_lclose(output);
+    const bool written = !OutputWriteFailed(output);
+    ClearOutputWriteFailure(output);
+    if (win::_lclose(output) != 0 || !written) {
+        // A half-written screen is never shown: it is removed, and Process
+        // reports the failure.
+        win::OFSTRUCT removed{};
+        OpenBbsFile(handle, outputName, &removed, win::OF_DELETE);
+        return GenerateResult::kOutputNotWritten;
+    }
     return GenerateResult::kGenerated;
 }

@@ -1,11 +1,17 @@
 // Composing the records of generated screens.
 #include "screengen/records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "screengen/kivpro.h"
 
 namespace {
+
+// The handles whose writes have failed. The host calls a plug-in on one
+// thread, one call at a time, so this holds one handle at most.
+thread_local std::vector<win::HFILE> failedOutputs;
 
 void PutWord(uint8_t* at, int16_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -66,8 +72,23 @@ Rect TextRecordRect(const uint8_t* record) {
 
 uint8_t TextLineHeight(const uint8_t* record) { return record[kTextLineHeightOffset]; }
 
+void WriteBytes(win::HFILE output, const void* bytes, uint32_t count) {
+    if (win::_lwrite(output, bytes, count) != count) {
+        if (!OutputWriteFailed(output)) failedOutputs.push_back(output);
+    }
+}
+
 void WriteRecord(win::HFILE output, const uint8_t* record) {
-    win::_lwrite(output, record, static_cast<uint32_t>(record[0]) + 1);
+    WriteBytes(output, record, static_cast<uint32_t>(record[0]) + 1);
+}
+
+void ClearOutputWriteFailure(win::HFILE output) {
+    failedOutputs.erase(std::remove(failedOutputs.begin(), failedOutputs.end(), output),
+                        failedOutputs.end());
+}
+
+bool OutputWriteFailed(win::HFILE output) {
+    return std::find(failedOutputs.begin(), failedOutputs.end(), output) != failedOutputs.end();
 }
 
 void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to) {
