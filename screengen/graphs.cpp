@@ -1,5 +1,5 @@
-// Graphs drawn as screen records in place of the template text record, and
-// the transfer ratio figures that share the ratio computation.
+// Graphs drawn as screen records in place of the template text record (the
+// transfer ratio figures that share the ratio computation are in ratio.cpp).
 //
 // Growth graphs read "<bbs grow>" of the statistics file (and, cumulative,
 // the user count of the user list file), usage graphs "<calls total>" or
@@ -142,36 +142,4 @@ void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE outp
     const uint32_t host = instance.HostHandle();
     DrawRatioSlice(instance, record, output, UserUploadBytes(host), UserDownloadBytes(host),
                    selector == kDownloadShare ? RatioShare::Download : RatioShare::Upload);
-}
-
-void UserRatioFigure(KivPro& instance, MacroId id, ValueBuffer& value) {
-    const uint32_t host = instance.HostHandle();
-    // File counts are 16-bit and unsigned.
-    const auto upFiles = static_cast<uint16_t>(UserUploadFiles(host));
-    const auto downFiles = static_cast<uint16_t>(UserDownloadFiles(host));
-    switch (id) {
-        case MacroId::kUserUlbytepercent:
-        case MacroId::kUserDlbytepercent:
-            std::snprintf(value, sizeof value, "%d",
-                          RatioPercent(UserUploadBytes(host), UserDownloadBytes(host),
-                                       id == MacroId::kUserUlbytepercent ? RatioShare::Upload
-                                                                         : RatioShare::Download));
-            break;
-        case MacroId::kUserUlfilepercent:
-        case MacroId::kUserDlfilepercent:
-            std::snprintf(value, sizeof value, "%d",
-                          RatioPercent(upFiles, downFiles,
-                                       id == MacroId::kUserUlfilepercent ? RatioShare::Upload
-                                                                         : RatioShare::Download));
-            break;
-        case MacroId::kUserByteratio:
-            FormatByteRatio(value, sizeof value, UserUploadBytes(host), UserDownloadBytes(host));
-            break;
-        case MacroId::kUserFileratio:
-            FormatFileRatio(value, sizeof value, upFiles, downFiles);
-            break;
-        default:
-            value[0] = '\0';
-            break;
-    }
 }

@@ -9,6 +9,7 @@
 
 #include "common/datetime.h"
 #include "plugin/alchemw.h"
+#include "plugin/host_text.h"
 #include "plugin/plugin_module.h"
 #include "screengen/driver.h"
 
@@ -16,29 +17,7 @@ namespace {
 
 constexpr int kPageWordSize = 16;  // the page words hold at most 15 characters
 constexpr int kPageWordSkip = 3;   // "UL=", "TC=" or whatever stands there
-constexpr uint16_t kExclamationStyle = 48;
 constexpr int kReportSize = 300;
-
-// The host's colour codes: a highlight colour and back.
-constexpr const char* kLogHighlight =
-    "\x7f"
-    "C!";
-constexpr const char* kLogNormal =
-    "\x7f"
-    "C ";
-
-// Copies the next white-space separated word, cut to size - 1 characters
-// (the rest of a longer word is skipped with it). Returns the position after it.
-const char* NextWord(const char* text, char* word, size_t size) {
-    while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text))) ++text;
-    size_t length = 0;
-    while (*text != '\0' && !std::isspace(static_cast<unsigned char>(*text))) {
-        if (length + 1 < size) word[length++] = *text;
-        ++text;
-    }
-    word[length] = '\0';
-    return text;
-}
 
 int16_t PageNumber(const char* word) {
     if (std::strlen(word) <= static_cast<size_t>(kPageWordSkip)) return 0;

@@ -8,8 +8,8 @@
 #include "screengen/macro_engine.h"
 
 #include <cstring>
-#include <string_view>
 
+#include "common/nordic.h"
 #include "common/stats.h"
 #include "screengen/kivpro.h"
 #include "screengen/macro_table.h"
@@ -79,24 +79,14 @@ int16_t* SwitchSetting(KivPro& instance, MacroId id) {
     }
 }
 
-// Replaces table entries from the comma-separated items of `items`, which
-// run to the end of the record's text; a trailing caret of an item is
-// removed, and an item holds at most 49 characters. Entries without an item
-// keep their names.
-void ReplaceNames(char (*table)[kNameSize], int entries, const char* items, bool skipEmpty) {
-    std::string_view rest = items;
-    for (int k = 0; k < entries; ++k) {
-        size_t comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        if (!item.empty() && item.back() == '^') item.remove_suffix(1);
-        if (item.size() > kNameSize - 1) item = item.substr(0, kNameSize - 1);
-        if (!(skipEmpty && item.empty())) {
-            std::memcpy(table[k], item.data(), item.size());
-            table[k][item.size()] = '\0';
-        }
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
+// What the shared value and name-table tokens read of the instance: its
+// tables and page counters as they stand, the Nordic case mapping and the
+// statistics files under their capital names.
+MacroSource MacroSourceOf(KivPro& instance) {
+    return {instance.HostHandle(), instance.monthShort,  instance.monthLong,
+            instance.hourLabel,    instance.weekdayName, instance.todayCallersPage,
+            instance.userListPage, LowerInPlace,         UpperInPlace,
+            kStatsFileName,        kUserListFileName};
 }
 
 void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
@@ -186,14 +176,14 @@ class ScreenActions : public MacroActions {
         switch (macro.family) {
             case MacroFamily::kValue: {
                 ValueBuffer value = "";
-                if (MacroValue(instance_, id, value) == ValueResult::kStopRecord)
+                if (MacroValue(MacroSourceOf(instance_), id, value) == ValueResult::kStopRecord)
                     return ScanStep::kStop;
                 Append(value, std::strlen(value));
                 break;
             }
             case MacroFamily::kRatioFigure: {
                 ValueBuffer value = "";
-                UserRatioFigure(instance_, id, value);
+                UserRatioFigure(instance_.HostHandle(), id, value);
                 Append(value, std::strlen(value));
                 break;
             }
@@ -204,20 +194,7 @@ class ScreenActions : public MacroActions {
                     *on = std::strncmp(argument, "ON", 2) == 0 ? 1 : 0;
                 break;
             case MacroFamily::kNameTable:
-                switch (id) {
-                    case MacroId::kTextMonthsShort:
-                        ReplaceNames(instance_.monthShort, 12, argument, false);
-                        break;
-                    case MacroId::kTextMonthsLong:
-                        ReplaceNames(instance_.monthLong, 12, argument, false);
-                        break;
-                    case MacroId::kTextWeekday:
-                        ReplaceNames(instance_.weekdayName, 7, argument, false);
-                        break;
-                    default:  // TEXT.TIME= keeps the old label for an empty item
-                        ReplaceNames(instance_.hourLabel, 24, argument, true);
-                        break;
-                }
+                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
                 break;
             case MacroFamily::kDefineBar:
                 instance_.captureShape = 1;

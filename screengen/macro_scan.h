@@ -32,6 +32,10 @@ enum class MacroFamily : uint8_t {
     kTopUploadList,
     kTopFilesList,
     kTopUploadFilesList,
+    // The text plug-in's own names.
+    kNestedProcess,  // KIV.PROCESS(: a nested template into its own output
+    kFullPath,       // KIV.FULLPATH: the host gets the output's full path
+    kCaseMode,       // KIV.UCASE, KIV.LCASE, KIV.NCASE: the selector is the case mode
 };
 
 struct MacroName {

@@ -1,5 +1,5 @@
-// What the macro engine hands on: value tokens (variables.cpp), lists
-// (lists.cpp) and graphs with the transfer ratio figures (graphs.cpp).
+// What the macro engine hands on: value tokens (macro_values.h), lists
+// (lists.cpp) and graphs (graphs.cpp).
 //
 // Drawing operations get the template text record (count byte first, the
 // 260-byte driver buffer) whose text has been cut where the first recognised
@@ -11,25 +11,9 @@
 
 #include "platform/file.h"
 #include "screengen/macro_table.h"
+#include "screengen/macro_values.h"
 
 class KivPro;
-
-// Values are formatted into a buffer of this size and appended to the text.
-inline constexpr int kValueSize = 300;
-using ValueBuffer = char[kValueSize];
-
-enum class ValueResult {
-    kAppend,      // append the buffer (possibly empty)
-    kStopRecord,  // stop working on the record at once and write nothing for it
-};
-
-// variables.cpp: the value of a token of the kValue family. `value` starts
-// empty.
-ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value);
-
-// graphs.cpp: the transfer ratio figures (USER.ULBYTEPERCENT, USER.BYTERATIO,
-// USER.ULFILEPERCENT, USER.FILERATIO, USER.DLFILEPERCENT, USER.DLBYTEPERCENT).
-void UserRatioFigure(KivPro& instance, MacroId id, ValueBuffer& value);
 
 // lists.cpp: one operation per list; `selector` picks the field of the row
 // (the selectors of the macro table).

@@ -10,13 +10,11 @@
 #include <optional>
 
 #include "common/datetime.h"
-#include "common/nordic.h"
 #include "common/stats.h"
 #include "config/settings.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
-#include "screengen/kivpro.h"
-#include "screengen/tokens.h"
+#include "screengen/macro_values.h"
 
 namespace {
 
@@ -44,18 +42,19 @@ void PrintLong(ValueBuffer& value, int32_t number) {
 // becomes one blank.
 using HostTextCopy = void (*)(uint32_t, char*, uint16_t);
 
-void PaddedHostText(const KivPro& instance, HostTextCopy read, ValueBuffer& value) {
-    read(instance.HostHandle(), value, sizeof value);
+void PaddedHostText(uint32_t handle, HostTextCopy read, ValueBuffer& value) {
+    read(handle, value, sizeof value);
     if (value[0] == '\0') CopyValue(value, " ");
 }
 
-// The name-table entry as stored, or converted where it stands (the
-// converted form stays in the table for the rest of the run).
+// The name-table entry as stored, or converted where it stands with the
+// plug-in's case mapping (the converted form stays in the table for the rest
+// of the run).
 enum class Case { kStored, kLower, kUpper };
 
-void TableName(char* entry, Case conversion, ValueBuffer& value) {
-    if (conversion == Case::kLower) LowerInPlace(entry);
-    if (conversion == Case::kUpper) UpperInPlace(entry);
+void TableName(const MacroSource& source, char* entry, Case conversion, ValueBuffer& value) {
+    if (conversion == Case::kLower) source.lowerCase(entry);
+    if (conversion == Case::kUpper) source.upperCase(entry);
     CopyValue(value, entry);
 }
 
@@ -72,27 +71,27 @@ struct Date {
     int16_t day = 0;
 };
 
-Date Unpacked(const KivPro& instance, int32_t dateValue) {
+Date Unpacked(uint32_t handle, int32_t dateValue) {
     Date date;
-    UnpackDate(instance.HostHandle(), dateValue, &date.year, &date.month, &date.day);
+    UnpackDate(handle, dateValue, &date.year, &date.month, &date.day);
     return date;
 }
 
-void DateText(const KivPro& instance, int32_t dateValue, ValueBuffer& value) {
-    const Date date = Unpacked(instance, dateValue);
+void DateText(uint32_t handle, int32_t dateValue, ValueBuffer& value) {
+    const Date date = Unpacked(handle, dateValue);
     CopyValue(value, FormatDate(date.year, date.month, date.day));
 }
 
 // The flag is set on the caller's birthday: the month and day of the birth
 // date are today's. The year is not compared, or the flag would be set only
 // for a caller born today.
-void BirthdayFlag(const KivPro& instance) {
-    const Date birth = Unpacked(instance, UserBirthDate(instance.HostHandle()));
+void BirthdayFlag(uint32_t handle) {
+    const Date birth = Unpacked(handle, UserBirthDate(handle));
     const win::LocalTime today = win::Now();
     if (birth.month == today.month && birth.day == today.day)
-        SetScreenFlag(instance.HostHandle(), kBirthdayFlag);
+        SetScreenFlag(handle, kBirthdayFlag);
     else
-        ClearScreenFlag(instance.HostHandle(), kBirthdayFlag);
+        ClearScreenFlag(handle, kBirthdayFlag);
 }
 
 // "<bbs grow>": count 0 is last December, counts 1 to 12 January to December.
@@ -106,9 +105,10 @@ struct NewUsers {
     int maxMonth = 0;
 };
 
-std::optional<NewUsers> ReadNewUsers() {
+std::optional<NewUsers> ReadNewUsers(const char* fileName) {
     NewUsers users;
-    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount)) return std::nullopt;
+    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount, fileName))
+        return std::nullopt;
     for (int month = 1; month <= 12; ++month) {
         if (users.count[month] > users.max) {
             users.max = users.count[month];
@@ -119,8 +119,8 @@ std::optional<NewUsers> ReadNewUsers() {
 }
 
 // The NEWUSERS.* tokens. A missing file or section stops the record.
-ValueResult NewUsersValue(KivPro& instance, MacroId id, ValueBuffer& value) {
-    const std::optional<NewUsers> users = ReadNewUsers();
+ValueResult NewUsersValue(const MacroSource& source, MacroId id, ValueBuffer& value) {
+    const std::optional<NewUsers> users = ReadNewUsers(source.statsFileName);
     if (!users) return ValueResult::kStopRecord;
     const int month = win::Now().month;
     const int index = static_cast<int>(id);
@@ -143,7 +143,7 @@ ValueResult NewUsersValue(KivPro& instance, MacroId id, ValueBuffer& value) {
         case MacroId::kNewusersMaxMonthL:
         case MacroId::kNewusersMaxMonthU:
             if (users->maxMonth == 0) break;  // every month negative: no month to name
-            TableName(instance.monthLong[users->maxMonth - 1],
+            TableName(source, source.monthLong[users->maxMonth - 1],
                       id == MacroId::kNewusersMaxMonthL   ? Case::kLower
                       : id == MacroId::kNewusersMaxMonthU ? Case::kUpper
                                                           : Case::kStored,
@@ -166,9 +166,9 @@ void PrintIfRead(const std::optional<Number>& number, ValueBuffer& value) {
 
 }  // namespace
 
-ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
+ValueResult MacroValue(const MacroSource& source, MacroId id, ValueBuffer& value) {
     value[0] = '\0';
-    const uint32_t handle = instance.HostHandle();
+    const uint32_t handle = source.hostHandle;
     switch (id) {
         // The board.
         case MacroId::kBbsName:
@@ -181,19 +181,19 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
             CopyValue(value, BbsSerial(handle));
             break;
         case MacroId::kBbsTotalcalls:
-            PrintIfRead(ReadTotalCalls(), value);
+            PrintIfRead(ReadTotalCalls(source.statsFileName), value);
             break;
         case MacroId::kBbsTotalusers:
-            PrintIfRead(ReadTotalUsers(), value);
+            PrintIfRead(ReadTotalUsers(source.userListFileName), value);
             break;
         case MacroId::kBbsTotalfiles:
-            PrintIfRead(ReadHeaderValue(kTagTotalFiles), value);
+            PrintIfRead(ReadHeaderValue(kTagTotalFiles, source.statsFileName), value);
             break;
         case MacroId::kBbsTotaldl:
-            PrintIfRead(ReadHeaderValue(kTagTotalDls), value);
+            PrintIfRead(ReadHeaderValue(kTagTotalDls, source.statsFileName), value);
             break;
         case MacroId::kTodayCalls:
-            PrintIfRead(ReadHeaderValue(kTagTodaysCallers), value);
+            PrintIfRead(ReadHeaderValue(kTagTodaysCallers, source.statsFileName), value);
             break;
         case MacroId::kUsageDate:
             // Read anew at every expansion: the statistics program rewrites it.
@@ -214,22 +214,22 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
             CopyValue(value, NowText());
             break;
         case MacroId::kTodayMonth:
-            TableName(instance.monthLong[win::Now().month - 1], Case::kStored, value);
+            TableName(source, source.monthLong[win::Now().month - 1], Case::kStored, value);
             break;
         case MacroId::kTodayMonthL:
-            TableName(instance.monthLong[win::Now().month - 1], Case::kLower, value);
+            TableName(source, source.monthLong[win::Now().month - 1], Case::kLower, value);
             break;
         case MacroId::kTodayMonthU:
-            TableName(instance.monthLong[win::Now().month - 1], Case::kUpper, value);
+            TableName(source, source.monthLong[win::Now().month - 1], Case::kUpper, value);
             break;
         case MacroId::kTodayWeekday:
-            TableName(instance.weekdayName[win::Now().dayOfWeek], Case::kStored, value);
+            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kStored, value);
             break;
         case MacroId::kTodayWeekdayL:
-            TableName(instance.weekdayName[win::Now().dayOfWeek], Case::kLower, value);
+            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kLower, value);
             break;
         case MacroId::kTodayWeekdayU:
-            TableName(instance.weekdayName[win::Now().dayOfWeek], Case::kUpper, value);
+            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kUpper, value);
             break;
         // The weekday's number (0 Sunday), not the day of the month.
         case MacroId::kTodayDay:
@@ -261,44 +261,44 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
         case MacroId::kNewusersMaxMonth:
         case MacroId::kNewusersMaxMonthL:
         case MacroId::kNewusersMaxMonthU:
-            return NewUsersValue(instance, id, value);
+            return NewUsersValue(source, id, value);
 
         // The caller's texts: an empty one becomes a blank ...
         case MacroId::kUserMiddle:
-            PaddedHostText(instance, UserMiddle, value);
+            PaddedHostText(handle, UserMiddle, value);
             break;
         case MacroId::kUserTitle:
-            PaddedHostText(instance, UserTitle, value);
+            PaddedHostText(handle, UserTitle, value);
             break;
         case MacroId::kUserAdress1:
-            PaddedHostText(instance, UserAddress1, value);
+            PaddedHostText(handle, UserAddress1, value);
             break;
         case MacroId::kUserAdress2:
-            PaddedHostText(instance, UserAddress2, value);
+            PaddedHostText(handle, UserAddress2, value);
             break;
         case MacroId::kUserPostal:
-            PaddedHostText(instance, UserPostal, value);
+            PaddedHostText(handle, UserPostal, value);
             break;
         case MacroId::kUserCity:
-            PaddedHostText(instance, UserCity, value);
+            PaddedHostText(handle, UserCity, value);
             break;
         case MacroId::kUserState:
-            PaddedHostText(instance, UserState, value);
+            PaddedHostText(handle, UserState, value);
             break;
         case MacroId::kUserCompany:
-            PaddedHostText(instance, UserCompany, value);
+            PaddedHostText(handle, UserCompany, value);
             break;
         case MacroId::kUserTelHome:
-            PaddedHostText(instance, UserTelHome, value);
+            PaddedHostText(handle, UserTelHome, value);
             break;
         case MacroId::kUserTelWork:
-            PaddedHostText(instance, UserTelWork, value);
+            PaddedHostText(handle, UserTelWork, value);
             break;
         case MacroId::kUserTelBbs:
-            PaddedHostText(instance, UserTelBbs, value);
+            PaddedHostText(handle, UserTelBbs, value);
             break;
         case MacroId::kUserTelFax:
-            PaddedHostText(instance, UserTelFax, value);
+            PaddedHostText(handle, UserTelFax, value);
             break;
         // ... and those the host keeps stay as they are, empty or not.
         case MacroId::kUserHandle:
@@ -349,27 +349,27 @@ ValueResult MacroValue(KivPro& instance, MacroId id, ValueBuffer& value) {
             break;
         }
         case MacroId::kUserBirthdate:
-            DateText(instance, UserBirthDate(handle), value);
+            DateText(handle, UserBirthDate(handle), value);
             break;
         case MacroId::kUserLastcall:
-            DateText(instance, UserLastCall(handle), value);
+            DateText(handle, UserLastCall(handle), value);
             break;
         case MacroId::kUserFirstcall:
-            DateText(instance, UserFirstCall(handle), value);
+            DateText(handle, UserFirstCall(handle), value);
             break;
         case MacroId::kUserIsbirthday:
-            BirthdayFlag(instance);
+            BirthdayFlag(handle);
             break;
         case MacroId::kUserComment:
             break;
 
         // Page numbers as they stand when the token is met.
         case MacroId::kTodaycallersPage:
-            PrintShort(value, instance.todayCallersPage);
+            PrintShort(value, source.todayCallersPage);
             break;
         case MacroId::kUserlistPage:
         case MacroId::kMorePage:
-            PrintShort(value, instance.userListPage);
+            PrintShort(value, source.userListPage);
             break;
 
         default:

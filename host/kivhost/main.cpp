@@ -199,7 +199,9 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& error) {
     return true;
 }
 
-int RunScreen(const Options& options) {
+// PLUGTYPE, PLUGPROCESS and PLUGDESTROY on one handle of the plug-in found
+// by its Windows name; a screen it shows is displayed before it is destroyed.
+int RunPlugin(const char* windowsName, const Options& options) {
     HostRun run;
     AlHostCallbacks callbacks{};
     callbacks.context = &run;
@@ -213,12 +215,12 @@ int RunScreen(const Options& options) {
 
     std::string error;
     Library plugin;
-    if (!plugin.Load("KIVPRO.DLL", error)) return Error(error);
+    if (!plugin.Load(windowsName, error)) return Error(error);
     auto type = plugin.Symbol<PlugTypeProc>("PLUGTYPE");
     auto process = plugin.Symbol<PlugProcessProc>("PLUGPROCESS");
     auto destroy = plugin.Symbol<PlugDestroyProc>("PLUGDESTROY");
     if (type == nullptr || process == nullptr || destroy == nullptr)
-        return Error("KIVPRO.DLL lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
+        return Error(std::string(windowsName) + " lacks PLUGTYPE, PLUGPROCESS or PLUGDESTROY");
 
     AlHostSetParameters(kPluginHandle, options.parameters.c_str());
     char typeBuffer[kTypeBufferSize] = "";
@@ -261,6 +263,8 @@ int main(int argc, char** argv) {
         AlHostSetScreenDirectory(directory.c_str());
     }
 
-    if (options->command == "screen") return RunScreen(*options);
+    if (options->command == "screen") return RunPlugin("KIVPRO.DLL", *options);
+    if (options->command == "text") return RunPlugin("KIVPROTP.DLL", *options);
+    // "preview" opens a window.
     return Error(options->command + ": not yet available");
 }

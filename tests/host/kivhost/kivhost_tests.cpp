@@ -29,13 +29,11 @@ TEST_F(KivHost, UsageErrorsExitWithTwo) {
     }
 }
 
-TEST_F(KivHost, TextAndPreviewAreNotYetAvailable) {
-    for (const char* command : {"text", "preview"}) {
-        ProgramRun run =
-            RunProgram("kivhost", {command, "SHOW news.txt", "--board", board.string()}, scratch);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, std::string("kivhost: ") + command + ": not yet available\n");
-    }
+TEST_F(KivHost, PreviewIsNotYetAvailable) {
+    ProgramRun run =
+        RunProgram("kivhost", {"preview", "SHOW news.txt", "--board", board.string()}, scratch);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "kivhost: preview: not yet available\n");
 }
 
 TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {

@@ -27,6 +27,17 @@ class Kivscr : public kivtest::TempWindirTest {
     }
 };
 
+// A screen in text form: its first line that is neither blank nor a comment
+// is the screen line.
+bool IsScreenText(const std::string& source) {
+    for (const std::string& line : kivtest::Lines(source)) {
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        return line.compare(start, 7, "screen ") == 0;
+    }
+    return false;
+}
+
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string out;
     for (int b : bytes) out += static_cast<char>(b);
@@ -106,8 +117,7 @@ TEST_F(Kivscr, EveryTestTemplateRoundTripsThroughThePrograms) {
          std::filesystem::recursive_directory_iterator(std::string(KIV_TEST_DATA))) {
         if (entry.path().extension() != ".txt") continue;
         const std::string source = kivtest::ReadText(entry.path());
-        if (source.find("\nscreen ") == std::string::npos && source.rfind("screen ", 0) != 0)
-            continue;  // not a screen in text form
+        if (!IsScreenText(source)) continue;
         ++templates;
         ASSERT_EQ(Build(source, "a.scr").exitCode, 0) << entry.path();
         ProgramRun dump = Dump("a.scr");

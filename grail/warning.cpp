@@ -1,0 +1,120 @@
+#include "grail/warning.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
+
+#include "grail/dde.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/resources.h"
+
+namespace {
+
+#ifdef KIV_GRAIL_COLLECTOR
+constexpr char kWarningCaption[] = "Kiv Collect";
+#else
+constexpr char kWarningCaption[] = "Kiv Pro Properties";
+#endif
+
+constexpr char kString27[] =
+    "Grail is not respondning on time. This may be caused by a slow NETDDE-connection, heavy "
+    "DDE-traffic or by Grail being terminated. Kiv is still trying to receive data. If Grail is "
+    "not running, then restart Kiv.";
+constexpr char kString28[] = "You may adjust DDE Timeout to at least ";
+constexpr char kString29[] = "Kiv is measuring the DDE Timeout required...";
+
+constexpr uint32_t kStringBufferSize = 300;
+
+// The picture of the bitmap button: an hourglass on the button's face.
+QPixmap HourglassPicture() {
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(64, 48, 16), 3));
+    painter.setBrush(QColor(240, 224, 176));
+    const QPointF glass[] = {{16, 10}, {48, 10}, {34, 32}, {48, 54}, {16, 54}, {30, 32}};
+    painter.drawPolygon(glass, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 150, 40));
+    const QPointF sandTop[] = {{22, 18}, {42, 18}, {32, 30}};
+    painter.drawPolygon(sandTop, 3);
+    const QPointF sandBottom[] = {{32, 40}, {44, 52}, {20, 52}};
+    painter.drawPolygon(sandBottom, 3);
+    painter.setPen(QPen(QColor(64, 48, 16), 4));
+    painter.drawLine(12, 8, 52, 8);
+    painter.drawLine(12, 56, 52, 56);
+    return picture;
+}
+
+class WarningNotice : public TimeoutNotice {
+  public:
+    explicit WarningNotice(std::unique_ptr<warning> dialog) : dialog_(std::move(dialog)) {}
+    ~WarningNotice() override { dialog_->Destroy(); }
+
+  private:
+    std::unique_ptr<warning> dialog_;
+};
+
+}  // namespace
+
+void RegisterGrailResources() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    kivui::RegisterDialog({"WARNING",
+                           kWarningCaption,
+                           {40, 40, 255, 86},
+                           {"MS Sans Serif", 8},
+                           0,
+                           {
+                               {kivui::kLabel, kWarningTextId, "Timeout", 70, 10, 172, 38},
+                               {kivui::kBitmapButton, kWarningPictureId, nullptr, 10, 8, 47, 43},
+                               {kivui::kLabel, kWarningEstimateId, "Estimating", 70, 55, 173, 14},
+                               {kivui::kPushButton, kivui::IDCANCEL, "Cancel", 210, 70, 37, 11},
+                           }});
+    kivui::RegisterString(kTimeoutString, kString27);
+    kivui::RegisterString(kAdjustTimeoutString, kString28);
+    kivui::RegisterString(kMeasuringString, kString29);
+    kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
+}
+
+const char* GrailString(uint16_t number) {
+    RegisterGrailResources();
+    // One buffer per string, so the texts stay while the next one is loaded.
+    static char strings[3][kStringBufferSize];
+    if (number < kTimeoutString || number > kMeasuringString) return "";
+    char* buffer = strings[number - kTimeoutString];
+    kivui::LoadString(number, buffer, sizeof strings[0]);
+    return buffer;
+}
+
+warning::warning(kivui::TWindow* parent, uint16_t stringNumber)
+    : TDialog(parent, (RegisterGrailResources(), "WARNING")), stringNumber_(stringNumber) {}
+
+void warning::SetupWindow() {
+    TDialog::SetupWindow();
+    char text[kStringBufferSize];
+    kivui::LoadString(stringNumber_, text, sizeof text);
+    SetDlgItemText(kWarningTextId, text);
+}
+
+void warning::CmCancel() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+std::unique_ptr<TimeoutNotice> ShowWarning(DDE& client, const char* estimate) {
+    auto dialog = std::make_unique<warning>(&client, kTimeoutString);
+    dialog->Create();
+    dialog->SetDlgItemText(kWarningEstimateId, estimate);
+    dialog->show();
+    dialog->UpdateWindow();
+    return std::make_unique<WarningNotice>(std::move(dialog));
+}
+
+void ShowLockFailure(DDE& client) {
+    win::MessageBox(&client, "Can't lock global memory!", "Internal error",
+                    win::MB_OK | win::MB_ICONINFORMATION);
+}

@@ -1,0 +1,279 @@
+#include "host/grail-server/server.h"
+
+#include <QTimer>
+#include <cstdio>
+
+#include "host/grail-server/vocabulary.h"
+#include "platform/dde/address.h"
+#include "platform/dde/dde.h"
+
+namespace grail_server {
+namespace {
+
+using win::dde::AckOf;
+using win::dde::Frame;
+using win::dde::FrameKind;
+
+constexpr size_t kMaxWaiting = 1000;
+
+bool SameText(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// Compares without stopping at the first difference, so that the time taken
+// says nothing about how much of a guess was right.
+bool SamePassword(const std::string& given, const std::string& wanted) {
+    unsigned char difference = given.size() == wanted.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i) {
+        difference |= static_cast<unsigned char>(given[i] ^ wanted[i % (wanted.size() + 1)]);
+    }
+    return difference == 0;
+}
+
+// Items and names as a log line: printable bytes as they are, others escaped.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 32 || c == 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParsePassword(const std::string& command, std::string& password) {
+    static const std::string kStart = "[password(";
+    static const std::string kEnd = ")]";
+    if (command.size() < kStart.size() + kEnd.size() ||
+        !SameText(command.substr(0, kStart.size()), kStart.c_str()) ||
+        command.compare(command.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+        return false;
+    }
+    password = command.substr(kStart.size(), command.size() - kStart.size() - kEnd.size());
+    // One command per execute: a text that would close it and open another
+    // is no password.
+    return password.find_first_of("()[]") == std::string::npos;
+}
+
+Server::Server(Database& database, Options options, QObject* parent)
+    : QObject(parent), database_(database), options_(std::move(options)) {}
+
+Server::~Server() {
+    for (auto& [id, conversation] : conversations_) {
+        conversation.link->disconnect(this);
+        delete conversation.link;
+    }
+}
+
+void Server::Serve(win::dde::Listener& listener) {
+    connect(&listener, &win::dde::Listener::Connected, this,
+            [this](win::dde::FrameLink* link, bool network) { Accept(link, network); });
+}
+
+void Server::Accept(win::dde::FrameLink* link, bool network) {
+    const int id = nextId_++;
+    Conversation& conversation = conversations_[id];
+    conversation.link = link;
+    conversation.network = network;
+    conversation.authorized = options_.password.empty();
+    link->setParent(this);
+    connect(link, &win::dde::FrameLink::FrameArrived, this,
+            [this, id](const Frame& frame) { Arrived(id, frame); });
+    connect(link, &win::dde::FrameLink::LinkEnded, this, [this, id] { Drop(id); });
+}
+
+void Server::Log(const std::string& line) {
+    if (!options_.verbose) return;
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Server::Arrived(int id, const Frame& frame) {
+    auto it = conversations_.find(id);
+    if (it == conversations_.end()) return;
+    Conversation& conversation = it->second;
+    switch (frame.kind) {
+        case FrameKind::Initiate:
+            Initiate(conversation, frame);
+            if (!conversation.initiated) Drop(id);
+            return;
+        case FrameKind::Terminate:
+            // Not an answer to a query: the reply goes at once, and whatever
+            // was still to be answered is dropped.
+            Log("terminate");
+            if (conversation.initiated) {
+                Frame reply;
+                reply.kind = FrameKind::Terminate;
+                conversation.link->Send(reply);
+            }
+            Drop(id);
+            return;
+        case FrameKind::Request:
+        case FrameKind::Ack:
+        case FrameKind::Execute:
+            if (!conversation.initiated) {
+                Drop(id);
+                return;
+            }
+            // A client waits for each answer before it asks again; one that
+            // piles up this many questions is not a client of ours.
+            if (conversation.waiting.size() >= kMaxWaiting) {
+                Drop(id);
+                return;
+            }
+            conversation.waiting.push_back(frame);
+            if (!conversation.timerRunning) {
+                conversation.timerRunning = true;
+                QTimer::singleShot(options_.delayMs, this, [this, id] { Handle(id); });
+            }
+            return;
+        case FrameKind::Data:
+            // A client sends no data: the conversation is not ours.
+            Drop(id);
+            return;
+    }
+}
+
+void Server::Handle(int id) {
+    auto it = conversations_.find(id);
+    if (it == conversations_.end()) return;
+    Conversation& conversation = it->second;
+    conversation.timerRunning = false;
+    if (conversation.waiting.empty()) return;
+    const Frame frame = conversation.waiting.front();
+    conversation.waiting.pop_front();
+    Answer(conversation, frame);
+    // The handler may have dropped the conversation.
+    it = conversations_.find(id);
+    if (it != conversations_.end() && !it->second.waiting.empty()) {
+        it->second.timerRunning = true;
+        QTimer::singleShot(options_.delayMs, this, [this, id] { Handle(id); });
+    }
+}
+
+void Server::Answer(Conversation& conversation, const Frame& frame) {
+    switch (frame.kind) {
+        case FrameKind::Request:
+            Log("request: " + Printable(frame.item));
+            Request(conversation, frame.item);
+            return;
+        case FrameKind::Ack: {
+            const bool positive = (frame.status & win::kDdeAck) != 0;
+            Log(std::string(positive ? "ack: " : "nack: ") + Printable(frame.item));
+            if (frame.item != conversation.pendingItem || conversation.pendingParts.empty()) return;
+            if (positive) {
+                SendPart(conversation);
+            } else {
+                conversation.pendingParts.clear();
+            }
+            return;
+        }
+        case FrameKind::Execute:
+            Execute(conversation, frame.data);
+            return;
+        default:
+            return;
+    }
+}
+
+void Server::Initiate(Conversation& conversation, const Frame& frame) {
+    Log("initiate: " + Printable(frame.application) + " " + Printable(frame.topic));
+    bool ours = false;
+    if (conversation.network) {
+        ours = win::dde::NetDdeComputer(frame.application).has_value() &&
+               SameText(frame.topic, "GRAIL$");
+    } else {
+        ours = SameText(frame.application, "GRAIL") && SameText(frame.topic, "GRAIL");
+    }
+    if (!ours || conversation.initiated) return;
+    conversation.initiated = true;
+    Frame ack;
+    ack.kind = FrameKind::Ack;
+    ack.ackOf = AckOf::Initiate;
+    ack.status = win::kDdeAck;
+    ack.application = frame.application;
+    ack.topic = frame.topic;
+    conversation.link->Send(ack);
+}
+
+void Server::SendAck(Conversation& conversation, AckOf of, uint8_t refusal,
+                     const std::string& item) {
+    Frame ack;
+    ack.kind = FrameKind::Ack;
+    ack.ackOf = of;
+    ack.status = refusal == 0 ? win::kDdeAck : refusal;
+    ack.item = item;
+    conversation.link->Send(ack);
+}
+
+void Server::Request(Conversation& conversation, const std::string& item) {
+    // A new request ends what was left of the one before.
+    conversation.pendingParts.clear();
+    conversation.pendingItem.clear();
+    if (!conversation.authorized) {
+        SendAck(conversation, AckOf::Item, kBadPassword, item);
+        return;
+    }
+    ItemAnswer answer = database_.Answer(item, options_.partRows);
+    if (answer.refusal != 0) {
+        SendAck(conversation, AckOf::Item, answer.refusal, item);
+        return;
+    }
+    conversation.pendingItem = item;
+    for (std::string& part : answer.parts) conversation.pendingParts.push_back(std::move(part));
+    SendPart(conversation);
+}
+
+void Server::SendPart(Conversation& conversation) {
+    if (conversation.pendingParts.empty()) return;
+    Frame data;
+    data.kind = FrameKind::Data;
+    data.item = conversation.pendingItem;
+    data.format = "Grail";
+    data.data = std::move(conversation.pendingParts.front());
+    conversation.pendingParts.pop_front();
+    data.flags = win::kDdeResponse;
+    // Every part but the last asks to be acknowledged: the next one follows
+    // the acknowledgement.
+    if (!conversation.pendingParts.empty()) data.flags |= win::kDdeAckReq;
+    conversation.link->Send(data);
+}
+
+void Server::Execute(Conversation& conversation, const std::string& command) {
+    std::string password;
+    if (!ParsePassword(command, password)) {
+        Log("execute: (not understood)");
+        SendAck(conversation, AckOf::Execute, kUnknownItem, {});
+        return;
+    }
+    // The password itself never reaches the log.
+    Log("execute: password");
+    conversation.authorized =
+        options_.password.empty() || SamePassword(password, options_.password);
+    SendAck(conversation, AckOf::Execute, conversation.authorized ? 0 : kBadPassword, {});
+}
+
+void Server::Drop(int id) {
+    auto it = conversations_.find(id);
+    if (it == conversations_.end()) return;
+    win::dde::FrameLink* link = it->second.link;
+    conversations_.erase(it);
+    link->disconnect(this);
+    link->Close();
+    link->deleteLater();
+}
+
+}  // namespace grail_server

@@ -1,0 +1,72 @@
+// Grail's side of DDE conversations: answers the initiate for "GRAIL" and
+// "GRAIL" (and, over network DDE, for "\\HOST\ndde$" and "GRAIL$"), requests
+// for items, acknowledgements of answer parts, the password execute and
+// terminate.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/grail-server/database.h"
+#include "platform/dde/frame.h"
+#include "platform/dde/link.h"
+
+namespace grail_server {
+
+struct Options {
+    std::string password;  // empty: every conversation may read
+    uint32_t partRows = 50;
+    int delayMs = 0;
+    bool verbose = false;  // one line on stdout per message received
+};
+
+class Server : public QObject {
+  public:
+    Server(Database& database, Options options, QObject* parent = nullptr);
+    ~Server() override;
+
+    // Takes the links of a listener's conversations.
+    void Serve(win::dde::Listener& listener);
+
+  private:
+    struct Conversation {
+        win::dde::FrameLink* link = nullptr;
+        bool network = false;
+        bool initiated = false;
+        bool authorized = false;
+        // The rest of a row list, sent part by part as the client
+        // acknowledges the part before.
+        std::string pendingItem;
+        std::deque<std::string> pendingParts;
+        // Frames waiting for --delay-ms before they are answered.
+        std::deque<win::dde::Frame> waiting;
+        bool timerRunning = false;
+    };
+
+    void Accept(win::dde::FrameLink* link, bool network);
+    void Arrived(int id, const win::dde::Frame& frame);
+    void Handle(int id);
+    void Answer(Conversation& conversation, const win::dde::Frame& frame);
+    void Initiate(Conversation& conversation, const win::dde::Frame& frame);
+    void Request(Conversation& conversation, const std::string& item);
+    void Execute(Conversation& conversation, const std::string& command);
+    void SendPart(Conversation& conversation);
+    void SendAck(Conversation& conversation, win::dde::AckOf of, uint8_t refusal,
+                 const std::string& item);
+    void Drop(int id);
+    void Log(const std::string& line);
+
+    Database& database_;
+    Options options_;
+    std::map<int, Conversation> conversations_;
+    int nextId_ = 1;
+};
+
+// The command text of "[password(TEXT)]", or nothing for any other command.
+bool ParsePassword(const std::string& command, std::string& password);
+
+}  // namespace grail_server

@@ -1,0 +1,185 @@
+#include "platform/dde/link.h"
+
+#include <QHostAddress>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <filesystem>
+
+#include "platform/dde/address.h"
+
+namespace win::dde {
+
+FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), socket_(socket) {
+    socket->setParent(this);
+    connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
+    if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
+        connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
+        connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
+    } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket)) {
+        connect(tcp, &QAbstractSocket::disconnected, this, &FrameLink::End);
+        connect(tcp, &QAbstractSocket::errorOccurred, this, &FrameLink::End);
+    }
+}
+
+FrameLink::~FrameLink() {
+    ended_ = true;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->close();
+    }
+}
+
+bool FrameLink::Send(const Frame& frame) {
+    if (ended_ || !socket_) return false;
+    const std::string bytes = EncodeFrame(frame);
+    if (bytes.empty()) return false;
+    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        End();
+        return false;
+    }
+    if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
+        local->flush();
+    } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
+        tcp->flush();
+    }
+    return true;
+}
+
+bool FrameLink::WaitForBytes(int ms) {
+    if (ended_ || !socket_) return false;
+    if (!socket_->waitForReadyRead(ms)) {
+        // A wait that fails because the peer is gone ends the link now; one
+        // that merely ran out of time does not.
+        if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
+            if (local->state() != QLocalSocket::ConnectedState) End();
+        } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
+            if (tcp->state() != QAbstractSocket::ConnectedState) End();
+        }
+        return false;
+    }
+    // readyRead has been emitted inside the wait and the bytes handled.
+    return true;
+}
+
+void FrameLink::Close() {
+    if (ended_) return;
+    ended_ = true;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->close();
+    }
+}
+
+void FrameLink::ReadAvailable() {
+    if (ended_ || !socket_) return;
+    // Chunk by chunk, so that a frame announced too long ends the link as soon
+    // as its length has come, before more of it is taken in.
+    char chunk[65536];
+    QPointer<FrameLink> alive(this);
+    for (;;) {
+        const qint64 got = socket_->read(chunk, sizeof chunk);
+        if (got <= 0) return;
+        reader_.Append(chunk, static_cast<size_t>(got));
+        Frame frame;
+        for (;;) {
+            const FrameReader::Result result = reader_.Next(frame);
+            if (result == FrameReader::Result::NeedMore) break;
+            if (result == FrameReader::Result::Malformed) {
+                End();
+                return;
+            }
+            // The receiver may close this link while it handles the frame.
+            emit FrameArrived(frame);
+            if (!alive || ended_ || !socket_) return;
+        }
+    }
+}
+
+void FrameLink::End() {
+    if (ended_) return;
+    ended_ = true;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->close();
+    }
+    emit LinkEnded();
+}
+
+std::unique_ptr<FrameLink> ConnectLocal(const std::string& path, int ms) {
+    auto* socket = new QLocalSocket;
+    socket->connectToServer(QString::fromLocal8Bit(path.c_str()));
+    if (!socket->waitForConnected(ms)) {
+        delete socket;
+        return nullptr;
+    }
+    return std::make_unique<FrameLink>(socket);
+}
+
+std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port, int ms) {
+    auto* socket = new QTcpSocket;
+    socket->connectToHost(QString::fromLatin1(host.c_str()), port);
+    if (!socket->waitForConnected(ms)) {
+        delete socket;
+        return nullptr;
+    }
+    return std::make_unique<FrameLink>(socket);
+}
+
+Listener::Listener(QObject* parent) : QObject(parent) {}
+
+Listener::~Listener() {
+    if (local_) local_->close();
+}
+
+std::string Listener::ListenLocal(const std::string& application, const std::string& topic) {
+    if (std::string error = CheckDdeDirectory(true); !error.empty()) return error;
+    const std::filesystem::path path = LocalServicePath(application, topic);
+    const QString name = QString::fromLocal8Bit(path.c_str());
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(1000)) {
+            return "another server already serves " + application + " " + topic;
+        }
+        QLocalServer::removeServer(name);
+    }
+    local_ = new QLocalServer(this);
+    local_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!local_->listen(name)) {
+        std::string error = local_->errorString().toStdString();
+        delete local_;
+        local_ = nullptr;
+        return "cannot listen on " + path.string() + ": " + error;
+    }
+    connect(local_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = local_->nextPendingConnection()) {
+            emit Connected(new FrameLink(socket), false);
+        }
+    });
+    return {};
+}
+
+std::string Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
+    network_ = new QTcpServer(this);
+    if (!network_->listen(address, port)) {
+        std::string error = network_->errorString().toStdString();
+        delete network_;
+        network_ = nullptr;
+        return "cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) +
+               ": " + error;
+    }
+    connect(network_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = network_->nextPendingConnection()) {
+            emit Connected(new FrameLink(socket), true);
+        }
+    });
+    return {};
+}
+
+uint16_t Listener::NetworkPort() const { return network_ ? network_->serverPort() : 0; }
+
+}  // namespace win::dde

@@ -1,0 +1,53 @@
+// The value and name-table tokens, shared by the engines of both plug-ins:
+// what a value token appends and how a TEXT.*= token replaces names. Each
+// engine describes its instance with a MacroSource; the values themselves
+// are the same in the screen and the text plug-in.
+#pragma once
+
+#include <cstdint>
+
+#include "common/datetime.h"
+#include "screengen/macro_table.h"
+
+// Values are formatted into a buffer of this size and appended to the text.
+inline constexpr int kValueSize = 300;
+using ValueBuffer = char[kValueSize];
+
+enum class ValueResult {
+    kAppend,      // append the buffer (possibly empty)
+    kStopRecord,  // the new-users section is missing: the screen engine stops the record
+};
+
+// What the value and name-table tokens read and change of the instance that
+// expands them, read when the token is met.
+struct MacroSource {
+    uint32_t hostHandle;
+    char (*monthShort)[kNameSize];   // 12 entries
+    char (*monthLong)[kNameSize];    // 12 entries
+    char (*hourLabel)[kNameSize];    // 24 entries
+    char (*weekdayName)[kNameSize];  // 7 entries, Sunday first
+    int16_t todayCallersPage;
+    int16_t userListPage;
+    // The case mapping of the .L and .U forms: converts a name where it stands.
+    char* (*lowerCase)(char*);
+    char* (*upperCase)(char*);
+    // The statistics files, under the names the plug-in opens them by.
+    const char* statsFileName;
+    const char* userListFileName;
+};
+
+// variables.cpp: the value of a token of the kValue family. `value` starts
+// empty.
+ValueResult MacroValue(const MacroSource& source, MacroId id, ValueBuffer& value);
+
+// ratio.cpp: the transfer ratio figures (USER.ULBYTEPERCENT, USER.BYTERATIO,
+// USER.ULFILEPERCENT, USER.FILERATIO, USER.DLFILEPERCENT, USER.DLBYTEPERCENT)
+// of the caller the host reports for `hostHandle`.
+void UserRatioFigure(uint32_t hostHandle, MacroId id, ValueBuffer& value);
+
+// name_tables.cpp: TEXT.MONTHS.SHORT=, TEXT.MONTHS.LONG=, TEXT.WEEKDAY= and
+// TEXT.TIME=. `items` is the text after the '=' up to the end of the text
+// being expanded: comma-separated items, item k for entry k; a trailing caret
+// of an item is removed and an item holds at most 49 characters. TEXT.TIME=
+// keeps the old label for an empty item, the others store it.
+void ReplaceNameTable(const MacroSource& source, MacroId id, const char* items);

@@ -1,0 +1,49 @@
+// The name-table tokens: new month, weekday or hour names from the items of
+// a TEXT.*= token.
+#include <cstring>
+#include <string_view>
+
+#include "screengen/macro_values.h"
+
+namespace {
+
+// Replaces table entries from the comma-separated items of `items`, which
+// run to the end of the text being expanded; a trailing caret of an item is
+// removed, and an item holds at most 49 characters. Entries without an item
+// keep their names.
+void ReplaceNames(char (*table)[kNameSize], int entries, const char* items, bool skipEmpty) {
+    std::string_view rest = items;
+    for (int k = 0; k < entries; ++k) {
+        size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        if (!item.empty() && item.back() == '^') item.remove_suffix(1);
+        if (item.size() > kNameSize - 1) item = item.substr(0, kNameSize - 1);
+        if (!(skipEmpty && item.empty())) {
+            std::memcpy(table[k], item.data(), item.size());
+            table[k][item.size()] = '\0';
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+void ReplaceNameTable(const MacroSource& source, MacroId id, const char* items) {
+    switch (id) {
+        case MacroId::kTextMonthsShort:
+            ReplaceNames(source.monthShort, 12, items, false);
+            break;
+        case MacroId::kTextMonthsLong:
+            ReplaceNames(source.monthLong, 12, items, false);
+            break;
+        case MacroId::kTextWeekday:
+            ReplaceNames(source.weekdayName, 7, items, false);
+            break;
+        case MacroId::kTextTime:  // keeps the old label for an empty item
+            ReplaceNames(source.hourLabel, 24, items, true);
+            break;
+        default:
+            break;
+    }
+}

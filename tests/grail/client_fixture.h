@@ -1,0 +1,75 @@
+// A Grail client test: a temporary Windows directory (kiv.ini), a DDE
+// directory of its own, and grail-server started on the test board.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grail/dde.h"
+#include "grail/items.h"
+#include "grail/rows.h"
+#include "testing/grail_server.h"
+#include "testing/temp_dir.h"
+
+namespace grailtest {
+
+class GrailClientTest : public kivtest::TempWindirTest {
+  protected:
+    void SetUp() override {
+        kivtest::EnsureQtApplication();
+        TempWindirTest::SetUp();
+        ddeDir_.emplace("KIV_DDE_DIR", (root / "dde").string());
+        lastMeasured = 0;
+    }
+    void TearDown() override {
+        server.Stop();
+        SetTickSource(nullptr);
+        SetTimeoutNoticeFactory(nullptr);
+        ddeDir_.reset();
+        TempWindirTest::TearDown();
+    }
+
+    bool StartServer(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), {"--seed", KIV_TEST_DATA "/grail/board.sql"});
+        const bool started = server.Start(root / "grail.db", arguments);
+        if (!started) ADD_FAILURE() << server.Error();
+        return started;
+    }
+
+    void WriteIni(const std::string& text) { kivtest::WriteText(windir / "kiv.ini", text); }
+
+    // Lets the event loop run for a while, as a program between commands.
+    static void Idle(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    kivtest::GrailServerProcess server;
+
+  private:
+    std::optional<kivtest::ScopedEnv> ddeDir_;
+};
+
+// Every row of a row list, over all its parts, in answer order, each as its
+// record bytes; nothing when a part did not come.
+inline std::optional<std::vector<std::string>> ReadRows(DDE& client, const char* item,
+                                                        uint32_t recordSize) {
+    std::vector<std::string> rows;
+    const bool complete = grail::ReadRowList(
+        client, item, recordSize,
+        [&](const grail::Record& row) { rows.emplace_back(row.Data(), row.Size()); });
+    if (!complete) return std::nullopt;
+    return rows;
+}
+
+inline grail::Record AsRecord(const std::string& bytes) {
+    return grail::Record(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+}  // namespace grailtest

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <string>
+#include <vector>
+
+#include "platform/dde/address.h"
+#include "platform/dde/dde.h"
+#include "platform/dde/frame.h"
+#include "platform/dde/global.h"
+#include "testing/fake_dde_peer.h"
+#include "testing/grail_server.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using win::dde::AckOf;
+using win::dde::EncodeFrame;
+using win::dde::Frame;
+using win::dde::FrameKind;
+using win::dde::FrameReader;
+
+std::string U32(uint32_t value) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+    return out;
+}
+
+std::string U16(uint16_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+// A frame made by hand: the length prefix and the body.
+std::string RawFrame(const std::string& body) {
+    return U32(static_cast<uint32_t>(body.size())) + body;
+}
+
+FrameReader::Result ReadOne(const std::string& bytes, Frame& frame) {
+    FrameReader reader;
+    reader.Append(bytes.data(), bytes.size());
+    return reader.Next(frame);
+}
+
+TEST(Frames, EveryKindComesBackAsSent) {
+    std::vector<Frame> frames(7);
+    frames[0].kind = FrameKind::Initiate;
+    frames[0].application = "\\\\SERVER1\\ndde$";
+    frames[0].topic = "GRAIL$";
+    frames[1].kind = FrameKind::Ack;
+    frames[1].ackOf = AckOf::Initiate;
+    frames[1].status = 0x8000;
+    frames[1].application = "GRAIL";
+    frames[1].topic = "GRAIL";
+    frames[2].kind = FrameKind::Ack;
+    frames[2].ackOf = AckOf::Item;
+    frames[2].status = 0x0011;
+    frames[2].item = "USER 0,17,19";
+    frames[3].kind = FrameKind::Request;
+    frames[3].format = "Grail";
+    frames[3].item = "CONFERENCE 0,1";
+    frames[4].kind = FrameKind::Data;
+    frames[4].item = "CONFERENCE 0,1";
+    frames[4].format = "Grail";
+    frames[4].flags = 0x9000;
+    frames[4].data = std::string("\x02\0\0\0rows\xD6", 9);
+    frames[5].kind = FrameKind::Execute;
+    frames[5].data = "[password(x)]";
+    frames[6].kind = FrameKind::Ack;
+    frames[6].ackOf = AckOf::Execute;
+    frames[6].status = 0x8000;
+
+    // All at once, then byte by byte: the same frames in the same order.
+    std::string stream;
+    for (const Frame& frame : frames) stream += EncodeFrame(frame);
+    for (size_t chunk : {stream.size(), size_t{1}}) {
+        FrameReader reader;
+        std::vector<Frame> got;
+        for (size_t pos = 0; pos < stream.size(); pos += chunk) {
+            reader.Append(stream.data() + pos, std::min(chunk, stream.size() - pos));
+            Frame frame;
+            while (reader.Next(frame) == FrameReader::Result::Frame) got.push_back(frame);
+        }
+        ASSERT_EQ(got.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(got[i].kind, frames[i].kind) << i;
+            EXPECT_EQ(got[i].ackOf, frames[i].ackOf) << i;
+            EXPECT_EQ(got[i].status, frames[i].status) << i;
+            EXPECT_EQ(got[i].application, frames[i].application) << i;
+            EXPECT_EQ(got[i].topic, frames[i].topic) << i;
+            EXPECT_EQ(got[i].item, frames[i].item) << i;
+            EXPECT_EQ(got[i].format, frames[i].format) << i;
+            EXPECT_EQ(got[i].flags, frames[i].flags) << i;
+            EXPECT_EQ(got[i].data, frames[i].data) << i;
+        }
+    }
+}
+
+TEST(Frames, MalformedFramesBreakTheReader) {
+    const std::string item = U16(4) + "ITEM";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty frame", RawFrame("")},
+        {"unknown kind", RawFrame("\x09")},
+        {"over 16 MiB, judged by the prefix", U32(16u * 1024u * 1024u + 1) + "\x06"},
+        {"bytes after the last field", RawFrame("\x06x")},
+        {"atom longer than the frame", RawFrame("\x03" + U16(5) + "Grail" + U16(200) + "ITEM")},
+        {"atom over 255 characters", RawFrame("\x03" + U16(300) + std::string(300, 'a') + item)},
+        {"block shorter than its header", RawFrame("\x04" + item + U32(3) + "\x00\x80\x05")},
+        {"block shorter than its format name",
+         RawFrame("\x04" + item + U32(6) + U16(0) + U16(5) + "Gr")},
+        {"block longer than the frame", RawFrame("\x04" + item + U32(100000) + U16(0) + U16(0))},
+        {"execute longer than the frame", RawFrame("\x05" + U32(50) + "[x]")},
+        {"ack of nothing known", RawFrame(std::string("\x02\x07", 2) + U16(0))},
+    };
+    for (const Case& c : cases) {
+        FrameReader reader;
+        reader.Append(c.bytes.data(), c.bytes.size());
+        Frame frame;
+        EXPECT_EQ(reader.Next(frame), FrameReader::Result::Malformed) << c.what;
+        // Whatever follows is not read any more.
+        const std::string terminate = RawFrame("\x06");
+        reader.Append(terminate.data(), terminate.size());
+        EXPECT_EQ(reader.Next(frame), FrameReader::Result::Malformed) << c.what;
+    }
+    // The largest frame that is allowed is only waited for, not refused.
+    Frame frame;
+    EXPECT_EQ(ReadOne(U32(16u * 1024u * 1024u) + "\x04", frame), FrameReader::Result::NeedMore);
+    // A block of exactly its header holds no data.
+    ASSERT_EQ(ReadOne(RawFrame("\x04" + item + U32(4) + U16(0x8000) + U16(0)), frame),
+              FrameReader::Result::Frame);
+    EXPECT_EQ(frame.flags, 0x8000);
+    EXPECT_TRUE(frame.data.empty());
+}
+
+TEST(GlobalServices, AtomsAndBlocks) {
+    const win::ATOM atom = win::GlobalAddAtom("Grail Item");
+    ASSERT_NE(atom, 0);
+    EXPECT_GE(atom, 0xC000);
+    EXPECT_EQ(win::GlobalAddAtom("GRAIL ITEM"), atom) << "names match without regard to case";
+    EXPECT_EQ(win::GlobalFindAtom("grail item"), atom);
+    char name[32];
+    EXPECT_EQ(win::GlobalGetAtomName(atom, name, 6), 5u);
+    EXPECT_STREQ(name, "Grail");
+    EXPECT_EQ(win::GlobalDeleteAtom(atom), 0);
+    EXPECT_EQ(win::GlobalFindAtom("Grail Item"), atom) << "still referenced once";
+    EXPECT_EQ(win::GlobalDeleteAtom(atom), 0);
+    EXPECT_EQ(win::GlobalFindAtom("Grail Item"), 0);
+    EXPECT_EQ(win::GlobalDeleteAtom(atom), atom);
+    EXPECT_EQ(win::GlobalAddAtom(std::string(256, 'x').c_str()), 0);
+
+    const win::HGLOBAL block = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_DDESHARE, 10);
+    ASSERT_NE(block, 0);
+    EXPECT_EQ(win::GlobalSize(block), 10u);
+    auto* bytes = static_cast<char*>(win::GlobalLock(block));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[9], 0) << "zero-filled";
+    EXPECT_FALSE(win::GlobalUnlock(block));
+    EXPECT_EQ(win::GlobalFree(block), 0);
+    EXPECT_EQ(win::GlobalLock(block), nullptr);
+    EXPECT_EQ(win::GlobalFree(block), block);
+    // The handle just freed is not handed out again at once.
+    const win::HGLOBAL next = win::GlobalAlloc(win::GMEM_MOVEABLE, 1);
+    EXPECT_NE(next, block);
+    win::GlobalFree(next);
+    EXPECT_EQ(win::GlobalAlloc(win::GMEM_MOVEABLE, win::kMaxGlobalBlock + 1), 0);
+
+    const uint16_t format = win::RegisterClipboardFormat("Grail");
+    EXPECT_GE(format, 0xC000);
+    EXPECT_EQ(win::RegisterClipboardFormat("grail"), format);
+    EXPECT_EQ(win::FindClipboardFormat("GRAIL"), format);
+    EXPECT_EQ(win::FindClipboardFormat("Never registered"), 0);
+}
+
+TEST(Addresses, NetworkSharesAndHostNames) {
+    EXPECT_EQ(win::dde::NetDdeComputer("\\\\SERVER1\\ndde$"), "SERVER1");
+    EXPECT_EQ(win::dde::NetDdeComputer("\\\\server1\\NDDE$"), "server1");
+    EXPECT_FALSE(win::dde::NetDdeComputer("GRAIL").has_value());
+    EXPECT_FALSE(win::dde::NetDdeComputer("\\\\\\ndde$").has_value());
+    EXPECT_FALSE(win::dde::NetDdeComputer("\\\\A\\B\\ndde$").has_value());
+    kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "other=10.0.0.1,Server1=127.0.0.1");
+    EXPECT_EQ(win::dde::NetDdeAddress("SERVER1"), "127.0.0.1");
+    EXPECT_EQ(win::dde::NetDdeAddress("elsewhere"), "elsewhere");
+    kivtest::ScopedEnv port("KIV_NETDDE_PORT", "not a port");
+    EXPECT_EQ(win::dde::NetDdePort(), win::dde::kDefaultNetDdePort);
+}
+
+// A window of the DDE layer that writes down what reaches it.
+class RecordingWindow : public win::DdeWindow {
+  public:
+    struct Message {
+        uint16_t message;
+        win::DdeHwnd sender;
+        uint32_t lParam;
+    };
+    void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override {
+        messages.push_back({message, sender, lParam});
+    }
+    // Runs the event loop until a message of that kind came.
+    bool WaitFor(uint16_t message, int ms = 3000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            for (const Message& m : messages) {
+                if (m.message == message) return true;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return false;
+    }
+    win::DdeHwnd Initiate() {
+        const win::ATOM application = win::GlobalAddAtom("GRAIL");
+        const win::ATOM topic = win::GlobalAddAtom("GRAIL");
+        win::SendDdeMessage(win::HWND_BROADCAST, win::WM_DDE_INITIATE, HWindow(),
+                            win::MAKELPARAM(application, topic));
+        win::GlobalDeleteAtom(application);
+        win::GlobalDeleteAtom(topic);
+        for (const Message& m : messages) {
+            if (m.message == win::WM_DDE_ACK) return m.sender;
+        }
+        return 0;
+    }
+    std::vector<Message> messages;
+};
+
+class TransportTest : public kivtest::TempWindirTest {
+  protected:
+    void SetUp() override {
+        kivtest::EnsureQtApplication();
+        TempWindirTest::SetUp();
+        ddeDir_.emplace("KIV_DDE_DIR", (root / "dde").string());
+    }
+    void TearDown() override {
+        ddeDir_.reset();
+        TempWindirTest::TearDown();
+    }
+
+  private:
+    std::optional<kivtest::ScopedEnv> ddeDir_;
+};
+
+TEST_F(TransportTest, ConversationCarriesAtomsAndBlocks) {
+    kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
+        if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+        if (frame.kind == FrameKind::Request && frame.format == "Grail") {
+            write(kivtest::DataFrame(frame.item, 0x8000, "abc"));
+        }
+    });
+    RecordingWindow window;
+    const win::DdeHwnd server = window.Initiate();
+    ASSERT_NE(server, 0);
+    // The initiate's answer was handed over before the initiate returned,
+    // with atoms of its own for the receiver to delete.
+    ASSERT_EQ(window.messages.size(), 1u);
+    char name[32];
+    win::GlobalGetAtomName(win::LOWORD(window.messages[0].lParam), name, sizeof name);
+    EXPECT_STREQ(name, "GRAIL");
+    win::GlobalDeleteAtom(win::LOWORD(window.messages[0].lParam));
+    win::GlobalDeleteAtom(win::HIWORD(window.messages[0].lParam));
+
+    const uint16_t format = win::RegisterClipboardFormat("Grail");
+    const win::ATOM item = win::GlobalAddAtom("USER 0,17,19");
+    ASSERT_TRUE(win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                                    win::MAKELPARAM(format, item)));
+    ASSERT_TRUE(window.WaitFor(win::WM_DDE_DATA));
+    const RecordingWindow::Message data = window.messages.back();
+    EXPECT_EQ(data.sender, server);
+    EXPECT_EQ(win::HIWORD(data.lParam), item);
+    const win::HGLOBAL block = win::LOWORD(data.lParam);
+    ASSERT_EQ(win::GlobalSize(block), 7u);
+    const auto* bytes = static_cast<const unsigned char*>(win::GlobalLock(block));
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 0x8000);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, format);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 4, 3), "abc");
+    win::GlobalUnlock(block);
+    win::GlobalFree(block);
+    win::GlobalDeleteAtom(item);
+    // Another window may not speak in this conversation.
+    RecordingWindow stranger;
+    EXPECT_FALSE(win::PostDdeMessage(server, win::WM_DDE_ACK, stranger.HWindow(), 0));
+}
+
+TEST_F(TransportTest, WhateverIsNotAFrameEndsTheConversation) {
+    struct Case {
+        const char* what;
+        std::string answer;  // sent in reply to the request
+    };
+    const Case cases[] = {
+        {"garbage", std::string("\xDE\xAD\xBE\xEF garbage garbage", 21)},
+        {"a frame of junk", RawFrame("\x63 junk that is no frame")},
+        {"a frame announced over 16 MiB", U32(0x7FFFFFFF) + "\x04"},
+        {"a block shorter than its header", RawFrame("\x04" + U16(1) + "X" + U32(2) + "\x00\x80")},
+        {"a request from the server",
+         EncodeFrame(Frame{FrameKind::Request, AckOf::Item, 0, "", "", "X", "Grail", 0, ""})},
+    };
+    for (const Case& c : cases) {
+        kivtest::FakeDdePeer peer([&](const Frame& frame, const kivtest::PeerWrite& write) {
+            if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+            if (frame.kind == FrameKind::Request) write(c.answer);
+        });
+        RecordingWindow window;
+        const win::DdeHwnd server = window.Initiate();
+        ASSERT_NE(server, 0) << c.what;
+        const win::ATOM item = win::GlobalAddAtom("X");
+        win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                            win::MAKELPARAM(1, item));
+        EXPECT_TRUE(window.WaitFor(win::WM_DDE_TERMINATE)) << c.what;
+        EXPECT_EQ(window.messages.back().sender, server) << c.what;
+        for (const RecordingWindow::Message& m : window.messages) {
+            EXPECT_NE(m.message, win::WM_DDE_DATA) << c.what;
+        }
+        EXPECT_FALSE(win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                                         win::MAKELPARAM(1, item)))
+            << c.what << ": the conversation is over";
+        win::GlobalDeleteAtom(item);
+    }
+}
+
+TEST_F(TransportTest, NoServerNoAnswer) {
+    RecordingWindow window;
+    EXPECT_EQ(window.Initiate(), 0);
+    EXPECT_TRUE(window.messages.empty());
+    // A server that does not serve the pair does not answer either.
+    kivtest::FakeDdePeer peer([](const Frame&, const kivtest::PeerWrite&) {});
+    kivtest::ScopedEnv quick("KIV_DDE_SEND_LIMIT_MS", "200");
+    EXPECT_EQ(window.Initiate(), 0);
+}
+
+TEST_F(TransportTest, TerminateIsFoundWithoutDispatching) {
+    kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
+        if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+        if (frame.kind == FrameKind::Terminate) {
+            write(kivtest::DataFrame("late", 0, "x"));
+            write(win::dde::EncodeFrame(Frame{}));  // a Terminate
+        }
+    });
+    RecordingWindow window;
+    const win::DdeHwnd server = window.Initiate();
+    ASSERT_NE(server, 0);
+    window.messages.clear();
+    ASSERT_TRUE(win::PostDdeMessage(server, win::WM_DDE_TERMINATE, window.HWindow(), 0));
+    EXPECT_TRUE(win::PeekDdeMessage(window.HWindow(), win::WM_DDE_TERMINATE, 3000));
+    EXPECT_TRUE(window.messages.empty()) << "nothing was dispatched meanwhile";
+    // The data that came first is still in the queue; the terminate is not.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].message, win::WM_DDE_DATA);
+    win::GlobalFree(win::LOWORD(window.messages[0].lParam));
+    // With no conversation left, nothing is waited for.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(win::PeekDdeMessage(window.HWindow(), win::WM_DDE_TERMINATE, 3000));
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(TransportTest, SocketDirectoryIsKeptPrivate) {
+    const std::filesystem::path dir = root / "dde";
+    EXPECT_FALSE(win::dde::CheckDdeDirectory(false).empty()) << "missing";
+    EXPECT_EQ(win::dde::CheckDdeDirectory(true), "");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Opened to others: a client does not trust it; a server closes it again.
+    ::chmod(dir.c_str(), 0777);
+    EXPECT_FALSE(win::dde::CheckDdeDirectory(false).empty());
+    RecordingWindow window;
+    EXPECT_EQ(window.Initiate(), 0);
+    EXPECT_EQ(win::dde::CheckDdeDirectory(true), "");
+    ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace

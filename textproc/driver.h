@@ -1,0 +1,17 @@
+// The text driver: a template read word by word, every word expanded, mapped
+// to the instance's case mode and written with one blank after it.
+#pragma once
+
+#include "platform/file.h"
+
+class KivProTP;
+
+// A word is the text up to the next blank, at most this many characters.
+inline constexpr int kMaxWordLength = 254;
+
+// Reads `input` to its end and writes the processed words to `output`. Only
+// blanks separate words: line breaks and tabs stay inside them. Every blank
+// of the template comes out as one blank, and the last read, which finds the
+// end, writes its blank too, so the output ends with one blank more than the
+// template. A longer word is cut into pieces with a blank after each.
+void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);

@@ -1,0 +1,151 @@
+// The text plug-in's instance: the parameter, the files of a template, the
+// run and its failure report, and nested processing.
+#include "textproc/kivprotp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "plugin/alchemw.h"
+#include "plugin/host_text.h"
+#include "plugin/plugin_module.h"
+#include "textproc/driver.h"
+
+namespace {
+
+constexpr int kReportSize = 300;
+
+// The template is read and others may read and write it; the output is
+// created (or truncated), and others may not write it.
+constexpr uint16_t kTemplateStyle = win::OF_READ | win::OF_SHARE_DENY_NONE;
+constexpr uint16_t kOutputStyle = win::OF_CREATE | win::OF_WRITE | win::OF_SHARE_DENY_WRITE;
+
+// The full path of a bare name in the host's screen place. A name the host
+// cannot resolve keeps its own text, so the log still names it.
+void ResolvePath(uint32_t handle, const char* name, char (&path)[kPathSize]) {
+    win::OFSTRUCT record{};
+    if (OpenBbsFile(handle, name, &record, win::OF_PARSE) != win::HFILE_ERROR) {
+        std::snprintf(path, sizeof path, "%s", record.szPathName);
+    } else {
+        std::snprintf(path, sizeof path, "%s", name);
+    }
+}
+
+// The file name of a full path: the part after its last separator. Host paths
+// here separate with '/', the board's Windows names with '\'.
+const char* FileNameOf(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/') name = p + 1;
+    }
+    return name;
+}
+
+Plugin* NewKivProTP(uint32_t hostHandle) { return new KivProTP(hostHandle); }
+
+}  // namespace
+
+const PluginModule& ThisPluginModule() {
+    static const PluginModule module = {KivProTP::kProductName, KivProTP::kVersionMajor,
+                                        KivProTP::kVersionMinor, &NewKivProTP};
+    return module;
+}
+
+void OutputFileName(const char* templateName, int32_t fileNumber, char (&name)[kOutputNameSize]) {
+    const char* extension = std::strchr(templateName, '.');
+    std::snprintf(name, sizeof name, "ktp%05ld%s", static_cast<long>(fileNumber),
+                  extension != nullptr ? extension : "");
+}
+
+KivProTP::KivProTP(uint32_t hostHandle) : Plugin(hostHandle) {}
+
+KivProTP::~KivProTP() = default;
+
+int16_t KivProTP::Type() { return 1; }
+
+TemplateFiles KivProTP::ResolveFiles(const char* templateName) {
+    TemplateFiles files{};
+    files.templateName = templateName;
+    OutputFileName(templateName, FileNumber(hostHandle), files.outputName);
+    ResolvePath(hostHandle, files.outputName, files.outputPath);
+    ResolvePath(hostHandle, templateName, files.templatePath);
+    return files;
+}
+
+bool KivProTP::ProcessTemplate(const TemplateFiles& files) {
+    // An output that is a file of a template in process would destroy it
+    // while it is read or written: a template named like its own output, or
+    // a nested one with the extension of a template it is nested in.
+    if (std::strcmp(files.outputPath, files.templatePath) == 0) return false;
+    for (int i = 0; i < nestingDepth; ++i) {
+        if (std::strcmp(files.outputPath, inProcess[i]->outputPath) == 0 ||
+            std::strcmp(files.outputPath, inProcess[i]->templatePath) == 0) {
+            return false;
+        }
+    }
+
+    win::OFSTRUCT templateRecord{};
+    const win::HFILE input =
+        OpenBbsFile(hostHandle, files.templateName, &templateRecord, kTemplateStyle);
+    if (input == win::HFILE_ERROR) return false;
+    win::OFSTRUCT outputRecord{};
+    const win::HFILE output =
+        OpenBbsFile(hostHandle, files.outputName, &outputRecord, kOutputStyle);
+    if (output == win::HFILE_ERROR) {
+        win::_lclose(input);
+        return false;
+    }
+
+    inProcess[nestingDepth++] = &files;
+    // Out of memory while a word grows must not leave the plug-in through the
+    // host's call; the template then counts as not processed.
+    bool processed = true;
+    try {
+        ProcessWords(*this, input, output);
+    } catch (...) {
+        processed = false;
+    }
+    --nestingDepth;
+    win::_lclose(input);
+    win::_lclose(output);
+    return processed;
+}
+
+void KivProTP::LogCannotOpen(const char* templatePath) {
+    char logLine[kReportSize];
+    std::snprintf(logLine, sizeof logLine, "%sKivProTP: Can't open %s%s", kLogHighlight,
+                  templatePath, kLogNormal);
+    WriteLog(hostHandle, logLine);
+}
+
+void KivProTP::ProcessNested(const char* templateName) {
+    const TemplateFiles files = ResolveFiles(templateName);
+    if (nestingDepth >= kMaxNesting || !ProcessTemplate(files)) LogCannotOpen(files.templatePath);
+}
+
+int16_t KivProTP::Process() {
+    char parameter[kParameterBufferSize];
+    GetParameters(hostHandle, parameter, sizeof parameter);
+    char command[kParameterBufferSize];
+    char templateName[kParameterBufferSize];
+    NextWord(NextWord(parameter, command, sizeof command), templateName, sizeof templateName);
+
+    FillMonthShort(monthShort);
+    FillMonthLong(monthLong);
+    FillHourLabels(hourLabel);
+    FillWeekdays(weekdayName);
+
+    nestingDepth = 0;
+    const TemplateFiles files = ResolveFiles(templateName);
+    if (ProcessTemplate(files)) {
+        RunTextCommand(hostHandle, command,
+                       fullPathOn == 1 ? files.outputPath : FileNameOf(files.outputPath));
+        return 2;
+    }
+
+    SetStatusText(hostHandle, "KivProTP: Error dialog");
+    LogCannotOpen(files.templatePath);
+    ShowMessage(hostHandle, "The requested KivProTP Template does not exist.",
+                "Template file error", kExclamationStyle);
+    return 0;
+}

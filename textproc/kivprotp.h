@@ -1,0 +1,80 @@
+// KivProTP: the instance of the text-processing plug-in, one per host handle.
+//
+// A run reads the parameter (a command word and a template name), processes
+// the template word by word into "ktpNNNNN" with the template's extension,
+// and hands the finished file to the host with the command word. The name
+// tables start afresh at every run; caseMode and fullPathOn are set when the
+// instance is made and keep what the KIV. macros give them from run to run.
+#pragma once
+
+#include <cstdint>
+
+#include "common/datetime.h"
+#include "platform/file.h"
+#include "plugin/plugin.h"
+
+// Full paths as the host resolves them (the path field of the open-file record).
+inline constexpr int kPathSize = sizeof(win::OFSTRUCT::szPathName);
+// The output's file name: "ktp%05ld" and the template name's extension.
+inline constexpr int kOutputNameSize = 280;
+// KIV.PROCESS( names a template of at most 79 characters.
+inline constexpr int kNestedNameSize = 80;
+// Templates in process at once: the one of the run and those nested in it by
+// KIV.PROCESS(, so a template that names itself through others ends here.
+inline constexpr int kMaxNesting = 8;
+
+// The files of one template: its name and path, its output's name and path.
+struct TemplateFiles {
+    const char* templateName;
+    char templatePath[kPathSize];
+    char outputName[kOutputNameSize];
+    char outputPath[kPathSize];
+};
+
+// The output's file name for a template name and a file number: "ktp%05ld"
+// followed by the template name from its first '.' on ('news.txt' and 3 give
+// 'ktp00003.txt'; a name without a '.' gives 'ktp00003').
+void OutputFileName(const char* templateName, int32_t fileNumber, char (&name)[kOutputNameSize]);
+
+class KivProTP : public Plugin {
+  public:
+    // "Kiv Pro TP 1.0" in the status text while an instance starts.
+    static constexpr const char* kProductName = "Kiv Pro TP";
+    static constexpr int kVersionMajor = 1;
+    static constexpr int kVersionMinor = 0;
+
+    explicit KivProTP(uint32_t hostHandle);
+    ~KivProTP() override;
+
+    int16_t Type() override;
+    int16_t Process() override;
+
+    // KIV.PROCESS(: processes the named template into its own output file,
+    // or writes the log line of a template that cannot be opened.
+    void ProcessNested(const char* templateName);
+
+    // Name tables, 49 characters each; TEXT.* tokens replace entries.
+    char monthShort[12][kNameSize];
+    char monthLong[12][kNameSize];
+    char hourLabel[24][kNameSize];
+    char weekdayName[7][kNameSize];  // Sunday first
+
+    // 0: every processed word in upper case, 1: in lower case, 2: as it is.
+    int16_t caseMode = 2;
+    // 1: the host gets the output's full path, 0: its file name.
+    int16_t fullPathOn = 0;
+
+  private:
+    // The template's and the output's names and paths, as the host resolves them.
+    TemplateFiles ResolveFiles(const char* templateName);
+    // Opens both files and processes the template word by word. False when
+    // either cannot be opened, or when the output would be one of the files
+    // of a template still in process (its own template included).
+    bool ProcessTemplate(const TemplateFiles& files);
+    // The host's colour codes around "KivProTP: Can't open <template path>".
+    void LogCannotOpen(const char* templatePath);
+
+    // The templates in process, the run's own first.
+    const TemplateFiles* inProcess[kMaxNesting] = {};
+    int16_t nestingDepth = 0;
+};

@@ -1,0 +1,170 @@
+// Expanding the tokens of one word of a text template.
+//
+// Values, ratio figures and name tables are the screen plug-in's, except that
+// the .L and .U forms use the ANSI case mapping and the statistics files are
+// opened under their lower-case names. Nothing here draws: graphs, paged
+// lists, drawing settings and the page numbers are recognised and give no
+// text. The top lists give one entry's field, picked by number.
+#include "textproc/text_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "common/stats.h"
+#include "platform/ansi.h"
+#include "screengen/lists.h"
+#include "screengen/macro_scan.h"
+#include "screengen/macro_values.h"
+#include "textproc/kivprotp.h"
+#include "textproc/text_macro_table.h"
+
+namespace {
+
+// The instance's name tables as they stand, no page counters (the page
+// tokens give nothing here), the ANSI case mapping and the lower-case names
+// of the statistics files.
+MacroSource MacroSourceOf(KivProTP& instance) {
+    return {instance.HostHandle(),
+            instance.monthShort,
+            instance.monthLong,
+            instance.hourLabel,
+            instance.weekdayName,
+            0,
+            0,
+            win::AnsiLower,
+            win::AnsiUpper,
+            kStatsFileNameLower,
+            kUserListFileNameLower};
+}
+
+// Value names without a value in a text: the page numbers of the paged lists,
+// which do not exist here, the birthday flag, which is a screen's, and the comment.
+bool YieldsNothing(MacroId id) {
+    switch (id) {
+        case MacroId::kTodaycallersPage:
+        case MacroId::kUserlistPage:
+        case MacroId::kMorePage:
+        case MacroId::kUserIsbirthday:
+        case MacroId::kUserComment:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The top list of a list family.
+std::optional<ListKind> TopListOf(MacroFamily family) {
+    switch (family) {
+        case MacroFamily::kTopCallersList:
+            return ListKind::kTopCallers;
+        case MacroFamily::kTopDownloadList:
+            return ListKind::kTopDownload;
+        case MacroFamily::kTopUploadList:
+            return ListKind::kTopUpload;
+        case MacroFamily::kTopFilesList:
+            return ListKind::kTopFiles;
+        case MacroFamily::kTopUploadFilesList:
+            return ListKind::kTopUploadFiles;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The field of entry n of a top list: entry min(n, N) of the N in its
+// section, entry 1 for n of 0 or below. Nothing when the file or the section
+// is missing, the section is empty, or its entry lines end early.
+void AppendListEntry(ListKind list, int16_t selector, int32_t n, std::string& text) {
+    const ListSource source = SourceOf(list);
+    StatsFile file(kStatsFileNameLower);
+    const std::optional<int16_t> count = file.FindCountedSection(source.tag);
+    if (!count || *count <= 0) return;
+    const int32_t entry = std::clamp<int32_t>(n, 1, *count);
+    if (file.SkipLines(entry - 1) != entry - 1) return;
+    Entry fields;
+    if (!file.ReadEntry(source.layout, fields)) return;
+    char row[kStatsLineSize];
+    ListRowText(list, selector, fields, row, sizeof row);
+    text += row;
+}
+
+// KIV.PROCESS('s template name: the argument up to its ')' (or the token's
+// closing caret), at most 79 characters.
+void NestedName(const char* argument, char (&name)[kNestedNameSize]) {
+    size_t length = std::strcspn(argument, ")^");
+    if (length > kNestedNameSize - 1) length = kNestedNameSize - 1;
+    std::memcpy(name, argument, length);
+    name[length] = '\0';
+}
+
+class TextActions : public MacroActions {
+  public:
+    TextActions(KivProTP& instance, std::string& text) : instance_(instance), text_(text) {}
+
+    void Literal(const char* text, size_t length) override { text_.append(text, length); }
+
+    ScanStep Token(const MacroName& macro, const char* argument) override {
+        const int index = TextMacroIndex(macro);
+        const auto id = static_cast<MacroId>(index);
+        switch (macro.family) {
+            case MacroFamily::kValue: {
+                if (YieldsNothing(id)) break;
+                // A missing new-users section leaves the value empty, and the
+                // word goes on.
+                ValueBuffer value = "";
+                MacroValue(MacroSourceOf(instance_), id, value);
+                text_ += value;
+                break;
+            }
+            case MacroFamily::kRatioFigure: {
+                ValueBuffer value = "";
+                UserRatioFigure(instance_.HostHandle(), id, value);
+                text_ += value;
+                break;
+            }
+            case MacroFamily::kNameTable:
+                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
+                break;
+            case MacroFamily::kTopCallersList:
+            case MacroFamily::kTopDownloadList:
+            case MacroFamily::kTopUploadList:
+            case MacroFamily::kTopFilesList:
+            case MacroFamily::kTopUploadFilesList: {
+                // A name with '(' takes the number of its argument; the state
+                // and file-count names the digits behind their closing caret,
+                // which stay in the text.
+                const char last = macro.name[std::strlen(macro.name) - 1];
+                const char* number = last == '(' ? argument : argument + 1;
+                AppendListEntry(*TopListOf(macro.family), macro.selector, ParseNumber(number),
+                                text_);
+                break;
+            }
+            case MacroFamily::kNestedProcess: {
+                char name[kNestedNameSize];
+                NestedName(argument, name);
+                instance_.ProcessNested(name);
+                break;
+            }
+            case MacroFamily::kFullPath:
+                instance_.fullPathOn = 1;
+                break;
+            case MacroFamily::kCaseMode:
+                instance_.caseMode = macro.selector;
+                break;
+            default:  // drawing settings, DEFINEBAR, INCLUDE:, graphs, paged lists
+                break;
+        }
+        return ScanStep::kContinue;
+    }
+
+  private:
+    KivProTP& instance_;
+    std::string& text_;
+};
+
+}  // namespace
+
+void ExpandWord(KivProTP& instance, char* word, std::string& text) {
+    TextActions actions(instance, text);
+    ScanMacros(word, TextMacroNames(), kTextMacroCount, actions);
+}
