@@ -32,10 +32,10 @@ inline std::vector<std::string_view> SplitParts(const uint8_t* data, size_t size
     }
 }
 
-// A scratch directory made once per process (in memory where /dev/shm is
-// there): `board` is the current directory, where the statistics files are
-// read, and `windir` the Windows directory (KIV_WINDIR). The clock is fixed
-// so that a finding replays the same way.
+// A scratch directory made once per process ($KIV_FUZZ_SCRATCH, else a new
+// one in memory where /dev/shm is there): `board` is the current directory, where the statistics
+// files are read, and `windir` the Windows directory (KIV_WINDIR). The clock is fixed so that a
+// finding replays the same way.
 struct Scratch {
     std::filesystem::path root;
     std::filesystem::path board;
@@ -45,14 +45,21 @@ struct Scratch {
 inline const Scratch& MakeScratch() {
     static const Scratch scratch = [] {
         Scratch s;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = (base / "kivfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("kivfuzz: mkdtemp");
-            std::abort();
+        // scripts/fuzz names a directory of its own, which it removes after
+        // the run (a crash leaves the directory behind).
+        if (const char* given = std::getenv("KIV_FUZZ_SCRATCH"); given != nullptr && *given) {
+            s.root = given;
+            std::filesystem::create_directories(s.root);
+        } else {
+            const std::filesystem::path base =
+                std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+            std::string pattern = (base / "kivfuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                std::perror("kivfuzz: mkdtemp");
+                std::abort();
+            }
+            s.root = pattern;
         }
-        s.root = pattern;
         s.board = s.root / "board";
         s.windir = s.root / "windows";
         std::filesystem::create_directories(s.board);

@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_caller.h"
 #include "fuzz/fuzz_support.h"
 #include "host/alchemw/alchemw_host.h"
 #include "screengen/kivpro.h"
@@ -35,56 +36,6 @@ constexpr uint32_t kHandle = 7;
 constexpr uint8_t kTextRecordType = 8;
 constexpr uint8_t kDisplayLibraryRecordType = 59;
 constexpr int kTextOffset = 15;
-
-// The caller's texts in the order of AlHostCaller.
-char* CallerText(AlHostCaller& caller, int index) {
-    char* texts[] = {
-        caller.userMiddle,   caller.userTitle,   caller.userCompany,  caller.userAddress1,
-        caller.userAddress2, caller.userCity,    caller.userState,    caller.userPostal,
-        caller.userTelHome,  caller.userTelWork, caller.userTelFax,   caller.userTelBbs,
-        caller.bbsName,      caller.userHandle,  caller.userPosition, caller.userCountry,
-        caller.userLocalNet, caller.userNetId,   caller.bbsSerial};
-    if (index < 0 || index >= static_cast<int>(std::size(texts))) return nullptr;
-    return texts[index];
-}
-
-void CopyText(char* to, std::string_view text) {
-    const size_t length = std::min<size_t>(text.size(), kAlHostTextSize - 1);
-    std::memcpy(to, text.data(), length);
-    to[length] = '\0';
-}
-
-std::string SetCaller(const std::string_view* part) {
-    AlHostCaller caller;
-    AlHostDefaultCaller(&caller);
-    caller.userBirthDate = AlHostPackDate(1970, 3, 15);
-    caller.userLastCall = AlHostPackDate(2026, 3, 14);
-    caller.userFirstCall = AlHostPackDate(2001, 1, 1);
-    std::string pageWords = "UL=1 TC=1";
-    if (part != nullptr) {
-        std::istringstream lines{std::string(*part)};
-        std::string line;
-        if (std::getline(lines, line)) pageWords = line;
-        if (std::getline(lines, line)) {
-            std::istringstream numbers(line);
-            long long n[6] = {};
-            for (long long& v : n) numbers >> v;
-            caller.userUploadBytes = static_cast<int32_t>(n[0]);
-            caller.userDownloadBytes = static_cast<int32_t>(n[1]);
-            caller.userUploadFiles = static_cast<int16_t>(n[2]);
-            caller.userDownloadFiles = static_cast<int16_t>(n[3]);
-            caller.userCalls = static_cast<int16_t>(n[4]);
-            caller.userDownloadLeftToday = static_cast<int32_t>(n[5]);
-        }
-        for (int i = 0; std::getline(lines, line); ++i) {
-            char* text = CallerText(caller, i);
-            if (text == nullptr) break;
-            CopyText(text, line);
-        }
-    }
-    AlHostSetCaller(&caller);
-    return pageWords;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -135,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PutFile(scratch.board / "GRAPH.DAT", Part(parts, 3));
     PutFile(scratch.windir / "win.ini", Part(parts, 5));
     PutFile(scratch.windir / "kiv.ini", Part(parts, 6));
-    std::string pageWords = SetCaller(Part(parts, 4));
+    std::string pageWords = kivfuzz::SetCaller(Part(parts, 4));
     for (char& c : pageWords) {
         if (c == '\0') c = ' ';
     }
