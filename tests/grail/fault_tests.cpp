@@ -112,6 +112,23 @@ TEST_F(GrailKilled, AfterThePasswordWasSent) {
     ExpectEndedAtOnce(client);
 }
 
+// Found by the sanitizer run: a send to a peer that has gone ends the
+// conversation while the send is under way, and what followed the send wrote
+// into the conversation already freed.
+TEST_F(GrailKilled, JustBeforeThePasswordIsSent) {
+    ASSERT_TRUE(StartServer({"--password", "secret"}));
+    Client client;
+    client.Open();
+    ASSERT_NE(client.serverWindow, 0);
+    server.Kill();
+    QElapsedTimer clock;
+    clock.start();
+    client.Password("secret");
+    client.Request(grail::kConferenceList);
+    EXPECT_LT(clock.elapsed(), 3000);
+    ExpectEndedAtOnce(client);
+}
+
 TEST_F(GrailKilled, BeforeTheConversationEnds) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400"}));
     Client client;
