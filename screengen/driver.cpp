@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kPluginLibraryName = "KIVPRO.DLL";
 constexpr const char* kDisplayLibraryName = "KIVPROST.DLL";
-constexpr int kDisplayLibraryNameField = 13;
-constexpr uint8_t kActionHostDefined = 2;
-constexpr uint8_t kActionCallPlugin = 3;
-constexpr int kButtonActionOffset = 3;
-constexpr int kButtonTextOffset = 4;
 constexpr int kDriverBufferSize = 256;
 
 // The styles of the two opens: the template is read and others may read and
@@ -38,7 +33,7 @@ constexpr PagingButton kPagingButtons[] = {
 };
 
 const PagingButton* FindPagingButton(const uint8_t* record) {
-    if (record[kButtonActionOffset] != kActionHostDefined) return nullptr;
+    if (record[kButtonActionOffset] != kButtonActionHostDefined) return nullptr;
     const char* text = reinterpret_cast<const char*>(record + kButtonTextOffset);
     for (const PagingButton& button : kPagingButtons) {
         if (std::strcmp(text, button.text) == 0) return &button;
@@ -69,9 +64,9 @@ void WritePluginCallRecord(KivPro&, const uint8_t* buttonRecord, int16_t userLis
                   userListPage < 1 ? 1 : userListPage, todayCallersPage < 1 ? 1 : todayCallersPage);
     uint8_t record[kRecordBufferSize] = {};
     record[1] = kButtonRecordType;
-    record[2] = buttonRecord[2];
-    record[3] = kActionCallPlugin;
-    int length = 4;
+    record[kButtonTagOffset] = buttonRecord[kButtonTagOffset];
+    record[kButtonActionOffset] = kButtonActionCallPlugin;
+    int length = kButtonTextOffset;
     AppendString(record, length, kPluginLibraryName);
     // A parameter too long for the record is cut so the count stays a byte.
     parameter[255 - length] = '\0';
@@ -83,8 +78,9 @@ void WritePluginCallRecord(KivPro&, const uint8_t* buttonRecord, int16_t userLis
 void WriteDisplayLibraryRecord(KivPro&, win::HFILE output, const char* parameter) {
     uint8_t record[kRecordBufferSize] = {};
     record[1] = kDisplayLibraryRecordType;
-    std::memcpy(record + 2, kDisplayLibraryName, std::strlen(kDisplayLibraryName) + 1);
-    int length = 2 + kDisplayLibraryNameField;
+    std::memcpy(record + kDisplayLibraryNameOffset, kDisplayLibraryName,
+                std::strlen(kDisplayLibraryName) + 1);
+    int length = kDisplayLibraryParameterOffset;
     char text[kDriverBufferSize];
     std::snprintf(text, sizeof text, "%s", parameter);
     text[255 - length] = '\0';

@@ -38,31 +38,6 @@ size_t BoundedLength(const char* text, size_t limit) {
     return length;
 }
 
-// The rectangle's offset and the bytes written of a reusable shape.
-struct ShapeLayout {
-    int rectOffset;
-    int length;  // 0: the record's own count + 1
-};
-
-ShapeLayout LayoutOf(uint8_t type) {
-    switch (type) {
-        case 3:
-        case 4:
-            return {4, 12};
-        case 6:
-        case 7:
-            return {6, 14};
-        case 12:
-            return {4, 16};
-        case 13:
-            return {6, 18};
-        case 22:
-            return {7, 0};
-        default:
-            return {0, 0};
-    }
-}
-
 }  // namespace
 
 Rect TextRecordRect(const uint8_t* record) {
@@ -165,23 +140,8 @@ void WriteAxisLabelRecord(win::HFILE output, const uint8_t* templateRecord, Labe
     WriteRecord(output, record);
 }
 
-bool IsShapeRecordType(uint8_t type) {
-    switch (type) {
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 12:
-        case 13:
-        case 22:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void WriteShapeRecord(win::HFILE output, const uint8_t* shape, const Rect& rect) {
-    ShapeLayout layout = LayoutOf(shape[1]);
+    ShapeLayout layout = ShapeLayoutOf(shape[1]);
     if (layout.rectOffset == 0) return;
     uint8_t record[kRecordBufferSize];
     std::memcpy(record, shape, kRecordBufferSize);

@@ -9,27 +9,7 @@
 #include <cstdint>
 
 #include "platform/file.h"
-
-// Record types.
-inline constexpr uint8_t kLineRecordType = 1;
-inline constexpr uint8_t kBoxRecordType = 6;
-inline constexpr uint8_t kTextRecordType = 8;
-inline constexpr uint8_t kPieSliceRecordType = 11;
-inline constexpr uint8_t kButtonRecordType = 53;
-inline constexpr uint8_t kDisplayLibraryRecordType = 59;
-
-// Text records: bytes 2-5 the font (byte 4 the line height), byte 6 colour
-// and flags, bytes 7-14 the rectangle, the text from byte 15.
-inline constexpr int kTextLineHeightOffset = 4;
-inline constexpr int kTextAttributeOffset = 6;
-inline constexpr int kTextRectOffset = 7;
-inline constexpr int kTextOffset = 15;
-inline constexpr uint8_t kTextColourMask = 0x0F;
-inline constexpr uint8_t kTextCentred = 0x10;       // centre the text on x1
-inline constexpr uint8_t kTextRightAligned = 0x20;  // the text's right end on x1
-// The longest text a record can carry, so that the count fits its byte.
-inline constexpr int kMaxRecordText = 240;
-inline constexpr int kMaxListRowText = 239;
+#include "screengen/record_layout.h"
 
 struct Point {
     int16_t x;
@@ -86,9 +66,6 @@ enum class LabelAlign { kCentred, kRightAligned };
 // `anchor`, and the text.
 void WriteAxisLabelRecord(win::HFILE output, const uint8_t* templateRecord, LabelAlign align,
                           Point anchor, const char* text);
-
-// Shape types a bar graph can reuse (3, 4, 6, 7, 12, 13, 22).
-bool IsShapeRecordType(uint8_t type);
 
 // Writes a captured shape record with `rect` in place of its rectangle and
 // the fixed length of its type. The count byte written is that length less

@@ -2,6 +2,10 @@
 //
 //   kivscr build SRC -o OUT   compile the text form SRC into the screen file OUT
 //   kivscr dump FILE          print the text form of a screen file
+//   kivscr render FILE -o OUT.png [--scale N]
+//                             draw a screen file as a caller sees it (the
+//                             buttons in a bar under the screen), N image
+//                             pixels per screen unit (1 to 8, default 1)
 //
 // A dump of any file builds back to the same bytes: unknown record types, odd
 // bits, zero length bytes and a last record cut short included.
@@ -52,6 +56,7 @@
 //   button tag=2 action=2 "^USERLIST.NEXT^"
 //   record 22 00 01 02 03
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -59,16 +64,21 @@
 
 #include "platform/atomic_file.h"
 #include "tools/kivscr/screen_text.h"
+#ifdef KIV_HAVE_RENDER
+#include "tools/kivscr/render_command.h"
+#endif
 
 namespace {
 
 constexpr const char* kProgram = "kivscr";
+constexpr long kMaxScale = 8;
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: %s build SRC -o OUT\n"
-                 "       %s dump FILE\n",
-                 kProgram, kProgram);
+                 "       %s dump FILE\n"
+                 "       %s render FILE -o OUT.png [--scale N]\n",
+                 kProgram, kProgram, kProgram);
     return 2;
 }
 
@@ -123,5 +133,36 @@ int main(int argc, char** argv) {
         return Usage();
     }
     if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "render") {
+        std::string file, output;
+        int scale = 1;
+        for (int i = 2; i < argc; ++i) {
+            std::string word = argv[i];
+            if (word == "-o" && i + 1 < argc) {
+                output = argv[++i];
+            } else if (word == "--scale" && i + 1 < argc) {
+                char* end = nullptr;
+                long value = std::strtol(argv[++i], &end, 10);
+                if (*end != '\0' || value < 1 || value > kMaxScale) return Usage();
+                scale = static_cast<int>(value);
+            } else if (file.empty() && word.size() > 0 && word[0] != '-') {
+                file = word;
+            } else {
+                return Usage();
+            }
+        }
+        if (file.empty() || output.empty()) return Usage();
+        std::string screen;
+        if (!ReadWholeFile(file.c_str(), screen)) {
+            std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file.c_str());
+            return 1;
+        }
+#ifdef KIV_HAVE_RENDER
+        return kivscr::RenderCommand(argc, argv, screen, file, output, scale);
+#else
+        std::fprintf(stderr, "%s: render needs Qt, which this build lacks\n", kProgram);
+        return 1;
+#endif
+    }
     return Usage();
 }

@@ -6,20 +6,24 @@
 #include <optional>
 #include <vector>
 
+#include "screengen/record_layout.h"
+
 namespace kivscr {
 namespace {
 
 using Bytes = std::string;  // raw bytes, one char each
 
-// Record types with a named form.
-constexpr uint8_t kLineType = 1;
-constexpr uint8_t kBoxType = 6;
-constexpr uint8_t kTextType = 8;
-constexpr uint8_t kPieType = 11;
-constexpr uint8_t kButtonType = 53;
-constexpr uint8_t kLibraryType = 59;
-constexpr size_t kLibraryNameField = 13;
-constexpr size_t kTextHeader = 14;  // type, font bytes, attribute byte, rectangle
+// Record types with a named form, and the fields the text form names, from
+// the shared layouts. A body starts with the type byte, one byte after the
+// record's count byte from which the layouts count.
+constexpr uint8_t kLineType = kLineRecordType;
+constexpr uint8_t kBoxType = kBoxRecordType;
+constexpr uint8_t kTextType = kTextRecordType;
+constexpr uint8_t kPieType = kPieSliceRecordType;
+constexpr uint8_t kButtonType = kButtonRecordType;
+constexpr uint8_t kLibraryType = kDisplayLibraryRecordType;
+constexpr size_t kLibraryNameField = kDisplayLibraryNameField;
+constexpr size_t kTextHeader = kTextOffset - 1;  // type, font bytes, attribute byte, rectangle
 
 uint8_t At(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
 

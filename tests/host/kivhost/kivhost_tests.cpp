@@ -29,11 +29,17 @@ TEST_F(KivHost, UsageErrorsExitWithTwo) {
     }
 }
 
-TEST_F(KivHost, PreviewIsNotYetAvailable) {
+// kivhost hands preview with its arguments to the previewer, which reports
+// a board it cannot enter as kivhost would.
+TEST_F(KivHost, PreviewStartsThePreviewerWithItsArguments) {
     ProgramRun run =
-        RunProgram("kivhost", {"preview", "SHOW news.txt", "--board", board.string()}, scratch);
+        RunProgram("kivhost", {"preview", "MAIN", "--board", (root / "nowhere").string()}, scratch);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "kivhost: preview: not yet available\n");
+    EXPECT_NE(run.err.find("kivpreview: cannot enter the board directory"), std::string::npos)
+        << run.err;
+    run = RunProgram("kivhost", {"preview", "MAIN", "--bogus"}, scratch);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("usage:"), std::string::npos);
 }
 
 TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {

@@ -1,0 +1,264 @@
+#include "config/exclusions.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "config/message.h"
+#include "config/settings.h"
+#include "grail/items.h"
+#include "grail/rows.h"
+#include "platform/atomic_file.h"
+#include "platform/path.h"
+#include "platform/ui/msgbox.h"
+
+namespace {
+
+constexpr int kIdTextSize = 50;         // only the first 49 characters of the edit count
+constexpr int kPasswordTextSize = 255;  // the password edit's text, up to 254 characters
+constexpr int kEntrySize = 64;
+constexpr mode_t kExclusionFileMode = 0644;
+
+}  // namespace
+
+std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath) {
+    std::vector<int32_t> ids;
+    std::ifstream in(win::TranslatePath(windowsPath), std::ios::binary);
+    if (!in) return ids;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at + 4 <= data.size(); at += 4) {
+        const auto byte = [&](size_t k) { return uint32_t(uint8_t(data[at + k])); };
+        ids.push_back(int32_t(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
+    }
+    return ids;
+}
+
+bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids) {
+    std::string data;
+    data.reserve(ids.size() * 4);
+    for (int32_t id : ids) {
+        const auto v = uint32_t(id);
+        for (int shift = 0; shift < 32; shift += 8) data.push_back(char((v >> shift) & 0xFF));
+    }
+    return win::ReplaceFileAtomically(win::TranslatePath(windowsPath), data, kExclusionFileMode);
+}
+
+std::string ExclusionFilePath(const char* fileName) {
+    return settings::CamelotPath(settings::Read(settings::properties::kCamelot), fileName);
+}
+
+int32_t ParseFileId(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + uint32_t(text[i] - '0');
+    return int32_t(negative ? 0u - value : value);
+}
+
+// ---------------------------------------------------------------- Exfiles
+
+Exfiles::Exfiles(QWidget* parent)
+    : TPropertyPage(parent, "EXFILES"), path(ExclusionFilePath(settings::kExcludedFilesFile)) {
+    if (kivui::TEdit* e = Edit(IDC_FILE_ID)) e->LimitText(254);
+    OnCommand(IDC_EXCLUDE, &Exfiles::CmExclude);
+    OnCommand(IDC_INCLUDE, &Exfiles::CmInclude);
+}
+
+void Exfiles::SetupWindow() {
+    TPropertyPage::SetupWindow();
+    for (int32_t id : ReadExclusionFile(path)) AddEntry(id);
+}
+
+void Exfiles::AddEntry(int32_t id) {
+    kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
+    char text[32];
+    std::snprintf(text, sizeof text, "File id=%ld", static_cast<long>(id));
+    const int at = list->AddString(text);
+    if (at >= 0) list->SetItemData(at, id);
+}
+
+void Exfiles::CmExclude() {
+    char text[kIdTextSize];
+    GetDlgItemText(IDC_FILE_ID, text, sizeof text);
+    if (text[0] == '\0') return;
+    // The edit keeps its text, and an id already listed is added again.
+    AddEntry(ParseFileId(text));
+}
+
+void Exfiles::CmInclude() {
+    kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
+    const int marked = list->GetSelIndex();
+    if (marked >= 0) list->DeleteString(marked);
+}
+
+bool Exfiles::Apply() {
+    kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));
+    if (!WriteExclusionFile(path, ids)) {
+        const std::string text =
+            "Can't create file for excluded files: " + win::TranslatePath(path).string();
+        StandardMessageBox(this, text.c_str(), kCriticalError, win::MB_OK | win::MB_ICONSTOP);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- exclude
+
+exclude::exclude(QWidget* parent)
+    : TPropertyPage(parent, "EXCLUDE"),
+      grail(this),
+      path(ExclusionFilePath(settings::kExcludedUsersFile)) {
+    OnCommand(IDC_CONNECT, &exclude::CmConnect);
+    OnCommand(CM_REQUEST_USERS, &exclude::CmRequestUsers);
+    OnCommand(CM_MORE_USERS, &exclude::CmMoreUsers);
+    OnCommand(IDC_TO_INCLUDED, &exclude::CmToIncluded);
+    OnCommand(IDC_TO_EXCLUDED, &exclude::CmToExcluded);
+}
+
+// The Grail client, a child window of the page, has been created with the
+// page's window just before: it has read TimeOut and opened a conversation.
+void exclude::SetupWindow() {
+    TPropertyPage::SetupWindow();
+    SetDlgItemText(IDC_PASSWORD, settings::Read(settings::properties::kGrailPass).c_str());
+}
+
+void exclude::CmConnect() {
+    ListBox(IDC_EXCLUDED_USERS)->ClearList();
+    ListBox(IDC_INCLUDED_USERS)->ClearList();
+    DDE& client = grail.Window();
+    // The conversation opened with the page's window (or by an earlier
+    // Connect) is ended first, so that Grail is not left with one it never
+    // hears from again.
+    if (client.serverWindow != 0) grail.EndConversation();
+    client.Initiate();
+    if (client.serverWindow == 0) {
+        LoadFailed();
+        return;
+    }
+    notLoaded = false;
+    char password[kPasswordTextSize];
+    GetDlgItemText(IDC_PASSWORD, password, sizeof password);
+    if (password[0] != '\0') client.Password(password);
+    PostCommand(CM_REQUEST_USERS);
+}
+
+void exclude::CmRequestUsers() {
+    DDE& client = grail.Window();
+    if (client.serverWindow == 0 || notLoaded) return;
+    client.Request(grail::kUserList);
+    if (client.answer == nullptr) {
+        LoadFailed();
+        return;
+    }
+    AddHeldRows();
+    if (client.serverWindow != 0 && !notLoaded) PostCommand(CM_MORE_USERS);
+}
+
+void exclude::CmMoreUsers() {
+    DDE& client = grail.Window();
+    if (notLoaded) return;
+    if (client.moreToCome) {
+        // One part per command, so that the dialog stays alive in between.
+        client.NextPart();
+        if (client.answer == nullptr) {
+            LoadFailed();
+            return;
+        }
+        AddHeldRows();
+        PostCommand(CM_MORE_USERS);
+        return;
+    }
+    FinishLoading();
+}
+
+// Each row as "second name part, first name part", with the user id beside it.
+void exclude::AddHeldRows() {
+    kivui::TListBox* included = ListBox(IDC_INCLUDED_USERS);
+    const grail::RowPart part = grail::HeldPart(grail.Window());
+    const uint32_t rows = part.Rows(grail::UserRow::kSize);
+    for (uint32_t i = 0; i < rows; ++i) {
+        const grail::Record row = part.Row(i, grail::UserRow::kSize);
+        const std::string text = row.Text(grail::UserRow::kSecond, grail::kNamePartWidth) + ", " +
+                                 row.Text(grail::UserRow::kFirst, grail::kNamePartWidth);
+        const int at = included->AddString(text.c_str());
+        if (at >= 0) included->SetItemData(at, row.Int32(grail::UserRow::kId));
+    }
+}
+
+void exclude::FinishLoading() {
+    grail.ReleaseAnswer();
+    ShowDlgItem(IDC_CONNECT, false);
+    ShowDlgItem(IDC_PASSWORD, false);
+    SetDlgItemText(IDC_STATUS2, "");
+    kivui::TListBox* included = ListBox(IDC_INCLUDED_USERS);
+    kivui::TListBox* excluded = ListBox(IDC_EXCLUDED_USERS);
+    for (int32_t id : ReadExclusionFile(path)) {
+        int found = -1;
+        for (int i = 0; i < included->GetCount() && found < 0; ++i)
+            if (included->GetItemData(i) == id) found = i;
+        if (found >= 0) {
+            const std::string text = included->GetString(found);
+            included->DeleteString(found);
+            const int at = excluded->AddString(text.c_str());
+            if (at >= 0) excluded->SetItemData(at, id);
+            continue;
+        }
+        // Kept although Grail does not list it, and written back at OK.
+        char text[kEntrySize];
+        std::snprintf(text, sizeof text, "(%ld) Unknown user", static_cast<long>(id));
+        const int at = excluded->AddString(text);
+        if (at >= 0) excluded->SetItemData(at, id);
+    }
+    SetDlgItemText(IDC_STATUS, "Users you exclude will not be visible in Kiv Pro statistics.");
+}
+
+void exclude::LoadFailed() {
+    notLoaded = true;
+    DDE& client = grail.Window();
+    if (client.returnCode == kBadPasswordCode) {
+        ShowDlgItem(IDC_CONNECT, false);
+        SetDlgItemText(IDC_STATUS, "Bad password for Grail.");
+        grail.EndConversation();
+        ShowDlgItem(IDC_PASSWORD, false);
+        SetDlgItemText(IDC_STATUS2, "Specify a valid password and restart.");
+    }
+    // These entries carry no id.
+    ListBox(IDC_INCLUDED_USERS)->AddString(kNoConnection);
+    ListBox(IDC_EXCLUDED_USERS)->AddString(kNoConnection);
+}
+
+void exclude::Move(kivui::TListBox* from, kivui::TListBox* to) {
+    const int marked = from->GetSelIndex();
+    if (marked < 0) return;
+    const std::string text = from->GetString(marked);
+    const int32_t id = from->GetItemData(marked);
+    from->DeleteString(marked);
+    const int at = to->AddString(text.c_str());
+    if (at >= 0) to->SetItemData(at, id);
+}
+
+void exclude::CmToIncluded() {
+    if (!notLoaded) Move(ListBox(IDC_EXCLUDED_USERS), ListBox(IDC_INCLUDED_USERS));
+}
+
+void exclude::CmToExcluded() {
+    if (!notLoaded) Move(ListBox(IDC_INCLUDED_USERS), ListBox(IDC_EXCLUDED_USERS));
+}
+
+bool exclude::Apply() {
+    // Never loaded from Grail: the file stays as it was.
+    if (notLoaded) return true;
+    kivui::TListBox* list = ListBox(IDC_EXCLUDED_USERS);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));
+    if (!WriteExclusionFile(path, ids)) {
+        const std::string text =
+            "Can't create file for excluded users: " + win::TranslatePath(path).string();
+        StandardMessageBox(this, text.c_str(), kCriticalError, win::MB_OK | win::MB_ICONSTOP);
+    }
+    return true;
+}

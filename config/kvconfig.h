@@ -1,0 +1,58 @@
+// The properties program kvconfig: the application object, its main window
+// and the run of the property dialog.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "config/command_word.h"
+#include "config/property_dialog.h"
+#include "platform/ui/frame.h"
+
+inline constexpr int CM_RUNDIALOG = 123;  // posted by mw once its window is set up
+
+// The option word of the properties dialog: tabs of disabled pages are hidden
+// and the controls get the variable-pitch font.
+inline constexpr uint16_t kPropertyOptions = kPropHideDisabled | kPropVariableFont;
+
+inline constexpr char kPropertiesCaption[] = "Kiv Pro Properties";
+inline constexpr char kStartQuestion[] = "Do you want start Kiv Pro?";
+inline constexpr char kStartFailed[] = "Could not execute KIV.EXE";
+inline constexpr char kStatisticsProgram[] = "kiv.exe";
+
+// Registers the program's dialog resources and its icon "IKON".
+void RegisterKvconfigResources();
+
+// The client of the main window: keeps the command word and owns the property
+// dialog while it runs.
+class mw : public kivui::TWindow {
+  public:
+    explicit mw(const char* commandWord);
+    ~mw() override;
+
+    const char* CommandWord() const { return commandWord; }
+    // Command 123: runs the dialog, the question of "/generalstart", and ends the program.
+    void CmRunDialog();
+
+  protected:
+    void SetupWindow() override;
+
+  private:
+    void AddPages();
+
+    char commandWord[kCommandWordSize];
+    std::unique_ptr<TPropertyDialog> dialog;
+    std::vector<std::unique_ptr<TPropertyPage>> pages;
+};
+
+class capp : public kivui::TApplication {
+  public:
+    explicit capp(const char* commandWord);
+
+  protected:
+    // The frame "KivConfig" with the icon "IKON" and mw as its client.
+    void InitMainWindow() override;
+
+  private:
+    char commandWord[kCommandWordSize];
+};

@@ -1,0 +1,28 @@
+// kivpreview: the live preview of generated screens, started by
+// `kivhost preview "PARAMS" [--board DIR] [--caller FILE]`.
+#include <QApplication>
+#include <cstdio>
+
+#include "host/kivhost/plugin_runner.h"
+#include "host/preview/preview_window.h"
+
+int main(int argc, char** argv) {
+    std::optional<HostOptions> options = ParseHostOptions(argc, argv, 1);
+    if (!options) {
+        std::fprintf(stderr, "usage: kivhost preview \"PARAMS\" [--board DIR] [--caller FILE]\n");
+        return 2;
+    }
+    std::optional<std::string> callerPath;
+    std::string error;
+    if (!EnterBoard(options->board, options->caller, callerPath, error)) {
+        std::fprintf(stderr, "kivpreview: %s\n", error.c_str());
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    PreviewSession session(callerPath);
+    PreviewWindow window(session);
+    window.show();
+    window.Open(options->parameters);
+    return QApplication::exec();
+}

@@ -1,0 +1,75 @@
+// Running the screen plug-in for the preview.
+#include "host/preview/preview_session.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "host/kivhost/transcript.h"
+#include "platform/ansi.h"
+#include "screengen/record_layout.h"
+
+namespace {
+
+// Keeps every host call of the run, and prints it as kivhost would.
+class PageEvents : public HostEvents {
+  public:
+    explicit PageEvents(PreviewPage& page) : page_(page) {}
+
+    void Status(const char* text) override {
+        page_.status = text;
+        Line("status", TranscriptText(text));
+    }
+    void Log(const char* text) override { Line("log", TranscriptText(text)); }
+    void Message(const char* text, const char* caption, uint16_t style) override {
+        page_.messages.push_back({caption, text, style});
+        Line("message", TranscriptText(caption) + " | " + TranscriptText(text) + " | " +
+                            std::to_string(style));
+    }
+    void ShowScreen(const char* fileName) override { Line("show", TranscriptText(fileName)); }
+    void ScreenFlag(const char* flagName, bool set) override {
+        Line(set ? "flag set" : "flag clear", TranscriptText(flagName));
+    }
+    void TextCommand(const char* command, const char* fileName) override {
+        Line("text", TranscriptText(command) + " | " + TranscriptText(fileName));
+    }
+
+    void Line(const char* kind, const std::string& text) {
+        page_.transcript.push_back(std::string(kind) + ": " + text);
+        TranscriptLine(kind, text);
+    }
+
+  private:
+    PreviewPage& page_;
+};
+
+}  // namespace
+
+PreviewSession::PreviewSession(std::optional<std::string> callerPath)
+    : callerPath_(std::move(callerPath)) {}
+
+PreviewPage PreviewSession::Run(const std::string& parameters) {
+    PreviewPage page;
+    page.parameters = parameters;
+    if (!LoadCaller(callerPath_, page.callerError)) return page;
+    PageEvents events(page);
+    page.outcome = RunPlugin(kScreenPlugin, parameters, events);
+    if (page.outcome.ran) events.Line("result", std::to_string(page.outcome.result));
+    if (page.outcome.ran && !page.outcome.shownPath.empty()) {
+        std::ifstream in(page.outcome.shownPath, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        page.screen = bytes.str();
+    }
+    return page;
+}
+
+bool CallsScreenPlugin(uint8_t action, const std::string& library) {
+    if (action != kButtonActionCallPlugin) return false;
+    const std::string name = PreviewSession::kScreenPlugin;
+    if (library.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (win::AnsiUpperChar(library[i]) != name[i]) return false;
+    }
+    return true;
+}

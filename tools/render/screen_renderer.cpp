@@ -1,0 +1,433 @@
+// Painting the records of a screen file.
+#include "tools/render/screen_renderer.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "screengen/record_layout.h"
+#include "tools/render/palette.h"
+
+namespace kivrender {
+namespace {
+
+constexpr uint8_t kOutlinedRectType = 3;
+constexpr uint8_t kOutlinedEllipseType = 4;
+constexpr uint8_t kFilledEllipseType = 7;
+constexpr uint8_t kOutlinedRoundRectType = 12;
+constexpr uint8_t kFilledRoundRectType = 13;
+constexpr uint8_t kPanelType = 22;
+constexpr int kRoundRectCornerOffset = 12;        // type 12: corner width, height
+constexpr int kFilledRoundRectCornerOffset = 14;  // type 13
+constexpr int kRectSize = 8;
+constexpr int kPointSize = 4;
+
+// The button bar: a row of buttons under the screen, wrapped as needed.
+constexpr int kBarPadding = 4;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonTextPadding = 10;
+constexpr int kButtonFontPixels = 12;
+constexpr int kBarColour = 8;
+constexpr int kButtonFaceColour = 7;
+constexpr int kButtonLightColour = 15;
+constexpr int kButtonShadowColour = 0;
+constexpr int kButtonTextColour = 0;
+
+enum class FontFace : uint8_t { kSans = 0, kSerif = 1, kMonospace = 2 };
+constexpr uint8_t kFontBold = 0x01;
+constexpr uint8_t kFontItalic = 0x02;
+
+// One record of the file, count byte first; `length` is count + 1.
+struct Record {
+    const uint8_t* bytes;
+    int length;
+
+    uint8_t Type() const { return bytes[1]; }
+    bool Has(int offset, int size) const { return offset + size <= length; }
+    uint8_t Byte(int offset) const { return bytes[offset]; }
+    int16_t Word(int offset) const {
+        return static_cast<int16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    }
+    QPoint PointAt(int offset) const { return {Word(offset), Word(offset + 2)}; }
+    // x1, y1, x2, y2 as a rectangle covering x1 to x2 - 1, y1 to y2 - 1.
+    QRect RectAt(int offset) const {
+        const int x1 = Word(offset), y1 = Word(offset + 2);
+        const int x2 = Word(offset + 4), y2 = Word(offset + 6);
+        return QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+    }
+    // The NUL-terminated string at `offset` (to the record's end without a NUL).
+    std::string StringAt(int offset) const {
+        std::string text;
+        for (int i = offset; i < length && bytes[i] != 0; ++i) text += static_cast<char>(bytes[i]);
+        return text;
+    }
+    // The offset behind the string at `offset`.
+    int StringEnd(int offset) const {
+        while (offset < length && bytes[offset] != 0) ++offset;
+        return offset + 1;
+    }
+};
+
+struct Fill {
+    int outlineColour;
+    int outlineWidth;
+    QBrush brush;
+};
+
+Fill FillAt(const Record& record, uint8_t widthMask = 0xFF) {
+    const uint8_t colours = record.Byte(kFillColoursOffset);
+    return {record.Byte(kFillOutlineColourOffset) & kColourMask,
+            record.Byte(kFillOutlineWidthOffset) & widthMask,
+            FillBrush(record.Byte(kFillPatternOffset), colours & kColourMask, colours >> 4)};
+}
+
+// A filled rectangle: the outline is a band of its width inside the edges.
+void PaintBox(QPainter& painter, const QRect& rect, const Fill& fill) {
+    if (rect.isEmpty()) return;
+    const int width = fill.outlineWidth;
+    if (width > 0) painter.fillRect(rect, PaletteColour(fill.outlineColour));
+    const QRect inside = rect.adjusted(width, width, -width, -width);
+    if (inside.isValid()) painter.fillRect(inside, fill.brush);
+}
+
+QPen OutlinePen(int colour, int width) {
+    QPen pen(PaletteColour(colour));
+    pen.setWidth(std::max(width, 1));
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// The rectangle of an outline of this width drawn by a centred pen inside `rect`.
+QRectF PenRect(const QRect& rect, int width) {
+    const double half = std::max(width, 1) / 2.0;
+    return QRectF(rect).adjusted(half, half, -half, -half);
+}
+
+enum class Outline { kRect, kEllipse, kRounded };
+
+void PaintOutlined(QPainter& painter, const QRect& rect, int colour, int width, Outline kind,
+                   QSizeF corner = {}) {
+    painter.setPen(OutlinePen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF area = PenRect(rect, width);
+    switch (kind) {
+        case Outline::kRect:
+            painter.drawRect(area);
+            break;
+        case Outline::kEllipse:
+            painter.drawEllipse(area);
+            break;
+        case Outline::kRounded:
+            painter.drawRoundedRect(area, corner.width() / 2, corner.height() / 2);
+            break;
+    }
+}
+
+void PaintFilledRound(QPainter& painter, const QRect& rect, const Fill& fill, Outline kind,
+                      QSizeF corner = {}) {
+    if (fill.outlineWidth > 0) {
+        painter.setPen(OutlinePen(fill.outlineColour, fill.outlineWidth));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
+    painter.setBrush(fill.brush);
+    const QRectF area = fill.outlineWidth > 0 ? PenRect(rect, fill.outlineWidth) : QRectF(rect);
+    if (kind == Outline::kEllipse) {
+        painter.drawEllipse(area);
+    } else {
+        painter.drawRoundedRect(area, corner.width() / 2, corner.height() / 2);
+    }
+}
+
+// The angle, in degrees counter-clockwise from three o'clock, of the ellipse
+// point on the radius toward `point` (Qt measures arcs on the ellipse's own
+// parameter, so the direction is scaled by the radii first).
+double EllipseAngle(const QRectF& bounds, QPointF point) {
+    const QPointF centre = bounds.center();
+    const double dx = (point.x() - centre.x()) / (bounds.width() / 2);
+    const double dy = (centre.y() - point.y()) / (bounds.height() / 2);
+    return std::atan2(dy, dx) * 180 / std::numbers::pi;
+}
+
+void PaintPieSlice(QPainter& painter, const Record& record) {
+    const QRectF bounds(record.RectAt(kFillRectOffset));
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;
+    const Fill fill = FillAt(record, kPieWidthMask);
+    const double start = EllipseAngle(bounds, record.PointAt(kPieStartOffset));
+    const double end = EllipseAngle(bounds, record.PointAt(kPieEndOffset));
+    double span = end - start;
+    // Both radii in one direction make the whole ellipse.
+    while (span <= 1e-9) span += 360;
+    if (fill.outlineWidth > 0) {
+        painter.setPen(OutlinePen(fill.outlineColour, fill.outlineWidth));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
+    painter.setBrush(fill.brush);
+    painter.drawPie(bounds, static_cast<int>(std::lround(start * 16)),
+                    static_cast<int>(std::lround(span * 16)));
+}
+
+void PaintLine(QPainter& painter, const Record& record) {
+    QPen pen(PaletteColour(record.Byte(kLineColourOffset)));
+    pen.setWidth(std::max<int>(record.Byte(kLineWidthOffset), 1));
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.drawLine(record.PointAt(kLineFromOffset), record.PointAt(kLineToOffset));
+}
+
+QFont TextFont(const uint8_t* fontBytes, int pixelSize) {
+    QFont font;
+    switch (static_cast<FontFace>(fontBytes[0])) {
+        case FontFace::kSerif:
+            font.setFamily(QStringLiteral("DejaVu Serif"));
+            font.setStyleHint(QFont::Serif);
+            break;
+        case FontFace::kMonospace:
+            font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+            font.setStyleHint(QFont::Monospace);
+            break;
+        default:
+            font.setFamily(QStringLiteral("DejaVu Sans"));
+            font.setStyleHint(QFont::SansSerif);
+            break;
+    }
+    font.setPixelSize(std::max(pixelSize, 1));
+    font.setBold((fontBytes[1] & kFontBold) != 0);
+    font.setItalic((fontBytes[1] & kFontItalic) != 0);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+void PaintText(QPainter& painter, const Record& record) {
+    const QString text = QString::fromLatin1(record.StringAt(kTextOffset));
+    if (text.isEmpty()) return;
+    const QRect rect = record.RectAt(kTextRectOffset);
+    const QFont font = TextFont(record.bytes + kTextFontOffset, record.Byte(kTextLineHeightOffset));
+    const QFontMetricsF metrics(font);
+    const uint8_t attribute = record.Byte(kTextAttributeOffset);
+    const double width = metrics.horizontalAdvance(text);
+    // The x1, x2 of the record, which RectAt may have swapped.
+    const double x1 = record.Word(kTextRectOffset);
+    const double x2 = record.Word(kTextRectOffset + 4);
+    double x = x1;
+    if (attribute & kTextCentred) {
+        x = (x1 + x2) / 2 - width / 2;
+    } else if (attribute & kTextRightAligned) {
+        x = x2 - width;
+    }
+    painter.setFont(font);
+    painter.setPen(PaletteColour(attribute & kTextColourMask));
+    painter.drawText(QPointF(x, rect.top() + metrics.ascent()), text);
+}
+
+ScreenButton ButtonAt(const Record& record) {
+    ScreenButton button;
+    button.tag = record.Byte(kButtonTagOffset);
+    button.action = record.Byte(kButtonActionOffset);
+    const std::string first = record.StringAt(kButtonTextOffset);
+    if (button.action == kButtonActionCallPlugin) {
+        button.library = first;
+        button.parameter = record.StringAt(record.StringEnd(kButtonTextOffset));
+        button.text = button.parameter.empty() ? first : button.parameter;
+    } else {
+        button.text = first;
+    }
+    return button;
+}
+
+QFont ButtonFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kButtonFontPixels);
+    return font;
+}
+
+// Places the buttons in rows of the bar; returns the bar's height.
+int LayOutButtons(std::vector<ScreenButton>& buttons, int width) {
+    if (buttons.empty()) return 0;
+    const QFontMetrics metrics(ButtonFont());
+    int x = kBarPadding;
+    int y = kBarPadding;
+    for (ScreenButton& button : buttons) {
+        const int buttonWidth =
+            metrics.horizontalAdvance(QString::fromLatin1(button.text)) + 2 * kButtonTextPadding;
+        if (x > kBarPadding && x + buttonWidth > width - kBarPadding) {
+            x = kBarPadding;
+            y += kButtonHeight + kBarPadding;
+        }
+        button.area = QRect(x, y, buttonWidth, kButtonHeight);
+        x += buttonWidth + kBarPadding;
+    }
+    return y + kButtonHeight + kBarPadding;
+}
+
+void PaintButtonBar(QPainter& painter, const std::vector<ScreenButton>& buttons, int top, int width,
+                    int height) {
+    painter.fillRect(QRect(0, top, width, height), PaletteColour(kBarColour));
+    painter.setFont(ButtonFont());
+    for (const ScreenButton& button : buttons) {
+        const QRect area = button.area.translated(0, top);
+        painter.fillRect(area, PaletteColour(kButtonFaceColour));
+        painter.setPen(PaletteColour(kButtonLightColour));
+        painter.drawLine(area.topLeft(), area.topRight());
+        painter.drawLine(area.topLeft(), area.bottomLeft());
+        painter.setPen(PaletteColour(kButtonShadowColour));
+        painter.drawLine(area.bottomLeft(), area.bottomRight());
+        painter.drawLine(area.topRight(), area.bottomRight());
+        painter.setPen(PaletteColour(kButtonTextColour));
+        painter.drawText(area, Qt::AlignCenter, QString::fromLatin1(button.text));
+    }
+}
+
+// Paints one record; false when it was skipped.
+bool PaintRecord(QPainter& painter, const Record& record, RenderResult& result) {
+    const uint8_t type = record.Type();
+    switch (type) {
+        case kLineRecordType:
+            if (!record.Has(kLineToOffset, kPointSize)) return false;
+            PaintLine(painter, record);
+            return true;
+        case kBoxRecordType:
+        case kFilledEllipseType:
+        case kFilledRoundRectType:
+        case kPanelType: {
+            const int rectOffset = ShapeLayoutOf(type).rectOffset;
+            if (!record.Has(rectOffset, kRectSize)) return false;
+            const QRect rect = record.RectAt(rectOffset);
+            const Fill fill = FillAt(record);
+            if (type == kFilledEllipseType) {
+                PaintFilledRound(painter, rect, fill, Outline::kEllipse);
+            } else if (type == kFilledRoundRectType) {
+                if (!record.Has(kFilledRoundRectCornerOffset, kPointSize)) return false;
+                const QPoint corner = record.PointAt(kFilledRoundRectCornerOffset);
+                PaintFilledRound(painter, rect, fill, Outline::kRounded,
+                                 QSizeF(corner.x(), corner.y()));
+            } else {
+                PaintBox(painter, rect, fill);
+            }
+            return true;
+        }
+        case kOutlinedRectType:
+        case kOutlinedEllipseType:
+        case kOutlinedRoundRectType: {
+            const int rectOffset = ShapeLayoutOf(type).rectOffset;
+            if (!record.Has(rectOffset, kRectSize)) return false;
+            const QRect rect = record.RectAt(rectOffset);
+            const int colour = record.Byte(kLineColourOffset) & kColourMask;
+            const int width = record.Byte(kLineWidthOffset);
+            if (type == kOutlinedRoundRectType) {
+                if (!record.Has(kRoundRectCornerOffset, kPointSize)) return false;
+                const QPoint corner = record.PointAt(kRoundRectCornerOffset);
+                PaintOutlined(painter, rect, colour, width, Outline::kRounded,
+                              QSizeF(corner.x(), corner.y()));
+            } else {
+                PaintOutlined(painter, rect, colour, width,
+                              type == kOutlinedRectType ? Outline::kRect : Outline::kEllipse);
+            }
+            return true;
+        }
+        case kPieSliceRecordType:
+            if (!record.Has(kPieEndOffset, kPointSize)) return false;
+            PaintPieSlice(painter, record);
+            return true;
+        case kTextRecordType:
+            if (!record.Has(kTextOffset, 1)) return false;
+            PaintText(painter, record);
+            return true;
+        case kButtonRecordType:
+            if (!record.Has(kButtonTextOffset, 1)) return false;
+            result.buttons.push_back(ButtonAt(record));
+            return true;
+        case kDisplayLibraryRecordType:
+            if (!record.Has(kDisplayLibraryParameterOffset, 1)) return false;
+            result.displayLibrary = record.StringAt(kDisplayLibraryNameOffset);
+            result.title = record.StringAt(kDisplayLibraryParameterOffset);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int ButtonBarHeight(const std::vector<ScreenButton>& buttons, int width) {
+    std::vector<ScreenButton> copy = buttons;
+    return LayOutButtons(copy, width);
+}
+
+RenderResult RenderScreen(std::string_view screen, const RenderOptions& options) {
+    RenderResult result;
+    const int scale = std::max(options.scale, 1);
+    QImage canvas(options.width * scale, options.height * scale, QImage::Format_RGB32);
+    canvas.fill(PaletteColour(0));
+    {
+        QPainter painter(&canvas);
+        painter.scale(scale, scale);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setClipRect(QRect(0, 0, options.width, options.height));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(screen.data());
+        const size_t size = screen.size();
+        result.empty = size == 0;
+        // The leading byte comes first; records follow up to the end of the file.
+        size_t at = 1;
+        while (at < size) {
+            const int count = bytes[at];
+            if (count == 0) {  // a length byte of 0 stands for no record
+                ++at;
+                continue;
+            }
+            if (at + 1 + count > size) {
+                result.truncated = true;
+                break;
+            }
+            const Record record{bytes + at, count + 1};
+            if (PaintRecord(painter, record, result)) {
+                ++result.drawn;
+            } else {
+                ++result.skipped;
+                ++result.skippedTypes[record.Type()];
+            }
+            at += 1 + count;
+        }
+    }
+
+    const int barHeight = options.buttonBar ? LayOutButtons(result.buttons, options.width) : 0;
+    if (barHeight == 0) {
+        result.image = canvas;
+        return result;
+    }
+    result.image =
+        QImage(canvas.width(), (options.height + barHeight) * scale, QImage::Format_RGB32);
+    QPainter painter(&result.image);
+    painter.drawImage(0, 0, canvas);
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintButtonBar(painter, result.buttons, options.height, options.width, barHeight);
+    return result;
+}
+
+std::string Summary(const RenderResult& result) {
+    std::string text = std::to_string(result.drawn) + " records drawn, " +
+                       std::to_string(result.skipped) + " skipped";
+    if (!result.skippedTypes.empty()) {
+        text += " (";
+        bool first = true;
+        for (const auto& [type, count] : result.skippedTypes) {
+            if (!first) text += ", ";
+            first = false;
+            text += "type " + std::to_string(type) + " x" + std::to_string(count);
+        }
+        text += ")";
+    }
+    if (result.truncated) text += ", the last record is cut short";
+    return text;
+}
+
+}  // namespace kivrender
