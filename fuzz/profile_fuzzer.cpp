@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kFile = "kiv.ini";
 constexpr uint32_t kBigBuffer = 16384;
+constexpr const char* kMissing = "<none>";
 constexpr uint32_t kSmallSizes[] = {1, 2, 5, 65};
 
 std::vector<std::string> NameList(const char* section) {
@@ -34,7 +35,7 @@ std::vector<std::string> NameList(const char* section) {
 std::string Value(const char* section, const char* key, uint32_t size) {
     std::vector<char> buffer(size, 'x');
     const uint32_t used =
-        win::GetPrivateProfileString(section, key, "<none>", buffer.data(), size, kFile);
+        win::GetPrivateProfileString(section, key, kMissing, buffer.data(), size, kFile);
     if (used >= size || buffer[used] != '\0') kivfuzz::Fail("value not cut to its buffer");
     return std::string(buffer.data(), used);
 }
@@ -44,7 +45,10 @@ std::map<std::pair<std::string, std::string>, std::string> AllValues() {
     std::map<std::pair<std::string, std::string>, std::string> values;
     for (const std::string& section : NameList(nullptr)) {
         for (const std::string& key : NameList(section.c_str())) {
-            values[{section, key}] = Value(section.c_str(), key.c_str(), kBigBuffer);
+            // A name with a NUL byte in it is listed in pieces, and the
+            // pieces after the first name no key.
+            std::string value = Value(section.c_str(), key.c_str(), kBigBuffer);
+            if (value != kMissing) values[{section, key}] = std::move(value);
         }
     }
     return values;
