@@ -51,8 +51,9 @@ class TemplateReader {
     bool ended_ = false;
 };
 
-// The output's bytes through a buffer. Write errors are not reported, as for
-// the screen plug-in's generated screens: the handle is the host's.
+// The output's bytes through a buffer. A write that fails (the disk full) is
+// remembered, as for the screen plug-in's generated screens, so that a half
+// text is never handed to the host.
 class OutputWriter {
   public:
     explicit OutputWriter(win::HFILE file) : file_(file) {}
@@ -63,15 +64,21 @@ class OutputWriter {
         if (pending_.size() >= kFileBufferSize) Flush();
     }
 
-  private:
-    void Flush() {
-        if (!pending_.empty())
-            win::_lwrite(file_, pending_.data(), static_cast<uint32_t>(pending_.size()));
+    // Writes what is pending; false once any write has failed.
+    bool Flush() {
+        if (!pending_.empty() && !failed_) {
+            const auto size = static_cast<uint32_t>(pending_.size());
+            failed_ = win::_lwrite(file_, pending_.data(), size) != size;
+        }
         pending_.clear();
+        return !failed_;
     }
+    bool Failed() const { return failed_; }
 
+  private:
     win::HFILE file_;
     std::string pending_;
+    bool failed_ = false;
 };
 
 struct Word {
@@ -111,12 +118,14 @@ void ApplyCaseMode(int16_t caseMode, std::string& text) {
 
 }  // namespace
 
-void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
+bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     TemplateReader reader(input);
     OutputWriter writer(output);
     std::string expanded;
     Word word;
     do {
+        // After a failed write the rest of the text has nowhere to go.
+        if (writer.Failed()) return false;
         word = ReadWord(reader);
         expanded.clear();
         ExpandWord(instance, word.text, expanded);
@@ -125,4 +134,5 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
         expanded += ' ';
         writer.Write(expanded.data(), expanded.size());
     } while (!word.last);
+    return writer.Flush();
 }

@@ -2,27 +2,19 @@
 // disk full or the screen directory read-only while a screen is generated
 // (the host is told, and no half screen is shown), and caller texts of 300
 // characters in records that expand far past what a record holds.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "testing/limited_run.h"
 #include "testing/screen_board.h"
 
 namespace {
 
 using kivtest::Lines;
 using kivtest::ReadFixture;
-
-constexpr int kCannotLimit = 99;  // the child could not set up its limit
 
 // What the host reports when a generated screen cannot be written.
 constexpr const char* kNotWrittenReport =
@@ -35,52 +27,15 @@ constexpr const char* kNotWrittenReport =
 
 class ScreenFaults : public kivtest::ScreenBoardTest {
   protected:
-    enum class Limit { kNone, kFileSize, kNoFileOverride };
-
-    // kivhost screen PARAMS, started with a limit of its own: a largest file
-    // size (writes beyond it fail, as on a full disk) or, for root, without
-    // the right to write where the permissions forbid it.
-    kivtest::ProgramRun HostLimited(const std::string& parameters, Limit limit,
+    // kivhost screen PARAMS --board <board> [--caller caller.ini], under `limit`.
+    kivtest::ProgramRun HostLimited(const std::string& parameters, kivtest::WriteLimit limit,
                                     rlim_t fileSize = 0) {
-        kivtest::ProgramRun run;
-        const std::string program = std::string(KIV_BIN_DIR) + "/kivhost";
-        std::vector<std::string> words{program, "screen", parameters, "--board", board.string()};
+        std::vector<std::string> args{"screen", parameters, "--board", board.string()};
         if (std::filesystem::exists(board / "caller.ini")) {
-            words.push_back("--caller");
-            words.push_back((board / "caller.ini").string());
+            args.push_back("--caller");
+            args.push_back((board / "caller.ini").string());
         }
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        const std::string outFile = (scratch / "limited.out").string();
-        const std::string errFile = (scratch / "limited.err").string();
-
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) _exit(kCannotLimit);
-            if (limit == Limit::kFileSize) {
-                // A write past the limit then fails with EFBIG instead of a signal.
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit size{fileSize, fileSize};
-                if (::setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(kCannotLimit);
-            }
-            if (limit == Limit::kNoFileOverride && ::geteuid() == 0) {
-                if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
-                    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0) {
-                    _exit(kCannotLimit);
-                }
-            }
-            ::execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = kivtest::ReadText(outFile);
-        run.err = kivtest::ReadText(errFile);
-        return run;
+        return kivtest::RunLimited("kivhost", args, scratch, limit, fileSize);
     }
 
     // Every caller text 300 characters long, of the fifth letter of its key;
@@ -109,8 +64,8 @@ TEST_F(ScreenFaults, DiskFullHalfwayIsReportedAndTheHalfScreenIsRemoved) {
     ASSERT_GT(std::filesystem::file_size(board / "kiv00001.scr"), 1500u);
 
     // The screen of the last call is replaced: it goes as well.
-    kivtest::ProgramRun run = HostLimited("LONG.SCR", Limit::kFileSize, 1000);
-    if (run.exitCode == kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
+    kivtest::ProgramRun run = HostLimited("LONG.SCR", kivtest::WriteLimit::kFileSize, 1000);
+    if (run.exitCode == kivtest::kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, kNotWrittenReport);
     EXPECT_TRUE(NoScreenLeft());
@@ -119,9 +74,9 @@ TEST_F(ScreenFaults, DiskFullHalfwayIsReportedAndTheHalfScreenIsRemoved) {
 TEST_F(ScreenFaults, ReadOnlyScreenDirectoryIsReportedAndNothingIsShown) {
     BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
     ::chmod(board.c_str(), 0555);
-    kivtest::ProgramRun run = HostLimited("MAIN", Limit::kNoFileOverride);
+    kivtest::ProgramRun run = HostLimited("MAIN", kivtest::WriteLimit::kNoFileOverride);
     ::chmod(board.c_str(), 0755);
-    if (run.exitCode == kCannotLimit) GTEST_SKIP() << "cannot drop the right to override";
+    if (run.exitCode == kivtest::kCannotLimit) GTEST_SKIP() << "cannot drop the right to override";
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
