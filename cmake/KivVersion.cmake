@@ -34,7 +34,7 @@ function(kiv_version_resource target)
   # The description goes through a file that is rewritten only when its
   # contents change, so that the block is generated again exactly when needed.
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/kiv_version)
-  set(spec ${dir}/${target}.txt)
+  set(description ${dir}/${target}.txt)
   set(source ${dir}/${target}_version.cpp)
   string(CONCAT content
     "Description=${V_DESCRIPTION}\n"
@@ -42,10 +42,10 @@ function(kiv_version_resource target)
     "InternalName=${V_INTERNAL_NAME}\n"
     "OriginalFilename=${V_ORIGINAL_FILENAME}\n"
     "FileType=${file_type}\n")
-  file(GENERATE OUTPUT ${spec} CONTENT "${content}")
+  file(GENERATE OUTPUT ${description} CONTENT "${content}")
   add_custom_command(OUTPUT ${source}
-    COMMAND kivversiongen ${spec} ${source}
-    DEPENDS kivversiongen ${spec}
+    COMMAND kivversiongen ${description} ${source}
+    DEPENDS kivversiongen ${description}
     COMMENT "Version resource of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${source})

@@ -93,6 +93,10 @@ char* TrimTrailingBlanks(char* text) {
 StatsFile::StatsFile(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return;
     const std::filesystem::path path = win::TranslatePath(fileName);
+    // Only a plain file: a device or a pipe of that name could block the open
+    // or never end, and the host waits on every screen.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
     // Binary mode: the reader itself drops the carriage return before a line feed.
     file.reset(std::fopen(path.c_str(), "rb"));
 }

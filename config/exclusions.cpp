@@ -127,6 +127,7 @@ void exclude::SetupWindow() {
 }
 
 void exclude::CmConnect() {
+    if (loading) return;
     ListBox(IDC_EXCLUDED_USERS)->ClearList();
     ListBox(IDC_INCLUDED_USERS)->ClearList();
     DDE& client = grail.Window();
@@ -140,6 +141,7 @@ void exclude::CmConnect() {
         return;
     }
     notLoaded = false;
+    loading = true;
     char password[kPasswordTextSize];
     GetDlgItemText(IDC_PASSWORD, password, sizeof password);
     if (password[0] != '\0') client.Password(password);
@@ -148,14 +150,22 @@ void exclude::CmConnect() {
 
 void exclude::CmRequestUsers() {
     DDE& client = grail.Window();
-    if (client.serverWindow == 0 || notLoaded) return;
+    if (notLoaded) return;
+    // Grail may have ended the conversation since Connect: that is a failed
+    // load, not one that stays half done.
+    if (client.serverWindow == 0) {
+        LoadFailed();
+        return;
+    }
     client.Request(grail::kUserList);
     if (client.answer == nullptr) {
         LoadFailed();
         return;
     }
     AddHeldRows();
-    if (client.serverWindow != 0 && !notLoaded) PostCommand(CM_MORE_USERS);
+    // Posted even when Grail ended the conversation after its answer: a
+    // complete answer is finished, a part without its successors fails there.
+    PostCommand(CM_MORE_USERS);
 }
 
 void exclude::CmMoreUsers() {
@@ -214,10 +224,12 @@ void exclude::FinishLoading() {
         if (at >= 0) excluded->SetItemData(at, id);
     }
     SetDlgItemText(IDC_STATUS, "Users you exclude will not be visible in Kiv Pro statistics.");
+    loading = false;
 }
 
 void exclude::LoadFailed() {
     notLoaded = true;
+    loading = false;
     DDE& client = grail.Window();
     if (client.returnCode == kBadPasswordCode) {
         ShowDlgItem(IDC_CONNECT, false);
@@ -250,8 +262,8 @@ void exclude::CmToExcluded() {
 }
 
 bool exclude::Apply() {
-    // Never loaded from Grail: the file stays as it was.
-    if (notLoaded) return true;
+    // Never loaded from Grail, or not yet completely: the file stays as it was.
+    if (notLoaded || loading) return true;
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_USERS);
     std::vector<int32_t> ids;
     for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));

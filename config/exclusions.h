@@ -80,6 +80,11 @@ class exclude : public TPropertyPage {
 
     KIVDDE grail;  // a hidden child window of the page
     bool notLoaded = true;
+    // From a Connect that opened a conversation until the users are all in
+    // or loading failed. Meanwhile the lists are incomplete: OK writes
+    // nothing, and a second Connect (the waits dispatch every message) is
+    // ignored, or both loads would fill the lists.
+    bool loading = false;
     std::string path;  // of excluded.kvb, built once
 };
 

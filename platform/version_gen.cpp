@@ -1,8 +1,8 @@
-// kivversiongen SPEC OUTPUT: writes a C++ source that puts the version
-// resource described by SPEC into the ELF section ".kiv_version" of the
+// kivversiongen DESCRIPTION OUTPUT: writes a C++ source that puts the version
+// resource described by DESCRIPTION into the ELF section ".kiv_version" of the
 // program or library it is compiled into. Run by kiv_version_resource().
 //
-// SPEC has one "Name=value" line for each of Description, Version,
+// DESCRIPTION has one "Name=value" line for each of Description, Version,
 // InternalName, OriginalFilename and FileType ("app" or "dll").
 #include <cstdio>
 #include <fstream>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kProgram[] = "kivversiongen";
 
-bool ReadSpec(const char* file, std::map<std::string, std::string>& fields) {
+bool ReadDescription(const char* file, std::map<std::string, std::string>& fields) {
     std::ifstream in(file);
     if (!in) return false;
     std::string line;
@@ -31,11 +31,11 @@ bool ReadSpec(const char* file, std::map<std::string, std::string>& fields) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SPEC OUTPUT\n", kProgram);
+        std::fprintf(stderr, "usage: %s DESCRIPTION OUTPUT\n", kProgram);
         return 2;
     }
     std::map<std::string, std::string> fields;
-    if (!ReadSpec(argv[1], fields)) {
+    if (!ReadDescription(argv[1], fields)) {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, argv[1]);
         return 1;
     }

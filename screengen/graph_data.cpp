@@ -69,6 +69,10 @@ void MakeCumulative(std::span<int16_t> growth, int32_t totalUsers) {
 std::optional<FileGraphData> ReadGraphDataFile(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') return std::nullopt;
     const std::filesystem::path path = win::TranslatePath(fileName);
+    // Only a plain file: a device or a pipe named in a template could block
+    // the open or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::nullopt;
 

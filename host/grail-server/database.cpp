@@ -15,6 +15,9 @@ constexpr uint32_t kMinutesPerYear = 525949;
 constexpr uint32_t kMinutesPerDay = 1440;
 // A body is cut well inside the largest frame the transport carries.
 constexpr size_t kMaxBody = 1024 * 1024;
+// A part travels in one frame: whatever --part-rows allows, a part's rows stay
+// well inside the largest frame too, or the part could not be sent at all.
+constexpr size_t kMaxPartBytes = 8 * 1024 * 1024;
 
 void PutInt(std::string& out, int64_t value, uint32_t width) {
     for (uint32_t i = 0; i < width; ++i) {
@@ -173,7 +176,8 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         records.push_back(RecordOf(statement.get(), *item));
     }
-    const size_t perPart = std::max<uint32_t>(partRows, 1);
+    const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
+    const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
     size_t next = 0;
     do {
         const size_t count = std::min(perPart, records.size() - next);

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <climits>
 #include <cstdio>
 
 #include "platform/ui/hooks.h"
@@ -261,14 +262,20 @@ long TDialog::GetDlgItemInt(int id, bool* ok) const {
         negative = true;
         ++p;
     }
-    long value = 0;
+    // A number out of range is no number, as the dialog manager has it.
+    const unsigned long limit = negative ? 0ul - static_cast<unsigned long>(LONG_MIN) : LONG_MAX;
+    unsigned long value = 0;
     bool digits = false;
+    bool inRange = true;
     while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p++ - '0');
+        const unsigned digit = static_cast<unsigned>(*p++ - '0');
+        if (value > (limit - digit) / 10) inRange = false;
+        if (inRange) value = value * 10 + digit;
         digits = true;
     }
-    if (ok != nullptr) *ok = digits;
-    return negative ? -value : value;
+    if (ok != nullptr) *ok = digits && inRange;
+    if (!inRange) return 0;
+    return negative ? static_cast<long>(0ul - value) : static_cast<long>(value);
 }
 
 bool TDialog::CheckDlgButton(int id, int state) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -299,6 +300,22 @@ TEST_F(StatsFileRobustness, MissingFilesYieldNothing) {
     // A directory of that name reads like an empty file.
     std::filesystem::create_directory(board / "KIVPROIO.KVB");
     EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), std::nullopt);
+}
+
+TEST_F(StatsFileRobustness, DevicesAndPipesAreNoStatisticsFiles) {
+    // Neither may hold the host up: a device that never ends, a pipe nobody writes.
+    std::filesystem::create_symlink("/dev/zero", board / "KIVPROIO.KVB");
+    ASSERT_EQ(mkfifo((board / "KIVPROUL.KVB").c_str(), 0600), 0);
+    EXPECT_FALSE(StatsFile(kStatsFileName).IsOpen());
+    EXPECT_FALSE(StatsFile(kUserListFileName).IsOpen());
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), std::nullopt);
+    EXPECT_EQ(ReadTotalUsers(), std::nullopt);
+
+    // A link to a plain file is read as the file.
+    std::filesystem::remove(board / "KIVPROIO.KVB");
+    WriteBoardFile("stats.txt", "<total files> 7\n");
+    std::filesystem::create_symlink(board / "stats.txt", board / "KIVPROIO.KVB");
+    EXPECT_EQ(ReadHeaderValue(kTagTotalFiles), 7);
 }
 
 TEST_F(StatsFileRobustness, OverlongLinesAreCutAndNeverSplit) {

@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "config/exclusions.h"
 #include "config/general.h"
@@ -19,9 +22,12 @@
 #include "config/qt_app.h"
 #include "config/settings.h"
 #include "config/versions.h"
+#include "grail/items.h"
 #include "platform/atomic_file.h"
+#include "platform/profile.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
+#include "testing/fake_dde_peer.h"
 #include "testing/grail_server.h"
 #include "testing/temp_dir.h"
 
@@ -177,6 +183,29 @@ TEST_F(Kvconfig, ValuesAreShownAndWrittenAsTyped) {
               "[KIV]\nPollRate=5\nGrailPass=sesam\nNetDDE=GRAILPC\nUsageDays=abc\nFilestats=1\n"
               "TimeOut=\n[PATHS]\nCamelot=e:\\kiv\\board\n");
     EXPECT_EQ(settings::ReadDdeTimeout(), 0u);
+}
+
+// The seven keys go out one write each, in the page's order: when the first
+// writes fail, exactly the keys after them are in kiv.ini.
+TEST_F(Kvconfig, GeneralPageWritesItsKeysInOrder) {
+    const settings::Key order[] = {settings::kPollRate, settings::kCamelot,   settings::kGrailPass,
+                                   settings::kNetDde,   settings::kUsageDays, settings::kFilestats,
+                                   settings::kTimeOut};
+    for (int failing = 1; failing < 7; ++failing) {
+        std::filesystem::remove(windir / "kiv.ini");
+        RunProgram("no", [failing](TPropertyDialog& d) {
+            win::testing::FailNextRenames(failing);
+            Click(d.GetDlgItem(kivui::IDOK));
+        });
+        win::testing::FailNextRenames(0);
+        for (int i = 0; i < 7; ++i) {
+            char value[16];
+            win::GetPrivateProfileString(order[i].section, order[i].name, "(missing)", value,
+                                         sizeof value, settings::kFileName);
+            EXPECT_EQ(std::string(value) != "(missing)", i >= failing)
+                << order[i].name << " with " << failing << " failing writes";
+        }
+    }
 }
 
 TEST_F(Kvconfig, TypedLengthsAreLimited) {
@@ -619,6 +648,92 @@ TEST_F(Kvconfig, ExcludedUsersFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(boxes.Calls()[0].style, win::MB_OK | win::MB_ICONSTOP);
     EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), std::vector<int32_t>{3});
     EXPECT_TRUE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+// Grail is slow, and the user presses a button of the dialog while the page
+// waits for the users: the half-loaded lists are neither written nor loaded twice.
+TEST_F(Kvconfig, ButtonsPressedWhileUsersLoadLoseNothing) {
+    struct Case {
+        const char* pressed;
+        bool onPage;  // the page's Connect, else the dialog's OK
+        std::vector<int32_t> written;
+    };
+    const Case cases[] = {
+        {"OK", false, {3, 17}},      // closes at once: excluded.kvb as it was
+        {"Connect", true, {17, 3}},  // ignored: one load, then OK writes its list
+    };
+    WriteText(windir / "kiv.ini", "[KIV]\nTimeOut=0\n");
+    ASSERT_TRUE(StartGrail({"--delay-ms", "200"}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
+        RunProgram("no", [&](TPropertyDialog& d) {
+            auto* page = PageOf<exclude>(d);
+            QWidget* button = c.onPage ? page->GetDlgItem(IDC_CONNECT) : d.GetDlgItem(kivui::IDOK);
+            // With a timeout of 0 the wait for Grail shows its notice at once.
+            int presses = 0;
+            SetTimeoutNoticeFactory([&](DDE&, const char*) {
+                if (presses++ == 0) QTimer::singleShot(0, [button] { Click(button); });
+                return std::make_unique<TimeoutNotice>();
+            });
+            ASSERT_TRUE(ConnectAndWait(page)) << c.pressed;
+            SetTimeoutNoticeFactory(nullptr);
+            EXPECT_EQ(presses, 1) << c.pressed;
+            if (!c.onPage) {
+                EXPECT_EQ(d.CloseCode(), kivui::IDOK) << "closed while the users loaded";
+                return;
+            }
+            EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
+                      (std::vector<std::string>{"(17) Unknown user", "van der berg, piet"}))
+                << c.pressed;
+            EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 6) << c.pressed;
+            Click(d.GetDlgItem(kivui::IDOK));
+        });
+        SetTimeoutNoticeFactory(nullptr);
+        EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), c.written) << c.pressed;
+    }
+}
+
+// Grail ends the conversation right after an answer part: a whole answer is
+// loaded, a part whose successors never come is a failed load; neither leaves
+// the page half loaded.
+TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
+    using win::dde::Frame;
+    using win::dde::FrameKind;
+    struct Case {
+        uint16_t flags;  // of the one part Grail sends
+        std::vector<std::string> excluded;
+        std::vector<int32_t> written;
+    };
+    const Case cases[] = {
+        {0, {"(17) Unknown user", "van der berg, piet"}, {17, 3}},
+        {win::kDdeAckReq, {kNoConnection}, {3, 17}},
+    };
+    for (const Case& c : cases) {
+        kivtest::FakeDdePeer peer([&c](const Frame& frame, const kivtest::PeerWrite& write) {
+            Frame terminate;
+            terminate.kind = FrameKind::Terminate;
+            if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+            if (frame.kind == FrameKind::Terminate) write(win::dde::EncodeFrame(terminate));
+            if (frame.kind != FrameKind::Request) return;
+            std::string part("\x02\0\0\0", 4);
+            for (const auto& [id, first, second] :
+                 {std::tuple{3, "piet", "van der berg"}, std::tuple{5, "jean", "s\xF8rensen"}}) {
+                part += std::string(1, char(id)) + std::string(3, '\0');
+                part += first + std::string(grail::kNamePartWidth - std::strlen(first), '\0');
+                part += second + std::string(grail::kNamePartWidth - std::strlen(second), '\0');
+            }
+            write(kivtest::DataFrame(frame.item, c.flags, part) + win::dde::EncodeFrame(terminate));
+        });
+        ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
+        RunProgram("no", [&](TPropertyDialog& d) {
+            auto* page = PageOf<exclude>(d);
+            ASSERT_TRUE(ConnectAndWait(page));
+            EXPECT_EQ(page->Grail().serverWindow, 0);
+            EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)), c.excluded) << c.flags;
+            Click(d.GetDlgItem(kivui::IDOK));
+        });
+        EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), c.written) << c.flags;
+    }
 }
 
 }  // namespace

@@ -471,6 +471,9 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"FirstLineWithoutEquals", nullptr, nullptr, "Title\na=1\n",
                    "GRAPH.FILE.LINE=data.txt", false},
         SourceCase{"EmptyDataFile", nullptr, nullptr, "", "GRAPH.FILE.BAR%=data.txt", false},
+        // A device that never ends is no data file.
+        SourceCase{"DeviceAsDataFile", nullptr, nullptr, nullptr, "GRAPH.FILE.LINE=/dev/zero",
+                   false},
         SourceCase{"DataFilePresent", nullptr, nullptr, "a=1\n", "GRAPH.FILE.BAR=data.txt", true}),
     [](const testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 

@@ -212,14 +212,15 @@ void PaintText(QPainter& painter, const Record& record) {
     const QFontMetricsF metrics(font);
     const uint8_t attribute = record.Byte(kTextAttributeOffset);
     const double width = metrics.horizontalAdvance(text);
-    // The x1, x2 of the record, which RectAt may have swapped.
+    // The flags place the line by the record's x1 (which RectAt may have
+    // swapped with x2): a centred text is centred on it, a right-aligned one
+    // ends on it, as the axis labels' one unit wide boxes at their anchors rely on.
     const double x1 = record.Word(kTextRectOffset);
-    const double x2 = record.Word(kTextRectOffset + 4);
     double x = x1;
     if (attribute & kTextCentred) {
-        x = (x1 + x2) / 2 - width / 2;
+        x = x1 - width / 2;
     } else if (attribute & kTextRightAligned) {
-        x = x2 - width;
+        x = x1 - width;
     }
     painter.setFont(font);
     painter.setPen(PaletteColour(attribute & kTextColourMask));
@@ -248,16 +249,28 @@ QFont ButtonFont() {
     return font;
 }
 
-// Places the buttons in rows of the bar; returns the bar's height.
-int LayOutButtons(std::vector<ScreenButton>& buttons, int width) {
+// Places the buttons in rows of the bar, at most kMaxButtonRows of them;
+// returns the bar's height and counts the buttons left without a place.
+int LayOutButtons(std::vector<ScreenButton>& buttons, int width, int* notShown = nullptr) {
+    if (notShown != nullptr) *notShown = 0;
     if (buttons.empty()) return 0;
     const QFontMetrics metrics(ButtonFont());
     int x = kBarPadding;
     int y = kBarPadding;
+    int row = 1;
     for (ScreenButton& button : buttons) {
+        button.area = QRect();
+        if (row > kMaxButtonRows) {
+            if (notShown != nullptr) ++*notShown;
+            continue;
+        }
         const int buttonWidth =
             metrics.horizontalAdvance(QString::fromLatin1(button.text)) + 2 * kButtonTextPadding;
         if (x > kBarPadding && x + buttonWidth > width - kBarPadding) {
+            if (++row > kMaxButtonRows) {
+                if (notShown != nullptr) ++*notShown;
+                continue;
+            }
             x = kBarPadding;
             y += kButtonHeight + kBarPadding;
         }
@@ -272,6 +285,7 @@ void PaintButtonBar(QPainter& painter, const std::vector<ScreenButton>& buttons,
     painter.fillRect(QRect(0, top, width, height), PaletteColour(kBarColour));
     painter.setFont(ButtonFont());
     for (const ScreenButton& button : buttons) {
+        if (button.area.isEmpty()) continue;
         const QRect area = button.area.translated(0, top);
         painter.fillRect(area, PaletteColour(kButtonFaceColour));
         painter.setPen(PaletteColour(kButtonLightColour));
@@ -398,7 +412,9 @@ RenderResult RenderScreen(std::string_view screen, const RenderOptions& options)
         }
     }
 
-    const int barHeight = options.buttonBar ? LayOutButtons(result.buttons, options.width) : 0;
+    const int barHeight =
+        options.buttonBar ? LayOutButtons(result.buttons, options.width, &result.buttonsNotShown)
+                          : 0;
     if (barHeight == 0) {
         result.image = canvas;
         return result;
@@ -425,6 +441,9 @@ std::string Summary(const RenderResult& result) {
             text += "type " + std::to_string(type) + " x" + std::to_string(count);
         }
         text += ")";
+    }
+    if (result.buttonsNotShown > 0) {
+        text += ", " + std::to_string(result.buttonsNotShown) + " buttons beyond the bar";
     }
     if (result.truncated) text += ", the last record is cut short";
     return text;

@@ -10,9 +10,9 @@
 //                       toward the right)
 //   text (8)            one line at the top of its rectangle in the text
 //                       colour, font pixel size = the line height (byte 4);
-//                       centred in the rectangle (on x1 for the one unit wide
-//                       label boxes) or with its right end on the rectangle's
-//                       right edge when the flags say so. Font byte 2 picks the
+//                       starting at x1, or, when the flags say so, centred on
+//                       x1 or with its right end on x1 (x2 plays no part in
+//                       where a line sits). Font byte 2 picks the
 //                       face (0 sans, 1 serif, 2 monospace), byte 3 bit 0 bold,
 //                       bit 1 italic.
 //   shapes              3 outlined rectangle, 4 outlined ellipse (colour at 2,
@@ -56,8 +56,14 @@ struct ScreenButton {
     std::string text;       // what the button shows (Latin-1)
     std::string library;    // action 3: the library it calls
     std::string parameter;  // action 3: the parameter it passes
-    QRect area;             // in the bar, in host units below the screen
+    QRect area;             // in the bar, in host units below the screen; empty
+                            // for a button beyond the bar's last row
 };
+
+// The bar grows by a row for as many buttons as a row holds, up to this many
+// rows; the buttons after those are counted, not drawn, so that a screen of
+// countless buttons cannot make a picture of any height.
+inline constexpr int kMaxButtonRows = 10;
 
 struct RenderResult {
     QImage image;
@@ -67,6 +73,7 @@ struct RenderResult {
     int drawn = 0;                    // records drawn or taken in
     int skipped = 0;                  // records skipped
     std::map<int, int> skippedTypes;  // type -> how many were skipped
+    int buttonsNotShown = 0;          // buttons beyond the bar's last row
     bool truncated = false;           // the last record runs past the end of the file
     bool empty = false;               // not even the leading byte
 };

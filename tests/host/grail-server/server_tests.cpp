@@ -204,6 +204,29 @@ TEST_F(GrailServerTest, SampleBoardLoads) {
     EXPECT_TRUE(client.errors.empty());
 }
 
+// However many rows --part-rows lets into a part, every part still fits in
+// one frame of the transport: a library of 45000 files (19 MB of rows) comes
+// whole, in several parts.
+TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
+    const std::filesystem::path seed = root / "many.sql";
+    kivtest::WriteText(seed,
+                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                       "45000) INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
+                       "FROM n;\n");
+    ASSERT_TRUE(Start({"--part-rows", "1000000"}, seed.string()));
+    Client client;
+    client.Open();
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
+    client.Request(item);
+    ASSERT_NE(client.answer, nullptr);
+    EXPECT_TRUE(client.moreToCome);
+    client.ReleaseAnswer();
+    EXPECT_EQ(client.CountRows(item, grail::FileRow::kSize), 45000);
+    EXPECT_TRUE(client.errors.empty());
+}
+
 TEST_F(GrailServerTest, BadCommandLinesAreRefused) {
     const std::filesystem::path program = KIV_BIN_DIR "/grail-server";
     struct Case {

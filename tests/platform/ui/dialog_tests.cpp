@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTest>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -418,10 +419,25 @@ TEST_F(DialogTest, GetDlgItemTextIsBoundedByTheBuffer) {
     EXPECT_EQ(dialog.GetDlgItemText(kNameEdit, small, sizeof small), 4);
     EXPECT_STREQ(small, "0123");
     EXPECT_EQ(dialog.GetDlgItemText(kNameEdit, small, 0), 0);
-    dialog.SetDlgItemText(kNameEdit, "  -42abc");
-    bool ok = false;
-    EXPECT_EQ(dialog.GetDlgItemInt(kNameEdit, &ok), -42);
-    EXPECT_TRUE(ok);
+    struct Case {
+        const char* text;
+        long value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"  -42abc", -42, true},
+        {"abc", 0, false},
+        {"9223372036854775807", LONG_MAX, true},
+        {"-9223372036854775808", LONG_MIN, true},
+        {"9223372036854775808", 0, false},
+        {"123456789012345678901234567890", 0, false},
+    };
+    for (const Case& c : cases) {
+        dialog.SetDlgItemText(kNameEdit, c.text);
+        bool ok = !c.ok;
+        EXPECT_EQ(dialog.GetDlgItemInt(kNameEdit, &ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
 }
 
 TEST_F(DialogTest, ScreenshotOfTheTestDialog) {

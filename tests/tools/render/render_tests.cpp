@@ -122,18 +122,32 @@ TEST_F(Render, FillPatternsPaintHatchesAndSolidFills) {
     }
 }
 
-TEST_F(Render, TextSitsInItsRectangleByItsFlags) {
+TEST_F(Render, TextSitsAtItsX1ByItsFlags) {
+    // The flags place the line by x1 alone: from it, centred on it, ending on
+    // it; the rectangle's width (x2) does not move it.
     const struct {
         const char* flags;
+        const char* rect;
         int left, right;  // where the ink may lie
-    } cases[] = {{"", 10, 60}, {"centre", 25, 75}, {"right", 40, 90}};
+    } cases[] = {
+        {"", "50,20,90,32", 50, 100},      {"", "50,20,51,32", 50, 100},
+        {"centre", "50,20,90,32", 20, 80}, {"centre", "50,20,51,32", 20, 80},
+        {"right", "50,20,90,32", 0, 50},   {"right", "50,20,51,32", 0, 50},
+    };
     for (const auto& c : cases) {
         RenderResult result = Draw(std::string("screen 1\ntext font=0,0,12,0 colour=14 ") +
-                                   c.flags + " rect=10,20,90,32 \"WWWW\"\n");
+                                   c.flags + " rect=" + c.rect + " \"WWWW\"\n");
         const QRect ink = Inked(result.image);
         ASSERT_TRUE(ink.isValid()) << c.flags;
-        EXPECT_GE(ink.left(), c.left) << c.flags;
-        EXPECT_LE(ink.right(), c.right) << c.flags;
+        EXPECT_GE(ink.left(), c.left) << c.flags << " " << c.rect;
+        EXPECT_LE(ink.right(), c.right) << c.flags << " " << c.rect;
+        if (std::string(c.flags) == "centre") {
+            EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 50, 2.0) << c.rect;
+        } else if (std::string(c.flags) == "right") {
+            EXPECT_GE(ink.right(), 46) << c.rect;
+        } else {
+            EXPECT_LE(ink.left(), 52) << c.rect;
+        }
         EXPECT_GE(ink.top(), 20) << c.flags;     // the line starts at y1
         EXPECT_LE(ink.bottom(), 33) << c.flags;  // and is one line height high
         EXPECT_GT(ink.width(), 30) << c.flags;   // four wide letters at 12 pixels
@@ -156,8 +170,8 @@ TEST_F(Render, LabelBoxesCentreAndRightAlignOnTheirAnchor) {
     RenderResult right =
         Draw("screen 1\ntext font=0,0,10,0 colour=15 right rect=50,10,51,11 \"100\"\n");
     const QRect c = Inked(centred.image);
-    EXPECT_NEAR((c.left() + c.right()) / 2.0, 50.5, 2.0);
-    EXPECT_LE(Inked(right.image).right(), 51);
+    EXPECT_NEAR((c.left() + c.right()) / 2.0, 50, 1.5);
+    EXPECT_LE(Inked(right.image).right(), 50);
     EXPECT_GE(Inked(right.image).right(), 47);
 }
 
@@ -234,6 +248,25 @@ TEST_F(Render, ButtonsAreShownInABarUnderTheScreen) {
     }
     // The second button did not fit beside the first in 100 units: a second row.
     EXPECT_GT(result.buttons[1].area.top(), result.buttons[0].area.top());
+}
+
+TEST_F(Render, ButtonBarStopsAtItsLastRow) {
+    // Far more buttons than the bar's rows hold: the picture keeps the bar's
+    // greatest height, and the rest are counted.
+    std::string source = "screen 1\n";
+    for (int i = 0; i < 400; ++i) source += "button tag=1 action=1 \"BUTTON\"\n";
+    RenderResult result = Draw(source);
+    ASSERT_EQ(result.buttons.size(), 400u);
+    const int rowHeight = result.buttons[0].area.height();
+    EXPECT_LE(result.image.height(), 80 + kivrender::kMaxButtonRows * (rowHeight + 8) + 8);
+    EXPECT_GT(result.buttonsNotShown, 0);
+    EXPECT_TRUE(result.buttons.back().area.isEmpty());
+    int placed = 0;
+    for (const kivrender::ScreenButton& button : result.buttons) placed += !button.area.isEmpty();
+    EXPECT_EQ(placed + result.buttonsNotShown, 400);
+    EXPECT_NE(kivrender::Summary(result).find(std::to_string(result.buttonsNotShown) +
+                                              " buttons beyond the bar"),
+              std::string::npos);
 }
 
 TEST_F(Render, UnknownAndShortRecordsAreSkippedAndCounted) {

@@ -1,0 +1,189 @@
+#include "collect/conferences.h"
+
+#include <algorithm>
+
+#include "grail/dde.h"
+#include "grail/items.h"
+#include "grail/rows.h"
+
+namespace collect {
+namespace {
+
+// One entry of the working list of a subject's messages: "%4ld %4ld".
+struct MessageLink {
+    int32_t id;
+    int32_t next;
+};
+
+// The line of a sender or recipient, names as Grail gives them.
+void WritePerson(TextOut& out, const char* label, int32_t id, const std::string& first,
+                 const std::string& second, const std::string& third, bool recipient) {
+    if (id == -1) {
+        out.Printf("%s %s\n", label, "Unknown");
+    } else if (recipient && id < -1) {
+        out.Printf("%s %s\n", label, "All");
+    } else {
+        out.Printf("%s %s %s [%s]\n", label, first.c_str(), second.c_str(), third.c_str());
+    }
+}
+
+}  // namespace
+
+std::string ConferenceEntry::Text() const {
+    return Format("%04ld %s", static_cast<long>(id), name.c_str());
+}
+
+std::string SubjectEntry::Text() const {
+    return Format("%04ld %04ld %s", static_cast<long>(id), static_cast<long>(conferenceId),
+                  name.c_str());
+}
+
+bool ConferenceCollection::Fill(DDE& client, Progress& progress) {
+    conferences_.clear();
+    subjects_.clear();
+    visible_ = 0;
+    progress.Show("Getting conferencedata from grail...");
+    using grail::ConferenceRow;
+    const bool listed = grail::ReadRowList(
+        client, grail::kConferenceList, ConferenceRow::kSize, [&](const grail::Record& row) {
+            conferences_.push_back({row.Int32(ConferenceRow::kId),
+                                    row.Text(ConferenceRow::kName, grail::kConferenceNameWidth)});
+        });
+    if (!listed) {
+        progress.Remove();
+        return false;
+    }
+    // The visible list grows with the conferences that have subjects; the
+    // others leave the working list, and the next one takes their place.
+    size_t index = 0;
+    while (index < conferences_.size()) {
+        char item[grail::kItemSize];
+        grail::FormatItem(item, sizeof item, grail::kSubjectsOfConference, conferences_[index].id);
+        bool any = false;
+        using grail::SubjectRow;
+        const bool answered =
+            grail::ReadRowList(client, item, SubjectRow::kSize, [&](const grail::Record& row) {
+                subjects_.push_back({row.Int32(SubjectRow::kId),
+                                     row.Int32(SubjectRow::kConferenceId),
+                                     row.Text(SubjectRow::kName, grail::kSubjectNameWidth)});
+                if (!any) {
+                    any = true;
+                    ++visible_;
+                }
+            });
+        if (!answered) {
+            progress.Remove();
+            return false;
+        }
+        if (any) {
+            ++index;
+        } else {
+            conferences_.erase(conferences_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+    progress.Remove();
+    return true;
+}
+
+int ConferenceCollection::IndexOf(int32_t conferenceId) const {
+    for (size_t i = 0; i < visible_; ++i) {
+        if (conferences_[i].id == conferenceId) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ConferenceCollection::Write(DDE& client, const std::vector<int>& indexes, TextOut& out) const {
+    for (int index : indexes) {
+        if (index < 0 || static_cast<size_t>(index) >= visible_) continue;
+        const ConferenceEntry& conference = conferences_[static_cast<size_t>(index)];
+        out.Separator('=');
+        out.Printf("%s %s\n", "Conference:", conference.name.c_str());
+        for (const SubjectEntry& subject : subjects_) {
+            if (subject.conferenceId != conference.id) continue;
+            if (!WriteSubject(client, subject, out)) return false;
+        }
+    }
+    return true;
+}
+
+bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject,
+                                        TextOut& out) const {
+    out.Separator('-');
+    out.Printf("%s %s\n", "Subject:", subject.name.c_str());
+
+    std::vector<MessageLink> messages;
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, grail::kMessagesOfSubject, subject.id);
+    using grail::MessageLinkRow;
+    const bool listed =
+        grail::ReadRowList(client, item, MessageLinkRow::kSize, [&](const grail::Record& row) {
+            messages.push_back({row.Int32(MessageLinkRow::kId), row.Int32(MessageLinkRow::kNext)});
+        });
+    if (!listed) return false;
+    if (messages.empty()) return true;
+
+    // The chain: each message names the one to write after it. When that one
+    // is not (or no longer) in the list, the last message left goes next; at
+    // the end of a chain the first message left starts the next one.
+    int32_t next = messages.front().id;
+    while (!messages.empty()) {
+        auto taken = std::find_if(messages.begin(), messages.end(),
+                                  [next](const MessageLink& link) { return link.id == next; });
+        if (taken == messages.end()) taken = messages.end() - 1;
+        const int32_t id = taken->id;
+
+        grail::FormatItem(item, sizeof item, grail::kMessageRecord, id);
+        client.Request(item);
+        if (client.answer == nullptr) return false;
+        {
+            using grail::MessageRecord;
+            const grail::Record record = grail::HeldRecord(client);
+            WritePerson(out, "From:\t", record.Int32(MessageRecord::kSenderId),
+                        record.Text(MessageRecord::kSenderFirst, grail::kNamePartWidth),
+                        record.Text(MessageRecord::kSenderSecond, grail::kNamePartWidth),
+                        record.Text(MessageRecord::kSenderThird), false);
+            WritePerson(out, "To:\t", record.Int32(MessageRecord::kRecipientId),
+                        record.Text(MessageRecord::kRecipientFirst, grail::kNamePartWidth),
+                        record.Text(MessageRecord::kRecipientSecond, grail::kNamePartWidth),
+                        record.Text(MessageRecord::kRecipientThird, grail::kThirdNameWidth), true);
+            next = record.Int32(MessageRecord::kNext);
+        }
+        messages.erase(taken);
+        if (next < 0 && !messages.empty()) next = messages.front().id;
+        client.ReleaseAnswer();
+
+        grail::FormatItem(item, sizeof item, grail::kMessageBody, id);
+        client.Request(item);
+        if (client.answer == nullptr) return false;
+        out.Write(grail::HeldRecord(client).Text(0));
+        out.Write("\n\n");
+        client.ReleaseAnswer();
+    }
+    return true;
+}
+
+CollectResult ConferenceCollection::Collect(DDE& client, const std::vector<int>& indexes,
+                                            const char* path, Progress& progress,
+                                            OutputFile& file) const {
+    progress.Show("Saving...");
+    if (path == nullptr || path[0] == '\0') {
+        progress.Remove();
+        return CollectResult::NoFileName;
+    }
+    if (!file.Create(path)) {
+        progress.Remove();
+        return CollectResult::CannotCreate;
+    }
+    const bool complete = Write(client, indexes, file);
+    CollectResult result = CollectResult::Written;
+    if (!complete) {
+        file.Discard();
+        result = CollectResult::NoAnswer;
+    } else if (!file.Commit()) {
+        result = CollectResult::CannotWrite;
+    }
+    progress.Remove();
+    return result;
+}
+
+}  // namespace collect

@@ -1,0 +1,301 @@
+#include "collect/filelist.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+#include "common/datetime.h"
+#include "grail/dde.h"
+#include "grail/items.h"
+#include "grail/rows.h"
+#include "platform/profile.h"
+
+namespace collect {
+
+const char* const kFileListNotice[3] = {
+    "A list of the files of the board, made from Grail's libraries.",
+    "Kiv Pro: add-ons for the board, by Kiv Software.",
+    "Copyright (C) 2026 Kiv Software. All rights reserved.",
+};
+
+namespace {
+
+constexpr int kOrderMonthDayYear = 0;
+constexpr int kOrderDayMonthYear = 1;
+constexpr int kOrderYearMonthDay = 2;
+
+// The open upper bound of a to-date with a number missing.
+constexpr DateBound kNoUpperBound{32765, 13, 32};
+
+// The file name column shows the first 12 characters of a name.
+constexpr size_t kFileNameColumn = 12;
+constexpr char kSysop[] = "0000 Sysop [Sysop]";
+
+// Stamps count years from 0; the list compares and shows them as the
+// dialog's two-digit years.
+constexpr uint32_t kCentury = 1900;
+
+bool Before(const DateBound& a, const DateBound& b) {
+    return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+}
+
+// The decimal number that starts at `text`, read as atoi reads it: leading
+// blanks skipped, a sign taken, digits up to the first other character.
+int NumberAt(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    int value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (value < INT_MAX / 10) value = value * 10 + (*text - '0');
+    }
+    return negative ? -value : value;
+}
+
+void WriteLibraryHeading(TextOut& out, uint8_t flags, const std::string& conference,
+                         const std::string& library, const std::string& localPath) {
+    out.Separator('=');
+    out.Write("\n");
+    out.Printf("Conference/Library: %s/%s\n", conference.c_str(), library.c_str());
+    if (flags & kShowLocalPath) out.Printf("Local path: %s\n", localPath.c_str());
+    out.Separator('=');
+    out.Write("\n");
+}
+
+std::string FileLine(const grail::Record& row, const DateBound& date,
+                     const FileListOptions& options) {
+    using grail::FileRow;
+    const std::string name =
+        row.Text(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn);
+    std::string line =
+        Format("%12s\t%8ld\t%10s\t", name.c_str(), static_cast<long>(row.Int32(FileRow::kFileSize)),
+               FormatDate(date.year, date.month, date.day));
+    if (options.flags & kShowDownloads) line += Format("%4d\t", row.Int16(FileRow::kDownloads));
+    if (options.flags & kShowDescription) {
+        const std::string description = row.Text(FileRow::kDescription, grail::kDescriptionWidth);
+        line += grail::DescriptionMissing(description.c_str()) ? options.missingDescription
+                                                               : description;
+    }
+    if (options.flags & kShowUploaders) {
+        const int32_t uploader = row.Int32(FileRow::kUploaderId);
+        if (uploader < 0) {
+            line += kSysop;
+        } else {
+            line += Format(
+                "%04ld %s %s [%s]", static_cast<long>(uploader),
+                grail::CaseName(row.Text(FileRow::kUploaderFirst, grail::kNamePartWidth)).c_str(),
+                grail::CaseName(row.Text(FileRow::kUploaderSecond, grail::kNamePartWidth)).c_str(),
+                grail::CaseName(row.Text(FileRow::kUploaderThird, grail::kThirdNameWidth)).c_str());
+        }
+    }
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    line.push_back('\n');
+    return line;
+}
+
+// One library: its record, its conference's name, its files. False when
+// Grail stopped answering.
+bool WriteLibrary(DDE& client, int32_t libraryId, const FileListOptions& options,
+                  const DateBound& from, const DateBound& to, TextOut& out, long& files,
+                  long& bytes) {
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, grail::kLibraryRecord, libraryId);
+    client.Request(item);
+    if (client.answer == nullptr) return false;
+    const grail::Record library = grail::HeldRecord(client);
+    const int32_t conferenceId = library.Int32(grail::LibraryRecord::kConferenceId);
+    const std::string libraryName =
+        library.Text(grail::LibraryRecord::kName, grail::kLibraryNameWidth);
+    const std::string localPath = library.Text(grail::LibraryRecord::kPath, grail::kPathWidth);
+    client.ReleaseAnswer();
+
+    grail::FormatItem(item, sizeof item, grail::kConferenceName, conferenceId);
+    client.Request(item);
+    if (client.answer == nullptr) return false;
+    const std::string conferenceName = grail::HeldRecord(client).Text(
+        grail::ConferenceNameRecord::kName, grail::kConferenceNameWidth);
+    client.ReleaseAnswer();
+
+    // The heading comes once: at once for a list that shows empty libraries,
+    // otherwise before the first file.
+    bool headingDue = true;
+    if (options.flags & kIncludeEmpty) {
+        WriteLibraryHeading(out, options.flags, conferenceName, libraryName, localPath);
+        headingDue = false;
+    }
+    grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, libraryId);
+    using grail::FileRow;
+    const bool listed =
+        grail::ReadRowList(client, item, FileRow::kSize, [&](const grail::Record& row) {
+            const grail::StampDate stamp = grail::DecodeTimeStamp(row.UInt32(FileRow::kUploaded));
+            DateBound date{static_cast<int>(stamp.year), stamp.month, stamp.day};
+            if (stamp.year > kCentury) date.year = static_cast<int>(stamp.year - kCentury);
+            if (Before(date, from) || Before(to, date)) return;
+            if ((options.flags & kOneUploader) &&
+                row.Int32(FileRow::kUploaderId) != options.uploaderId) {
+                return;
+            }
+            if (headingDue) {
+                WriteLibraryHeading(out, options.flags, conferenceName, libraryName, localPath);
+                headingDue = false;
+            }
+            ++files;
+            bytes += row.Int32(FileRow::kFileSize);
+            out.Write(FileLine(row, date, options));
+        });
+    return listed;
+}
+
+}  // namespace
+
+std::string ConferenceName::Text() const {
+    return Format("%04ld %s", static_cast<long>(id), name.c_str());
+}
+
+std::string LibraryEntry::Text() const {
+    return Format("%04ld|%d|%s|%s|%04ld", static_cast<long>(id), writable, name.c_str(),
+                  path.c_str(), static_cast<long>(conferenceId));
+}
+
+std::string LibraryEntry::VisibleText() const {
+    return Format("%s / %s %s", conferenceName.c_str(), name.c_str(),
+                  writable == 1 ? "(Writable)" : "");
+}
+
+bool LibraryList::Fill(DDE& client, Progress& progress) {
+    conferences_.clear();
+    libraries_.clear();
+    progress.Show("Getting conferencedata from grail...");
+    using grail::ConferenceRow;
+    bool complete = grail::ReadRowList(
+        client, grail::kConferenceList, ConferenceRow::kSize, [&](const grail::Record& row) {
+            conferences_.push_back({row.Int32(ConferenceRow::kId),
+                                    row.Text(ConferenceRow::kName, grail::kConferenceNameWidth)});
+        });
+    for (size_t i = 0; complete && i < conferences_.size(); ++i) {
+        const ConferenceName conference = conferences_[i];
+        char item[grail::kItemSize];
+        grail::FormatItem(item, sizeof item, grail::kLibrariesOfConference, conference.id);
+        using grail::LibraryRow;
+        complete =
+            grail::ReadRowList(client, item, LibraryRow::kSize, [&](const grail::Record& row) {
+                libraries_.push_back({row.Int32(LibraryRow::kId), row.Byte(LibraryRow::kWritable),
+                                      row.Text(LibraryRow::kName, grail::kLibraryNameWidth),
+                                      row.Text(LibraryRow::kPath, grail::kPathWidth), conference.id,
+                                      conference.name});
+            });
+    }
+    progress.Remove();
+    return complete;
+}
+
+bool ReadUserList(DDE& client, std::vector<std::string>& entries) {
+    using grail::UserRow;
+    return grail::ReadRowList(
+        client, grail::kUserList, UserRow::kSize, [&](const grail::Record& row) {
+            entries.push_back(
+                Format("%04ld %s %s", static_cast<long>(row.Int32(UserRow::kId)),
+                       grail::CaseName(row.Text(UserRow::kFirst, grail::kNamePartWidth)).c_str(),
+                       grail::CaseName(row.Text(UserRow::kSecond, grail::kNamePartWidth)).c_str()));
+        });
+}
+
+int32_t LeadingNumber(const char* text) {
+    if (text == nullptr) return 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+DateBound ParseDateText(const char* text, int dateOrder) {
+    DateBound bound;
+    if (text == nullptr || std::strlen(text) < 6 || text[2] != '-' || text[5] != '-') return bound;
+    const int first = NumberAt(text);
+    const int second = NumberAt(text + 3);
+    const int third = std::strlen(text) > 6 ? NumberAt(text + 6) : 0;
+    switch (dateOrder) {
+        case kOrderDayMonthYear:
+            bound = {third, second, first};
+            break;
+        case kOrderYearMonthDay:
+            bound = {first, second, third};
+            break;
+        case kOrderMonthDayYear:
+        default:  // any other value counts as month-day-year
+            bound = {third, first, second};
+            break;
+    }
+    return bound;
+}
+
+DateBound UpperBound(DateBound to) {
+    if (to.year == 0 || to.month == 0 || to.day == 0) return kNoUpperBound;
+    return to;
+}
+
+CollectResult GenerateFileList(DDE& client, const char* path, const FileListOptions& options,
+                               const std::vector<int32_t>& libraryIds, Progress& progress,
+                               OutputFile& file,
+                               const std::function<void(const std::string& path)>& show) {
+    progress.Show("Collecting files, please wait...");
+    const int dateOrder = win::GetProfileInt("intl", "iDate", 0);
+    const DateBound from = ParseDateText(options.fromDate, dateOrder);
+    const DateBound to = UpperBound(ParseDateText(options.toDate, dateOrder));
+    if (path == nullptr || path[0] == '\0') {
+        progress.Remove();
+        return CollectResult::NoFileName;
+    }
+    if (!file.Create(path)) {
+        progress.Remove();
+        return CollectResult::CannotCreate;
+    }
+
+    file.Write("Kiv Collect\n");
+    file.Printf("%s\n%s\n%s\n", kFileListNotice[0], kFileListNotice[1], kFileListNotice[2]);
+    const std::string today = TodayText();
+    const std::string now = NowText();
+    file.Printf("%s %s\n", today.c_str(), now.c_str());
+    file.Separator('=');
+    file.Write("\n");
+
+    progress.AddGauge(static_cast<int>(libraryIds.size()));
+    long totalFiles = 0;
+    long totalBytes = 0;
+    for (size_t i = 0; i < libraryIds.size(); ++i) {
+        progress.SetGauge(static_cast<int>(i));
+        long files = 0;
+        long bytes = 0;
+        if (!WriteLibrary(client, libraryIds[i], options, from, to, file, files, bytes)) {
+            file.Discard();
+            progress.RemoveGauge();
+            progress.Remove();
+            return CollectResult::NoAnswer;
+        }
+        if (files != 0) {
+            file.Printf("\n\t%ld files in %ld bytes.\n", files, bytes);
+            file.Write("\n");
+        }
+        totalFiles += files;
+        totalBytes += bytes;
+    }
+    progress.RemoveGauge();
+    progress.Show("Done! Loading textviewer...");
+
+    file.Separator('=');
+    file.Write("\n");
+    file.Printf("Totals:\n%ld files in %ld bytes.\n", totalFiles, totalBytes);
+    file.Write("\n");
+    file.Separator('=');
+    file.Write("\n");
+    if (!file.Commit()) {
+        progress.Remove();
+        return CollectResult::CannotWrite;
+    }
+    if (show) show(file.Path().string());
+    progress.Remove();
+    return CollectResult::Written;
+}
+
+}  // namespace collect

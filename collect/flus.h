@@ -1,0 +1,55 @@
+// flus, "Create filelist": the libraries of every conference, the output
+// file and the options of the list. OK hands the selection back to the
+// caller (KIVWnd), which then generates the list. SelectUserDialog,
+// "Select user", picks the one uploader whose files are listed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "collect/filelist.h"
+#include "platform/ui/dialog.h"
+
+class DDE;
+
+class flus : public kivui::TDialog {
+  public:
+    // outputPath holds collect::kFileListPathSize bytes.
+    flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
+         std::vector<int32_t>& libraryIds);
+    const collect::LibraryList& Libraries() const { return libraries_; }
+
+    // On while an uploader is chosen, with the chosen user's id.
+    uint16_t uploaderChoice = 0;
+    int32_t uploaderId = 0;
+
+  protected:
+    void SetupWindow() override;
+
+  private:
+    void HandBack();
+    void ChooseUploader();
+    void SelectWritable();
+
+    DDE& client_;
+    char* outputPath_;
+    collect::FileListOptions& options_;
+    std::vector<int32_t>& libraryIds_;
+    collect::LibraryList libraries_;
+};
+
+class SelectUserDialog : public kivui::TDialog {
+  public:
+    // OK copies the chosen entry (empty when none is selected) into buffer.
+    SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client);
+
+  protected:
+    void SetupWindow() override;
+
+  private:
+    void Choose();
+
+    char* buffer_;
+    int size_;
+    DDE& client_;
+};

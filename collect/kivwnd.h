@@ -1,0 +1,71 @@
+// The collector's application, its frame window and main client window:
+// KIVApp builds the frame "Kiv Collect Version 1.10" with the menu
+// "MAINMENU"; its client KIVWnd is the program's Grail client, runs the main
+// dialog "MW" and the commands, and guards the collections with `busy`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collect/filelist.h"
+#include "grail/dde.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/frame.h"
+
+class KIVWnd : public DDE {
+  public:
+    KIVWnd();
+    ~KIVWnd() override;
+
+    // The collector's error hook: a message box for each refusal.
+    void DdeError(uint8_t code) override;
+
+    // 1 while a collection dialog or the file-list generation runs.
+    uint16_t busy = 0;
+
+    // The file-list generation with the selection the dialog handed back.
+    void GenerateFileList(const char* path, const collect::FileListOptions& options,
+                          const std::vector<int32_t>& libraryIds);
+
+  protected:
+    // The Grail client's set-up, then the password and the main dialog, or
+    // the message that Grail does not answer and the end of the program.
+    void SetupWindow() override;
+
+  private:
+    void CmMainDialog();
+    void CmFileList();
+    void CmConferences();
+    void CmMail();
+    void CmRunDodoze();
+    void CmRunDirezi();
+    void CmAbout();
+    // False (with the message) when a collection runs already; else sets busy.
+    bool StartCollection();
+};
+
+// The main dialog: its buttons' commands go to the parent window, posted,
+// so that the work starts from the message loop after the click.
+class MainDialog : public kivui::TDialog {
+  public:
+    explicit MainDialog(kivui::TWindow* parent);
+};
+
+class KIVApp : public kivui::TApplication {
+  public:
+    KIVApp();
+    // With the three-dimensional look and the custom controls on for all of
+    // the program's dialogs; both off again afterwards.
+    int Run() override;
+    KIVWnd* Client() const { return client_; }
+
+  protected:
+    void InitMainWindow() override;
+
+  private:
+    KIVWnd* client_ = nullptr;
+};
+
+// The frame's title: the name, a blank when it does not end in one, the version.
+std::string FrameTitle(const char* name, const char* version);
