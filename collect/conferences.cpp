@@ -165,25 +165,8 @@ bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject
 CollectResult ConferenceCollection::Collect(DDE& client, const std::vector<int>& indexes,
                                             const char* path, Progress& progress,
                                             OutputFile& file) const {
-    progress.Show("Saving...");
-    if (path == nullptr || path[0] == '\0') {
-        progress.Remove();
-        return CollectResult::NoFileName;
-    }
-    if (!file.Create(path)) {
-        progress.Remove();
-        return CollectResult::CannotCreate;
-    }
-    const bool complete = Write(client, indexes, file);
-    CollectResult result = CollectResult::Written;
-    if (!complete) {
-        file.Discard();
-        result = CollectResult::NoAnswer;
-    } else if (!file.Commit()) {
-        result = CollectResult::CannotWrite;
-    }
-    progress.Remove();
-    return result;
+    return CollectInto(path, "Saving...", progress, file,
+                       [&] { return Write(client, indexes, file); });
 }
 
 }  // namespace collect

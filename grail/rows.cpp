@@ -12,11 +12,18 @@ Record HeldRecord(const DDE& client) {
 
 bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
                  const std::function<void(const Record& row)>& onRow) {
+    return ReadRowList(client, item, recordSize, [](uint32_t) {}, onRow);
+}
+
+bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
+                 const std::function<void(uint32_t rows)>& onPart,
+                 const std::function<void(const Record& row)>& onRow) {
     client.Request(item);
     if (client.answer == nullptr) return false;
     for (;;) {
         const RowPart part = HeldPart(client);
         const uint32_t rows = part.Rows(recordSize);
+        onPart(rows);
         for (uint32_t i = 0; i < rows; ++i) onRow(part.Row(i, recordSize));
         if (!client.moreToCome) break;
         client.NextPart();

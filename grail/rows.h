@@ -23,5 +23,9 @@ Record HeldRecord(const DDE& client);
 // when the next answer arrives).
 bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
                  const std::function<void(const Record& row)>& onRow);
+// The same, telling each part's row count before its rows (for progress).
+bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
+                 const std::function<void(uint32_t rows)>& onPart,
+                 const std::function<void(const Record& row)>& onRow);
 
 }  // namespace grail
