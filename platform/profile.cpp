@@ -31,9 +31,14 @@ constexpr const char kKivIni[] = "kiv.ini";
 constexpr mode_t kPrivateMode = 0600;
 constexpr mode_t kDefaultMode = 0644;
 
+// A carriage return that is not part of a line end (a file saved with CR CR
+// LF, or ending in a bare CR) counts as a blank: a rewrite ends every line
+// properly, and the values read back must stay the same.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 

@@ -11,7 +11,8 @@ namespace win {
 // one. A value is cut to size - 1 characters. Returns the characters copied.
 // A null key lists the section's key names, a null section the section names,
 // each NUL-terminated with one more NUL at the end. Values are trimmed of
-// surrounding blanks; lines starting with ';' are comments.
+// surrounding blanks, tabs and stray carriage returns; lines starting with
+// ';' are comments.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName);
 

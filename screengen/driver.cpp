@@ -143,6 +143,7 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
         win::_lclose(input);
         return GenerateResult::kOutputNotCreated;
     }
+    ClearOutputWriteFailure(output);
 
     BufferedRecordOutput gathered(output);
     TemplateReader reader(input);
@@ -158,7 +159,8 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     WriteDisplayLibraryRecord(instance, output, title);
 
     RecordBuffer record;
-    while (true) {
+    // After a failed write the rest of the screen has nowhere to go.
+    while (!OutputWriteFailed(output)) {
         uint8_t length = 0;
         if (!reader.Read(&length, 1)) break;
         if (length == 0) continue;  // a zero length byte stands for no record
@@ -198,6 +200,14 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     }
     gathered.Flush();
     win::_lclose(input);
-    win::_lclose(output);
+    const bool written = !OutputWriteFailed(output);
+    ClearOutputWriteFailure(output);
+    if (win::_lclose(output) != 0 || !written) {
+        // A half-written screen is never shown: it is removed, and Process
+        // reports the failure.
+        win::OFSTRUCT removed{};
+        OpenBbsFile(handle, outputName, &removed, win::OF_DELETE);
+        return GenerateResult::kOutputNotWritten;
+    }
     return GenerateResult::kGenerated;
 }

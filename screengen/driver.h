@@ -12,6 +12,7 @@ enum class GenerateResult {
     kGenerated,         // the generated screen was written
     kTemplateMissing,   // the template cannot be opened; nothing was created
     kOutputNotCreated,  // the template opened, but the generated screen cannot be created
+    kOutputNotWritten,  // a write failed (the disk full); the half screen was removed
 };
 
 // The generated screen's file name, "kiv%05ld.scr" of the file number.

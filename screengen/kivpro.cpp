@@ -132,6 +132,13 @@ int16_t KivPro::Process() {
                           "screen.",
                           "Generated screen error");
             return 0;
+        case GenerateResult::kOutputNotWritten:
+            std::snprintf(logText, sizeof logText, "KivPro: Can't write %s", screenName);
+            ReportFailure(logText,
+                          "The generated KivPro screen cannot be written, unable to chain to "
+                          "screen.",
+                          "Generated screen error");
+            return 0;
     }
     return 0;
 }

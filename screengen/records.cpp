@@ -1,12 +1,18 @@
 // Composing the records of generated screens.
 #include "screengen/records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "screengen/kivpro.h"
 
 namespace {
+
+// The handles whose writes have failed. The host calls a plug-in on one
+// thread, one call at a time, so this holds one handle at most.
+thread_local std::vector<win::HFILE> failedOutputs;
 
 void PutWord(uint8_t* at, int16_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -46,6 +52,13 @@ namespace {
 
 constexpr size_t kOutputBlockSize = 64 * 1024;
 
+// Writes straight to the output; a short write is noted for the handle.
+void WriteNoted(win::HFILE output, const void* bytes, uint32_t count) {
+    if (win::_lwrite(output, bytes, count) != count) {
+        if (!OutputWriteFailed(output)) failedOutputs.push_back(output);
+    }
+}
+
 // The gathered bytes of the one BufferedRecordOutput, if any.
 struct GatheredOutput {
     win::HFILE output = win::HFILE_ERROR;
@@ -53,9 +66,7 @@ struct GatheredOutput {
     size_t length = 0;
 
     void WriteOut() {
-        // Write errors are ignored, as for every record: a short write leaves a
-        // truncated screen.
-        if (length > 0) win::_lwrite(output, bytes.get(), static_cast<uint32_t>(length));
+        if (length > 0) WriteNoted(output, bytes.get(), static_cast<uint32_t>(length));
         length = 0;
     }
 };
@@ -79,14 +90,14 @@ BufferedRecordOutput::~BufferedRecordOutput() {
 
 void BufferedRecordOutput::Flush() { gathered.WriteOut(); }
 
-void WriteBytes(win::HFILE output, const uint8_t* bytes, uint32_t count) {
+void WriteBytes(win::HFILE output, const void* bytes, uint32_t count) {
     if (output == win::HFILE_ERROR || output != gathered.output) {
-        win::_lwrite(output, bytes, count);
+        WriteNoted(output, bytes, count);
         return;
     }
     if (gathered.length + count > kOutputBlockSize) gathered.WriteOut();
     if (count > kOutputBlockSize) {
-        win::_lwrite(output, bytes, count);
+        WriteNoted(output, bytes, count);
         return;
     }
     std::memcpy(gathered.bytes.get() + gathered.length, bytes, count);
@@ -95,6 +106,15 @@ void WriteBytes(win::HFILE output, const uint8_t* bytes, uint32_t count) {
 
 void WriteRecord(win::HFILE output, const uint8_t* record) {
     WriteBytes(output, record, static_cast<uint32_t>(record[0]) + 1);
+}
+
+void ClearOutputWriteFailure(win::HFILE output) {
+    failedOutputs.erase(std::remove(failedOutputs.begin(), failedOutputs.end(), output),
+                        failedOutputs.end());
+}
+
+bool OutputWriteFailed(win::HFILE output) {
+    return std::find(failedOutputs.begin(), failedOutputs.end(), output) != failedOutputs.end();
 }
 
 void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to) {

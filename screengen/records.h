@@ -1,9 +1,9 @@
 // The records the screen plug-in composes and writes into generated screens:
 // lines, boxes, pie slices and texts for lists and graphs, and captured
 // shapes with a new rectangle. Words are 16-bit little-endian; a record is
-// its count byte and that many bytes. Write errors of the output are ignored:
-// the output is a handle the host opened, and a short write leaves a
-// truncated screen.
+// its count byte and that many bytes. A write that fails (the disk full) is
+// noted for its handle, so that the driver can tell a whole screen from a
+// half one once every record is written (OutputWriteFailed).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ uint8_t TextLineHeight(const uint8_t* record);
 
 // Writes count + 1 bytes of `record`.
 void WriteRecord(win::HFILE output, const uint8_t* record);
+// Whether a write to `output` has failed since ClearOutputWriteFailure.
+void ClearOutputWriteFailure(win::HFILE output);
+bool OutputWriteFailed(win::HFILE output);
 
 // While one of these lives, the records written to its output are gathered and
 // written in large blocks: a generated screen is hundreds of small records, and a
@@ -47,8 +50,9 @@ class BufferedRecordOutput {
 };
 
 // Bytes for the output in the order of the records around them (the screen's
-// leading byte); gathered like records while a BufferedRecordOutput lives.
-void WriteBytes(win::HFILE output, const uint8_t* bytes, uint32_t count);
+// leading byte); gathered like records while a BufferedRecordOutput lives. A
+// short write is noted like one of a record.
+void WriteBytes(win::HFILE output, const void* bytes, uint32_t count);
 
 // Line, type 1, 12 bytes.
 void WriteLineRecord(win::HFILE output, uint8_t colour, uint8_t width, Point from, Point to);

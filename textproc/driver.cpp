@@ -96,8 +96,9 @@ class TemplateReader {
     bool ended_ = false;
 };
 
-// The output's bytes through a buffer. Write errors are not reported, as for
-// the screen plug-in's generated screens: the handle is the host's.
+// The output's bytes through a buffer. A write that fails (the disk full) is
+// remembered, as for the screen plug-in's generated screens, so that a half
+// text is never handed to the host.
 class OutputWriter {
   public:
     explicit OutputWriter(win::HFILE file) : file_(file) {}
@@ -107,7 +108,7 @@ class OutputWriter {
         if (length > kFileBufferSize - pending_) {
             Flush();
             if (length > kFileBufferSize) {
-                win::_lwrite(file_, text, static_cast<uint32_t>(length));
+                WriteOut(text, length);
                 return;
             }
         }
@@ -115,15 +116,25 @@ class OutputWriter {
         pending_ += length;
     }
 
-  private:
-    void Flush() {
-        if (pending_ > 0) win::_lwrite(file_, buffer_.get(), static_cast<uint32_t>(pending_));
+    // Writes what is pending; false once any write has failed.
+    bool Flush() {
+        if (pending_ > 0) WriteOut(buffer_.get(), pending_);
         pending_ = 0;
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    void WriteOut(const char* data, size_t length) {
+        if (failed_) return;
+        const auto size = static_cast<uint32_t>(length);
+        failed_ = win::_lwrite(file_, data, size) != size;
     }
 
     win::HFILE file_;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
     size_t pending_ = 0;
+    bool failed_ = false;
 };
 
 struct Word {
@@ -172,12 +183,14 @@ void ApplyCaseMode(int16_t caseMode, std::string& text) {
 
 }  // namespace
 
-void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
+bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     TemplateReader reader(input);
     OutputWriter writer(output);
     std::string expanded;
     Word word;
     do {
+        // After a failed write the rest of the text has nowhere to go.
+        if (writer.Failed()) return false;
         ReadWord(reader, word);
         // A word without a caret holds no token: with the case left as it is,
         // it goes out as the expansion would give it (up to a zero byte, as
@@ -199,4 +212,5 @@ void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
         expanded += ' ';
         writer.Write(expanded.data(), expanded.size());
     } while (!word.last);
+    return writer.Flush();
 }

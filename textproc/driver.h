@@ -14,4 +14,5 @@ inline constexpr int kMaxWordLength = 254;
 // of the template comes out as one blank, and the last read, which finds the
 // end, writes its blank too, so the output ends with one blank more than the
 // template. A longer word is cut into pieces with a blank after each.
-void ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);
+// False when a write to the output failed (the disk full).
+bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);

@@ -72,43 +72,48 @@ TemplateFiles KivProTP::ResolveFiles(const char* templateName) {
     return files;
 }
 
-bool KivProTP::ProcessTemplate(const TemplateFiles& files) {
+KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     // An output that is a file of a template in process would destroy it
     // while it is read or written: a template named like its own output, or
     // a nested one with the extension of a template it is nested in.
-    if (std::strcmp(files.outputPath, files.templatePath) == 0) return false;
+    if (std::strcmp(files.outputPath, files.templatePath) == 0) return ProcessResult::kNotOpened;
     for (int i = 0; i < nestingDepth; ++i) {
         if (std::strcmp(files.outputPath, inProcess[i]->outputPath) == 0 ||
             std::strcmp(files.outputPath, inProcess[i]->templatePath) == 0) {
-            return false;
+            return ProcessResult::kNotOpened;
         }
     }
 
     win::OFSTRUCT templateRecord{};
     const win::HFILE input =
         OpenBbsFile(hostHandle, files.templateName, &templateRecord, kTemplateStyle);
-    if (input == win::HFILE_ERROR) return false;
+    if (input == win::HFILE_ERROR) return ProcessResult::kNotOpened;
     win::OFSTRUCT outputRecord{};
     const win::HFILE output =
         OpenBbsFile(hostHandle, files.outputName, &outputRecord, kOutputStyle);
     if (output == win::HFILE_ERROR) {
         win::_lclose(input);
-        return false;
+        return ProcessResult::kNotOpened;
     }
 
     inProcess[nestingDepth++] = &files;
     // Out of memory while a word grows must not leave the plug-in through the
     // host's call; the template then counts as not processed.
-    bool processed = true;
+    ProcessResult result = ProcessResult::kProcessed;
     try {
-        ProcessWords(*this, input, output);
+        if (!ProcessWords(*this, input, output)) result = ProcessResult::kNotWritten;
     } catch (...) {
-        processed = false;
+        result = ProcessResult::kNotOpened;
     }
     --nestingDepth;
     win::_lclose(input);
-    win::_lclose(output);
-    return processed;
+    if (win::_lclose(output) != 0) result = ProcessResult::kNotWritten;
+    if (result == ProcessResult::kNotWritten) {
+        // A half-written text is never handed to the host.
+        win::OFSTRUCT removed{};
+        OpenBbsFile(hostHandle, files.outputName, &removed, win::OF_DELETE);
+    }
+    return result;
 }
 
 void KivProTP::LogCannotOpen(const char* templatePath) {
@@ -118,9 +123,29 @@ void KivProTP::LogCannotOpen(const char* templatePath) {
     WriteLog(hostHandle, logLine);
 }
 
+void KivProTP::LogCannotWrite(const char* outputPath) {
+    char logLine[kReportSize];
+    std::snprintf(logLine, sizeof logLine, "%sKivProTP: Can't write %s%s", kLogHighlight,
+                  outputPath, kLogNormal);
+    WriteLog(hostHandle, logLine);
+}
+
 void KivProTP::ProcessNested(const char* templateName) {
     const TemplateFiles files = ResolveFiles(templateName);
-    if (nestingDepth >= kMaxNesting || !ProcessTemplate(files)) LogCannotOpen(files.templatePath);
+    if (nestingDepth >= kMaxNesting) {
+        LogCannotOpen(files.templatePath);
+        return;
+    }
+    switch (ProcessTemplate(files)) {
+        case ProcessResult::kProcessed:
+            break;
+        case ProcessResult::kNotOpened:
+            LogCannotOpen(files.templatePath);
+            break;
+        case ProcessResult::kNotWritten:
+            LogCannotWrite(files.outputPath);
+            break;
+    }
 }
 
 int16_t KivProTP::Process() {
@@ -137,15 +162,23 @@ int16_t KivProTP::Process() {
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);
-    if (ProcessTemplate(files)) {
-        RunTextCommand(hostHandle, command,
-                       fullPathOn == 1 ? files.outputPath : FileNameOf(files.outputPath));
-        return 2;
+    switch (ProcessTemplate(files)) {
+        case ProcessResult::kProcessed:
+            RunTextCommand(hostHandle, command,
+                           fullPathOn == 1 ? files.outputPath : FileNameOf(files.outputPath));
+            return 2;
+        case ProcessResult::kNotOpened:
+            SetStatusText(hostHandle, "KivProTP: Error dialog");
+            LogCannotOpen(files.templatePath);
+            ShowMessage(hostHandle, "The requested KivProTP Template does not exist.",
+                        "Template file error", kExclamationStyle);
+            return 0;
+        case ProcessResult::kNotWritten:
+            SetStatusText(hostHandle, "KivProTP: Error dialog");
+            LogCannotWrite(files.outputPath);
+            ShowMessage(hostHandle, "The KivProTP text file cannot be written.", "Text file error",
+                        kExclamationStyle);
+            return 0;
     }
-
-    SetStatusText(hostHandle, "KivProTP: Error dialog");
-    LogCannotOpen(files.templatePath);
-    ShowMessage(hostHandle, "The requested KivProTP Template does not exist.",
-                "Template file error", kExclamationStyle);
     return 0;
 }

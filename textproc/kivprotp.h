@@ -67,12 +67,20 @@ class KivProTP : public Plugin {
   private:
     // The template's and the output's names and paths, as the host resolves them.
     TemplateFiles ResolveFiles(const char* templateName);
-    // Opens both files and processes the template word by word. False when
-    // either cannot be opened, or when the output would be one of the files
-    // of a template still in process (its own template included).
-    bool ProcessTemplate(const TemplateFiles& files);
+    enum class ProcessResult {
+        kProcessed,
+        // Either file cannot be opened, or the output would be one of the
+        // files of a template still in process (its own template included).
+        kNotOpened,
+        // A write failed (the disk full); the half output was removed.
+        kNotWritten,
+    };
+    // Opens both files and processes the template word by word.
+    ProcessResult ProcessTemplate(const TemplateFiles& files);
     // The host's colour codes around "KivProTP: Can't open <template path>".
     void LogCannotOpen(const char* templatePath);
+    // The same around "KivProTP: Can't write <output path>".
+    void LogCannotWrite(const char* outputPath);
 
     // The templates in process, the run's own first.
     const TemplateFiles* inProcess[kMaxNesting] = {};

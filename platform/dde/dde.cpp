@@ -302,6 +302,11 @@ bool Execute(DdeHwnd server, DdeHwnd sender, uint32_t lParam) {
     execute.data.assign(bytes, zero ? static_cast<const char*>(zero) - bytes : size);
     GlobalUnlock(block);
     if (!conversation->link->Send(execute)) return false;
+    // A peer that has gone ends the conversation while the send is under way
+    // (PeerEnded frees it): then nothing was handed over and the block stays
+    // the client's.
+    conversation = Reg().Find(server);
+    if (conversation == nullptr) return false;
     conversation->executes.push_back(block);
     const uint32_t wanted = conversation->executeAcks + 1;
 
@@ -372,6 +377,9 @@ bool PostDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lPara
         case WM_DDE_TERMINATE: {
             frame.kind = FrameKind::Terminate;
             const bool sent = conversation->link->Send(frame);
+            // The send may have found the peer gone and ended the conversation.
+            conversation = Reg().Find(to);
+            if (conversation == nullptr) return sent;
             conversation->terminateSent = true;
             if (conversation->terminateReceived || !sent) Close(to);
             return sent;

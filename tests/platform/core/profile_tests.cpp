@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -204,6 +208,22 @@ TEST_F(Profile, AppendsToAFileWithoutFinalLineEnd) {
     EXPECT_EQ(ReadText(ini), "[KIV]\nA=1\nB=2\n");
 }
 
+// Found by the profile fuzzer: a last line ending in two carriage returns and
+// no line feed lost one of them as a line end, and the rewrite (which ends the
+// line properly) then read back a different value.
+TEST_F(Profile, CarriageReturnsOutsideLineEndsAreBlanksAndSurviveARewrite) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    std::filesystem::copy_file(std::filesystem::path(KIV_TEST_DATA) / "platform/bare_cr.ini", ini);
+    EXPECT_EQ(Read("k", "?"), "");
+    ASSERT_TRUE(win::WritePrivateProfileString("KIV", "DateOfStats", "03-15-26", "kiv.ini"));
+    EXPECT_EQ(Read("k", "?"), "");
+    EXPECT_EQ(Read("KIV", "DateOfStats"), "03-15-26");
+
+    WriteText(ini, "[KIV]\r\r\nTimeOut=5000\r\r\nNetDDE=\rserver\r\n");
+    EXPECT_EQ(Read("KIV", "TimeOut"), "5000");
+    EXPECT_EQ(Read("KIV", "NetDDE"), "server");
+}
+
 TEST_F(Profile, RefusesTextThatWouldBreakTheFile) {
     const std::filesystem::path ini = windir / "kiv.ini";
     WriteText(ini, "[KIV]\nA=1\n");
@@ -227,6 +247,32 @@ TEST_F(Profile, FailedRenameLeavesThePreviousFileWhole) {
               1);
     EXPECT_TRUE(win::WritePrivateProfileString("KIV", "GrailPass", "new", "kiv.ini"));
     EXPECT_EQ(Read("KIV", "GrailPass"), "new");
+}
+
+TEST_F(Profile, DiskFullDuringAWriteLeavesThePreviousFileWhole) {
+    const std::filesystem::path ini = windir / "kiv.ini";
+    const std::string before = "[KIV]\nGrailPass=old\nTimeOut=3000\n";
+    WriteText(ini, before);
+    // The write runs in a child whose files cannot grow past 100 bytes, as
+    // on a disk that fills up in the middle of it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(2);
+        const std::string value(300, 'v');
+        _exit(win::WritePrivateProfileString("KIV", "GrailPass", value.c_str(), "kiv.ini") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot limit the file size";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(ReadText(ini), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(windir),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(Profile, WinIniIsTheDefaultProfile) {
