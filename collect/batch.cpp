@@ -11,6 +11,7 @@
 #include "collect/client.h"
 #include "collect/conferences.h"
 #include "collect/launch.h"
+#include "collect/resources.h"
 #include "config/settings.h"
 #include "grail/dde.h"
 #include "grail/warning.h"
@@ -37,18 +38,8 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
     std::fprintf(stderr, "%s: %s\n", kProgram, message.toLocal8Bit().constData());
 }
 
-// The Grail client of a batch run: its window is never shown, and what the
-// window's hook would show goes to stderr.
-class BatchClient : public DDE {
-  public:
-    void DdeError(uint8_t code) override {
-        Complain(DdeErrorText(code));
-        AfterDdeError(*this, code);
-    }
-};
-
 // The timeout notice of a batch run: the dialog's texts on stderr.
-class StderrNotice : public TimeoutNotice {
+class StderrNotice : public grail::TimeoutNotice {
   public:
     explicit StderrNotice(const char* estimate) {
         Complain(GrailString(kTimeoutString));
@@ -105,7 +96,7 @@ int Report(CollectResult result, const BatchRequest& request, const OutputFile& 
     return 1;
 }
 
-int Collect(DDE& client, const BatchRequest& request) {
+int Collect(grail::GrailClient& client, const BatchRequest& request) {
     Progress quiet;
     OutputFile file;
     CollectResult result = CollectResult::NoAnswer;
@@ -305,19 +296,23 @@ int RunBatch(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    RegisterGrailResources();
-    SetTimeoutNoticeFactory([](DDE&, const char* estimate) -> std::unique_ptr<TimeoutNotice> {
-        return std::make_unique<StderrNotice>(estimate);
-    });
+    RegisterGrailResources(kCaption);
+    grail::SetTimeoutNoticeFactory(
+        [](kivui::TWindow*, const char* estimate) -> std::unique_ptr<grail::TimeoutNotice> {
+            return std::make_unique<StderrNotice>(estimate);
+        });
 
-    BatchClient client;
-    client.SetHidden(true);
-    client.Create();
-    if (client.serverWindow == 0) {
+    // The Grail client of a batch run has no window: what the window's hooks
+    // would show goes to stderr.
+    grail::GrailClient client(nullptr,
+                              CollectorPolicy([](uint8_t code) { Complain(DdeErrorText(code)); },
+                                              [] { Complain(kLockFailureText); }));
+    client.Open();
+    if (!client.Connected()) {
         Complain("No response from Grail. Make sure that Grail is running and try again.");
         return 1;
     }
-    client.Password(GrailPassSetting().c_str());
+    client.Password(settings::Read(settings::collector::kGrailPass).c_str());
     const int status = Collect(client, *request);
     client.EndConversation();
     return status;

@@ -30,8 +30,8 @@ constexpr char kUploaderLine[] = "Only files uploaded by user %s will be selecte
 
 }  // namespace
 
-flus::flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
-           std::vector<int32_t>& libraryIds)
+flus::flus(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
+           collect::FileListOptions& options, std::vector<int32_t>& libraryIds)
     : TDialog(parent, "FILELIST"),
       client_(client),
       outputPath_(outputPath),
@@ -118,7 +118,8 @@ void flus::HandBack() {
     CloseWindow(kivui::IDOK);
 }
 
-SelectUserDialog::SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client)
+SelectUserDialog::SelectUserDialog(kivui::TWindow* parent, char* buffer, int size,
+                                   grail::GrailClient& client)
     : TDialog(parent, "FINDUL"), buffer_(buffer), size_(size), client_(client) {
     OnCommand(kivui::IDOK, &SelectUserDialog::Choose);
 }

@@ -10,13 +10,15 @@
 #include "collect/filelist.h"
 #include "platform/ui/dialog.h"
 
-class DDE;
+namespace grail {
+class GrailClient;
+}
 
 class flus : public kivui::TDialog {
   public:
     // outputPath holds collect::kFileListPathSize bytes.
-    flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
-         std::vector<int32_t>& libraryIds);
+    flus(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
+         collect::FileListOptions& options, std::vector<int32_t>& libraryIds);
     const collect::LibraryList& Libraries() const { return libraries_; }
 
     // On while an uploader is chosen, with the chosen user's id.
@@ -31,7 +33,7 @@ class flus : public kivui::TDialog {
     void ChooseUploader();
     void SelectWritable();
 
-    DDE& client_;
+    grail::GrailClient& client_;
     char* outputPath_;
     collect::FileListOptions& options_;
     std::vector<int32_t>& libraryIds_;
@@ -41,7 +43,7 @@ class flus : public kivui::TDialog {
 class SelectUserDialog : public kivui::TDialog {
   public:
     // OK copies the chosen entry (empty when none is selected) into buffer.
-    SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client);
+    SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, grail::GrailClient& client);
 
   protected:
     void SetupWindow() override;
@@ -51,5 +53,5 @@ class SelectUserDialog : public kivui::TDialog {
 
     char* buffer_;
     int size_;
-    DDE& client_;
+    grail::GrailClient& client_;
 };

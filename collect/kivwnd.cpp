@@ -30,7 +30,12 @@ constexpr int kForwardedCommands[] = {CM_FILELIST,  CM_CONFERENCES, CM_MAIL,
 
 }  // namespace
 
-KIVWnd::KIVWnd() {
+KIVWnd::KIVWnd()
+    : grail_(this, CollectorPolicy([this](uint8_t code) { DdeError(code); },
+                                   [this] {
+                                       MessageBox(kLockFailureText, kLockFailureCaption,
+                                                  win::MB_OK | win::MB_ICONINFORMATION);
+                                   })) {
     OnCommand(CM_MAINDIALOG, &KIVWnd::CmMainDialog);
     OnCommand(CM_FILELIST, &KIVWnd::CmFileList);
     OnCommand(CM_CONFERENCES, &KIVWnd::CmConferences);
@@ -41,26 +46,26 @@ KIVWnd::KIVWnd() {
 }
 
 KIVWnd::~KIVWnd() {
-    // The program ends with its main client window; DDE's own destructor
-    // ends the conversation.
+    // The program ends with its main client window; the Grail client ends
+    // the conversation as it goes.
     kivui::PostQuitMessage(0);
 }
 
 void KIVWnd::SetupWindow() {
-    DDE::SetupWindow();
-    if (serverWindow == 0) {
+    kivui::TWindow::SetupWindow();
+    grail_.Open();
+    if (!grail_.Connected()) {
         MessageBox(kNoGrail, kCaption, win::MB_OK);
         std::fprintf(stderr, "kivcoll: no response from Grail\n");
         kivui::PostQuitMessage(1);
         return;
     }
-    Password(GrailPassSetting().c_str());
+    grail_.Password(settings::Read(settings::collector::kGrailPass).c_str());
     PostCommand(CM_MAINDIALOG);
 }
 
 void KIVWnd::DdeError(uint8_t code) {
     MessageBox(DdeErrorText(code).c_str(), kCaption, win::MB_OK | win::MB_ICONSTOP);
-    AfterDdeError(*this, code);
 }
 
 void KIVWnd::CmMainDialog() {
@@ -86,7 +91,7 @@ void KIVWnd::CmFileList() {
     char path[kFileListPathSize] = "";
     FileListOptions options;
     std::vector<int32_t> libraryIds;
-    const int result = flus(this, *this, path, options, libraryIds).Execute();
+    const int result = flus(this, grail_, path, options, libraryIds).Execute();
     busy = 0;
     if (result == kivui::IDOK) GenerateFileList(path, options, libraryIds);
 }
@@ -98,7 +103,7 @@ void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
         WorkingWindow progress(this);
         OutputFile file;
         collect::GenerateFileList(
-            *this, path, options, libraryIds, progress, file, [](const std::string& written) {
+            grail_, path, options, libraryIds, progress, file, [](const std::string& written) {
                 ShowFile(settings::collector::kTextViewerForFileList, written);
             });
     }
@@ -107,13 +112,13 @@ void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
 
 void KIVWnd::CmConferences() {
     if (!StartCollection()) return;
-    ConferenceDialog(this, *this).Execute();
+    ConferenceDialog(this, grail_).Execute();
     busy = 0;
 }
 
 void KIVWnd::CmMail() {
     if (!StartCollection()) return;
-    MailDialog(this, *this).Execute();
+    MailDialog(this, grail_).Execute();
     busy = 0;
 }
 

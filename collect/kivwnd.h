@@ -1,7 +1,7 @@
 // The collector's application, its frame window and main client window:
 // KIVApp builds the frame "Kiv Collect Version 1.10" with the menu
-// "MAINMENU"; its client KIVWnd is the program's Grail client, runs the main
-// dialog "MW" and the commands, and guards the collections with `busy`.
+// "MAINMENU"; its client KIVWnd owns the program's Grail client, runs the
+// main dialog "MW" and the commands, and guards the collections with `busy`.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,16 @@
 #include "grail/dde.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 
-class KIVWnd : public DDE {
+class KIVWnd : public kivui::TWindow {
   public:
     KIVWnd();
     ~KIVWnd() override;
 
     // The collector's error hook: a message box for each refusal.
-    void DdeError(uint8_t code) override;
+    void DdeError(uint8_t code);
+    grail::GrailClient& Grail() { return grail_; }
 
     // 1 while a collection dialog or the file-list generation runs.
     uint16_t busy = 0;
@@ -29,8 +31,9 @@ class KIVWnd : public DDE {
                           const std::vector<int32_t>& libraryIds);
 
   protected:
-    // The Grail client's set-up, then the password and the main dialog, or
-    // the message that Grail does not answer and the end of the program.
+    // The Grail client opens its conversation, then the password and the
+    // main dialog follow, or the message that Grail does not answer and the
+    // end of the program.
     void SetupWindow() override;
 
   private:
@@ -43,6 +46,8 @@ class KIVWnd : public DDE {
     void CmAbout();
     // False (with the message) when a collection runs already; else sets busy.
     bool StartCollection();
+
+    grail::GrailClient grail_;
 };
 
 // The main dialog: its buttons' commands go to the parent window, posted,

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/decimal.h"
+#include "base/endian.h"
 #include "config/message.h"
 #include "config/settings.h"
 #include "grail/items.h"
@@ -26,20 +28,15 @@ std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath) {
     std::ifstream in(win::TranslatePath(windowsPath), std::ios::binary);
     if (!in) return ids;
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at = 0; at + 4 <= data.size(); at += 4) {
-        const auto byte = [&](size_t k) { return uint32_t(uint8_t(data[at + k])); };
-        ids.push_back(int32_t(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
-    }
+    for (size_t at = 0; at + 4 <= data.size(); at += 4)
+        ids.push_back(base::ReadLE32Signed(&data[at]));
     return ids;
 }
 
 bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids) {
     std::string data;
     data.reserve(ids.size() * 4);
-    for (int32_t id : ids) {
-        const auto v = uint32_t(id);
-        for (int shift = 0; shift < 32; shift += 8) data.push_back(char((v >> shift) & 0xFF));
-    }
+    for (int32_t id : ids) base::AppendLE32(data, static_cast<uint32_t>(id));
     return win::ReplaceFileAtomically(win::TranslatePath(windowsPath), data, kExclusionFileMode);
 }
 
@@ -48,14 +45,11 @@ std::string ExclusionFilePath(const char* fileName) {
 }
 
 int32_t ParseFileId(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + uint32_t(text[i] - '0');
-    return int32_t(negative ? 0u - value : value);
+    // Only blanks lead; a tab is no blank here.
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return 0;
+    return base::LeadingDecimal<int32_t>(
+        text.substr(start), {base::Overflow::Wrap, base::LeadingBlanks::Keep, base::Sign::Accept});
 }
 
 // ---------------------------------------------------------------- Exfiles
@@ -108,9 +102,11 @@ bool Exfiles::Apply() {
 
 // ---------------------------------------------------------------- exclude
 
+grail::ErrorPolicy PropertiesGrailPolicy() { return {}; }
+
 exclude::exclude(QWidget* parent)
     : TPropertyPage(parent, "EXCLUDE"),
-      grail(this),
+      grail(this, PropertiesGrailPolicy()),
       path(ExclusionFilePath(settings::kExcludedUsersFile)) {
     OnCommand(IDC_CONNECT, &exclude::CmConnect);
     OnCommand(CM_REQUEST_USERS, &exclude::CmRequestUsers);
@@ -119,9 +115,11 @@ exclude::exclude(QWidget* parent)
     OnCommand(IDC_TO_EXCLUDED, &exclude::CmToExcluded);
 }
 
-// The Grail client, a child window of the page, has been created with the
-// page's window just before: it has read TimeOut and opened a conversation.
 void exclude::SetupWindow() {
+    if (!grailOpened) {
+        grailOpened = true;
+        grail.Open();
+    }
     TPropertyPage::SetupWindow();
     SetDlgItemText(IDC_PASSWORD, settings::Read(settings::properties::kGrailPass).c_str());
 }
@@ -130,13 +128,12 @@ void exclude::CmConnect() {
     if (loading) return;
     ListBox(IDC_EXCLUDED_USERS)->ClearList();
     ListBox(IDC_INCLUDED_USERS)->ClearList();
-    DDE& client = grail.Window();
     // The conversation opened with the page's window (or by an earlier
     // Connect) is ended first, so that Grail is not left with one it never
     // hears from again.
-    if (client.serverWindow != 0) grail.EndConversation();
-    client.Initiate();
-    if (client.serverWindow == 0) {
+    if (grail.Connected()) grail.EndConversation();
+    grail.Initiate();
+    if (!grail.Connected()) {
         LoadFailed();
         return;
     }
@@ -144,41 +141,39 @@ void exclude::CmConnect() {
     loading = true;
     char password[kPasswordTextSize];
     GetDlgItemText(IDC_PASSWORD, password, sizeof password);
-    if (password[0] != '\0') client.Password(password);
+    if (password[0] != '\0') grail.Password(password);
     PostCommand(CM_REQUEST_USERS);
 }
 
 void exclude::CmRequestUsers() {
-    DDE& client = grail.Window();
     if (notLoaded) return;
     // Grail may have ended the conversation since Connect: that is a failed
     // load, not one that stays half done.
-    if (client.serverWindow == 0) {
+    if (!grail.Connected()) {
         LoadFailed();
         return;
     }
-    client.Request(grail::kUserList);
-    if (client.answer == nullptr) {
+    const base::Result<grail::Record> part = grail.Request(grail::kUserList);
+    if (!part) {
         LoadFailed();
         return;
     }
-    AddHeldRows();
+    AddRows(*part);
     // Posted even when Grail ended the conversation after its answer: a
     // complete answer is finished, a part without its successors fails there.
     PostCommand(CM_MORE_USERS);
 }
 
 void exclude::CmMoreUsers() {
-    DDE& client = grail.Window();
     if (notLoaded) return;
-    if (client.moreToCome) {
+    if (grail.MoreToCome()) {
         // One part per command, so that the dialog stays alive in between.
-        client.NextPart();
-        if (client.answer == nullptr) {
+        const base::Result<grail::Record> part = grail.NextPart();
+        if (!part) {
             LoadFailed();
             return;
         }
-        AddHeldRows();
+        AddRows(*part);
         PostCommand(CM_MORE_USERS);
         return;
     }
@@ -186,9 +181,9 @@ void exclude::CmMoreUsers() {
 }
 
 // Each row as "second name part, first name part", with the user id beside it.
-void exclude::AddHeldRows() {
+void exclude::AddRows(const grail::Record& answer) {
     kivui::TListBox* included = ListBox(IDC_INCLUDED_USERS);
-    const grail::RowPart part = grail::HeldPart(grail.Window());
+    const grail::RowPart part(answer);
     const uint32_t rows = part.Rows(grail::UserRow::kSize);
     for (uint32_t i = 0; i < rows; ++i) {
         const grail::Record row = part.Row(i, grail::UserRow::kSize);
@@ -230,8 +225,7 @@ void exclude::FinishLoading() {
 void exclude::LoadFailed() {
     notLoaded = true;
     loading = false;
-    DDE& client = grail.Window();
-    if (client.returnCode == kBadPasswordCode) {
+    if (grail.ReturnCode() == grail::kBadPasswordCode) {
         ShowDlgItem(IDC_CONNECT, false);
         SetDlgItemText(IDC_STATUS, "Bad password for Grail.");
         grail.EndConversation();

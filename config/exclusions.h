@@ -50,6 +50,12 @@ inline constexpr int CM_MORE_USERS = 125;     // posted: one further part, then 
 
 inline constexpr char kNoConnection[] = "No connection!";
 
+// The properties program's rules for its Grail client: nobody is told of a
+// refusal or of a wait without an answer, a refusal is never forgotten, and
+// an execute returns at once; the page looks at the answers and at
+// ReturnCode() itself.
+grail::ErrorPolicy PropertiesGrailPolicy();
+
 // The Excluded Users page: the users of Grail in two lists, those left out
 // of the statistics and the others.
 class exclude : public TPropertyPage {
@@ -61,10 +67,12 @@ class exclude : public TPropertyPage {
     bool Apply() override;
 
     bool NotLoaded() const { return notLoaded; }
-    DDE& Grail() { return grail.Window(); }
+    grail::GrailClient& Grail() { return grail; }
 
   protected:
-    // Puts the GrailPass setting into the password edit.
+    // The first time: the Grail client reads TimeOut and opens a
+    // conversation, as it did when it was made with the page's window. Then
+    // the GrailPass setting goes into the password edit.
     void SetupWindow() override;
 
   private:
@@ -73,12 +81,13 @@ class exclude : public TPropertyPage {
     void CmMoreUsers();
     void CmToIncluded();
     void CmToExcluded();
-    void AddHeldRows();
+    void AddRows(const grail::Record& part);
     void FinishLoading();
     void LoadFailed();
     static void Move(kivui::TListBox* from, kivui::TListBox* to);
 
-    KIVDDE grail;  // a hidden child window of the page
+    grail::GrailClient grail;
+    bool grailOpened = false;
     bool notLoaded = true;
     // From a Connect that opened a conversation until the users are all in
     // or loading failed. Meanwhile the lists are incomplete: OK writes

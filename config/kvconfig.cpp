@@ -8,6 +8,7 @@
 #include "config/general.h"
 #include "config/message.h"
 #include "config/versions.h"
+#include "grail/warning.h"
 #include "platform/exec.h"
 #include "platform/ui/look.h"
 #include "platform/ui/msgbox.h"
@@ -223,6 +224,7 @@ void RegisterKvconfigResources() {
     RegisterBitmap(kBitmapIdBase + IDC_PICTURE_EXCLUDED, MakeUserPicture(true));
     RegisterBitmap(kBitmapIdBase + IDC_PICTURE_INCLUDED, MakeUserPicture(false));
     RegisterIcon(kIconName, MakeIcon());
+    RegisterGrailResources(kPropertiesCaption);
 }
 
 // ---------------------------------------------------------------- mw

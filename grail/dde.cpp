@@ -5,26 +5,20 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "grail/items.h"
+#include "base/endian.h"
 #include "config/settings.h"
 #include "grail/warning.h"
 #include "platform/clock.h"
-#include "platform/profile.h"
+
+namespace grail {
 
 uint32_t lastMeasured = 0;
 
 namespace {
 
-constexpr char kIniFile[] = "kiv.ini";
-constexpr char kSection[] = "KIV";
-constexpr uint32_t kNetDdeTextSize = 255;   // NetDDE: at most 254 characters
 constexpr uint32_t kAtomTextSize = 300;
-#ifdef KIV_GRAIL_COLLECTOR
-constexpr uint32_t kGrailPassTextSize = 255;  // GrailPass: at most 254 characters
-#else
-constexpr uint32_t kGrailPassTextSize = 256;  // GrailPass: at most 255 characters
-#endif
 // A wait that has nothing to do sleeps this long at most before it looks at
 // the clock again.
 constexpr int kRoundMs = 10;
@@ -49,12 +43,6 @@ bool SafePassword(const char* text) {
 
 }  // namespace
 
-std::string GrailPassSetting() {
-    char text[kGrailPassTextSize];
-    win::GetPrivateProfileString(kSection, "GrailPass", "", text, sizeof text, kIniFile);
-    return text;
-}
-
 TickSource SetTickSource(TickSource source) {
     TickSource before = tickSource;
     tickSource = source;
@@ -76,27 +64,26 @@ void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t mea
     }
 }
 
-DDE::DDE(QWidget* parent) : kivui::TWindow(parent) {}
+GrailClient::GrailClient(kivui::TWindow* owner, ErrorPolicy policy)
+    : owner_(owner), policy_(std::move(policy)) {}
 
-DDE::~DDE() { EndConversation(); }
+GrailClient::~GrailClient() { EndConversation(); }
 
-void DDE::SetupWindow() {
-    kivui::TWindow::SetupWindow();
+void GrailClient::Open() {
     // The one reader of the key: a number too large for 32 bits becomes the
     // largest wait, as the properties program and the settings service read it.
-    timeout = settings::ReadDdeTimeout();
+    timeout_ = settings::ReadDdeTimeout();
     Initiate();
 }
 
-void DDE::Initiate() {
-    initiating = 1;
-    char netdde[kNetDdeTextSize];
-    win::GetPrivateProfileString(kSection, "NetDDE", "", netdde, sizeof netdde, kIniFile);
+void GrailClient::Initiate() {
+    initiating_ = true;
+    const std::string netdde = settings::Read(settings::ddeClient::kNetDde);
     char application[kAtomTextSize];
     const char* topic = "GRAIL";
-    if (netdde[0] != '\0') {
+    if (!netdde.empty()) {
         // A network DDE share on the named computer.
-        std::snprintf(application, sizeof application, "\\\\%s\\ndde$", netdde);
+        std::snprintf(application, sizeof application, "\\\\%s\\ndde$", netdde.c_str());
         topic = "GRAIL$";
     } else {
         std::snprintf(application, sizeof application, "%s", "GRAIL");
@@ -107,14 +94,14 @@ void DDE::Initiate() {
                         win::MAKELPARAM(applicationAtom, topicAtom));
     win::GlobalDeleteAtom(applicationAtom);
     win::GlobalDeleteAtom(topicAtom);
-    grailFormat = win::RegisterClipboardFormat("Grail");
-    initiating = 0;
+    grailFormat_ = win::RegisterClipboardFormat("Grail");
+    initiating_ = false;
 }
 
-void DDE::Password(const char* text) {
+void GrailClient::Password(const char* text) {
     if (text == nullptr || text[0] == '\0') return;
     char command[kPasswordCommandSize];
-    const int length = std::snprintf(command, sizeof command, grail::kPasswordCommand, text);
+    const int length = std::snprintf(command, sizeof command, kPasswordCommand, text);
     // A password that would end the command early, or not fit, is not sent:
     // it is refused here as Grail refuses a wrong one.
     if (!SafePassword(text) || length < 0 || static_cast<uint32_t>(length) >= sizeof command) {
@@ -125,7 +112,7 @@ void DDE::Password(const char* text) {
     Execute(command);
 }
 
-void DDE::Execute(const char* command) {
+void GrailClient::Execute(const char* command) {
     const uint32_t size = static_cast<uint32_t>(std::strlen(command)) + 1;
     const win::HGLOBAL block = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_DDESHARE, size);
     char* bytes = static_cast<char*>(win::GlobalLock(block));
@@ -134,52 +121,52 @@ void DDE::Execute(const char* command) {
     win::GlobalUnlock(block);
     // Without a conversation nothing is handed over and no acknowledgement
     // will come for the block: it is freed here.
-    if (win::SendDdeMessage(serverWindow, win::WM_DDE_EXECUTE, HWindow(),
+    if (win::SendDdeMessage(serverWindow_, win::WM_DDE_EXECUTE, HWindow(),
                             win::MAKELPARAM(0, block)) == 0) {
         win::GlobalFree(block);
         return;
     }
-    executePending = 1;
-#ifdef KIV_GRAIL_COLLECTOR
-    // Grail's acknowledgement is waiting now; it is dealt with before Execute
-    // returns.
-    DispatchWaitingMessages();
-#endif
-}
-
-void DDE::Request(const char* item) {
-    answer = nullptr;
-    // A request that got no answer was never released: its atom goes now,
-    // before this request's takes its place.
-    if (itemAtom != 0) win::GlobalDeleteAtom(itemAtom);
-    itemAtom = win::GlobalAddAtom(item);
-    win::PostDdeMessage(serverWindow, win::WM_DDE_REQUEST, HWindow(),
-                        win::MAKELPARAM(grailFormat, itemAtom));
-    WaitForAnswer();
-}
-
-void DDE::NextPart() {
-    answer = nullptr;
-    if (moreToCome) {
-        win::PostDdeMessage(serverWindow, win::WM_DDE_ACK, HWindow(),
-                            win::MAKELPARAM(win::kDdeAck, itemAtom));
-        WaitForAnswer();
+    execute_ = ExecuteState::Pending;
+    // Grail's acknowledgement is waiting now; with this policy it is dealt
+    // with before Execute returns.
+    if (policy_.afterExecute == ErrorPolicy::AfterExecute::DispatchWaitingMessages) {
+        DispatchWaitingMessages();
     }
 }
 
-void DDE::ReleaseAnswer() {
-    win::GlobalUnlock(answerHandle);
-    win::GlobalFree(answerHandle);
-    // Nothing points into the freed block any more, and no later arrival
-    // frees it again.
-    answerHandle = 0;
-    answer = nullptr;
-    moreToCome = 0;
-    win::GlobalDeleteAtom(itemAtom);
-    itemAtom = 0;
+base::Result<Record> GrailClient::Request(const char* item) {
+    answer_ = nullptr;
+    // A request that got no answer was never released: its atom goes now,
+    // before this request's takes its place.
+    if (itemAtom_ != 0) win::GlobalDeleteAtom(itemAtom_);
+    itemAtom_ = win::GlobalAddAtom(item);
+    win::PostDdeMessage(serverWindow_, win::WM_DDE_REQUEST, HWindow(),
+                        win::MAKELPARAM(grailFormat_, itemAtom_));
+    return WaitForAnswer();
 }
 
-void DDE::WaitForAnswer() {
+base::Result<Record> GrailClient::NextPart() {
+    answer_ = nullptr;
+    // The last part was read already: nothing is asked for, nothing reported.
+    if (!moreToCome_) return base::MakeError("Grail has no further part of this answer");
+    win::PostDdeMessage(serverWindow_, win::WM_DDE_ACK, HWindow(),
+                        win::MAKELPARAM(win::kDdeAck, itemAtom_));
+    return WaitForAnswer();
+}
+
+void GrailClient::ReleaseAnswer() {
+    win::GlobalUnlock(answerHandle_);
+    win::GlobalFree(answerHandle_);
+    // Nothing points into the freed block any more, and no later arrival
+    // frees it again.
+    answerHandle_ = 0;
+    answer_ = nullptr;
+    moreToCome_ = false;
+    win::GlobalDeleteAtom(itemAtom_);
+    itemAtom_ = 0;
+}
+
+base::Result<Record> GrailClient::WaitForAnswer() {
     const uint32_t start = Ticks();
     std::unique_ptr<TimeoutNotice> notice;
     uint32_t measuringStart = 0;
@@ -188,60 +175,66 @@ void DDE::WaitForAnswer() {
     QTimer wake;
     wake.start(kRoundMs);
     waiting_ = true;
-    while (answer == nullptr && !refused && serverWindow != 0) {
+    while (answer_ == nullptr && !refused_ && serverWindow_ != 0) {
         DispatchWaitingMessages();
-        if (answer != nullptr || refused || serverWindow == 0) break;
-        if (notice || static_cast<uint32_t>(Ticks() - start) <= timeout) {
+        if (answer_ != nullptr || refused_ || serverWindow_ == 0) break;
+        if (notice || static_cast<uint32_t>(Ticks() - start) <= timeout_) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             continue;
         }
         char estimate[kPasswordCommandSize];
-        TimeoutEstimate(estimate, sizeof estimate, timeout, lastMeasured);
-        notice = noticeFactory ? noticeFactory(*this, estimate) : ShowWarning(*this, estimate);
+        TimeoutEstimate(estimate, sizeof estimate, timeout_, lastMeasured);
+        notice = noticeFactory ? noticeFactory(owner_, estimate) : ShowWarning(owner_, estimate);
         measuringStart = Ticks();
     }
     waiting_ = false;
-    if (answer == nullptr) ReportError(returnCode);
+    // Why the wait ended, before the report may forget a refusal.
+    std::string reason;
+    if (answer_ == nullptr) {
+        reason = refused_ ? "Grail refused it (return code " + std::to_string(returnCode_) + ")"
+                          : "no conversation with Grail";
+        ReportError(returnCode_);
+    }
     if (notice) {
         lastMeasured = Ticks() - measuringStart;
         notice.reset();
     }
+    // Read after the report, as the owner sees the client when the wait is
+    // over.
+    if (answer_ == nullptr) return base::MakeError(reason.empty() ? "no answer" : reason);
+    return HeldPart();
 }
 
-void DDE::EndConversation() {
+void GrailClient::EndConversation() {
     // Without a conversation there is nobody to wait for.
-    if (serverWindow == 0) return;
-    win::PostDdeMessage(serverWindow, win::WM_DDE_TERMINATE, HWindow(), 0);
+    if (serverWindow_ == 0) return;
+    win::PostDdeMessage(serverWindow_, win::WM_DDE_TERMINATE, HWindow(), 0);
     // Only Grail's WM_DDE_TERMINATE is taken from the queue meanwhile.
-    win::PeekDdeMessage(HWindow(), win::WM_DDE_TERMINATE, timeout);
-    serverWindow = 0;
+    win::PeekDdeMessage(HWindow(), win::WM_DDE_TERMINATE, timeout_);
+    serverWindow_ = 0;
 }
 
-#ifdef KIV_GRAIL_COLLECTOR
-void DDE::DdeError(uint8_t) {}
-#endif
-
-void DDE::ReportError(uint8_t code) {
-#ifdef KIV_GRAIL_COLLECTOR
-    DdeError(code);
-#else
-    (void)code;
-#endif
+void GrailClient::ReportError(uint8_t code) {
+    if (policy_.onError) policy_.onError(code);
+    if (policy_.refusals == ErrorPolicy::Refusals::ForgottenUnlessBadPassword &&
+        code != kBadPasswordCode) {
+        refused_ = false;
+    }
 }
 
-void DDE::Refuse(uint8_t code) {
-    returnCode = code;
-    refused = 1;
-    answer = nullptr;
+void GrailClient::Refuse(uint8_t code) {
+    returnCode_ = code;
+    refused_ = true;
+    answer_ = nullptr;
 }
 
-uint32_t DDE::AnswerSize() const {
-    if (answer == nullptr || answer == kExecuteOk) return 0;
-    const uint32_t size = win::GlobalSize(answerHandle);
-    return size > win::kDdeDataHeader ? size - win::kDdeDataHeader : 0;
+Record GrailClient::HeldPart() const {
+    if (answer_ == nullptr) return {};
+    const uint32_t size = win::GlobalSize(answerHandle_);
+    return Record(answer_, size > win::kDdeDataHeader ? size - win::kDdeDataHeader : 0);
 }
 
-void DDE::DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) {
+void GrailClient::DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) {
     switch (message) {
         case win::WM_DDE_ACK:
             EvDdeAck(sender, lParam);
@@ -257,71 +250,57 @@ void DDE::DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) {
     }
 }
 
-void DDE::EvDdeAck(win::DdeHwnd sender, uint32_t lParam) {
-    if (initiating) {
+void GrailClient::EvDdeAck(win::DdeHwnd sender, uint32_t lParam) {
+    if (initiating_) {
         // A server's answer to the initiate; the last one is kept.
-        serverWindow = sender;
+        serverWindow_ = sender;
         win::GlobalDeleteAtom(win::LOWORD(lParam));
         win::GlobalDeleteAtom(win::HIWORD(lParam));
         return;
     }
     const uint16_t status = win::LOWORD(lParam);
-    returnCode = static_cast<uint8_t>(status & win::kDdeReturnCodeMask);
-    if ((status & win::kDdeAck) == 0) {
-        refused = 1;
-        answer = nullptr;
+    const bool acknowledged = (status & win::kDdeAck) != 0;
+    returnCode_ = static_cast<uint8_t>(status & win::kDdeReturnCodeMask);
+    if (!acknowledged) {
+        refused_ = true;
+        answer_ = nullptr;
         // A running wait reports the refusal itself. Outside a wait only the
         // answer to an execute is reported: a request's refusal that comes
         // after its wait has ended was reported by that wait already.
-        if (!waiting_ && executePending) ReportError(returnCode);
+        if (!waiting_ && execute_ == ExecuteState::Pending) ReportError(returnCode_);
     }
-    if (executePending) {
+    // Looked at again: the report may have dispatched messages.
+    if (execute_ == ExecuteState::Pending) {
         win::GlobalFree(win::HIWORD(lParam));
-        executePending = 0;
-        // Inside a wait the answer awaited is a request's; an execute's late
-        // acknowledgement must not stand in for it.
-        if (!refused && !waiting_) answer = kExecuteOk;
+        // An execute's acknowledgement is never an answer: a wait that runs
+        // goes on for its request's.
+        execute_ = acknowledged ? ExecuteState::Acknowledged : ExecuteState::Refused;
     }
 }
 
-void DDE::EvDdeData(win::DdeHwnd, uint32_t lParam) {
-    if (moreToCome) {
-        win::GlobalUnlock(answerHandle);
-        win::GlobalFree(answerHandle);
+void GrailClient::EvDdeData(win::DdeHwnd, uint32_t lParam) {
+    if (moreToCome_) {
+        win::GlobalUnlock(answerHandle_);
+        win::GlobalFree(answerHandle_);
     }
-    answerHandle = win::LOWORD(lParam);
-    const char* block = static_cast<const char*>(win::GlobalLock(answerHandle));
-    if (block == nullptr || win::GlobalSize(answerHandle) < win::kDdeDataHeader) {
-        if (block != nullptr) win::GlobalUnlock(answerHandle);
-        answer = nullptr;
-        moreToCome = 0;
-#ifdef KIV_GRAIL_COLLECTOR
-        ShowLockFailure(*this);
-#endif
+    answerHandle_ = win::LOWORD(lParam);
+    const char* block = static_cast<const char*>(win::GlobalLock(answerHandle_));
+    if (block == nullptr || win::GlobalSize(answerHandle_) < win::kDdeDataHeader) {
+        if (block != nullptr) win::GlobalUnlock(answerHandle_);
+        answer_ = nullptr;
+        moreToCome_ = false;
+        if (policy_.onLockFailure) policy_.onLockFailure();
         return;
     }
-    answer = block + win::kDdeDataHeader;
-    const uint16_t flags = static_cast<uint16_t>(static_cast<unsigned char>(block[0]) |
-                                                 static_cast<unsigned char>(block[1]) << 8);
-    moreToCome = (flags & win::kDdeAckReq) ? 1 : 0;
+    answer_ = block + win::kDdeDataHeader;
+    moreToCome_ = (base::ReadLE16(block) & win::kDdeAckReq) != 0;
 }
 
-void DDE::EvDdeTerminate(win::DdeHwnd sender) {
+void GrailClient::EvDdeTerminate(win::DdeHwnd sender) {
     // Only the end of our own conversation counts.
-    if (sender != serverWindow) return;
-    win::PostDdeMessage(serverWindow, win::WM_DDE_TERMINATE, HWindow(), 0);
-    serverWindow = 0;
+    if (sender != serverWindow_) return;
+    win::PostDdeMessage(serverWindow_, win::WM_DDE_TERMINATE, HWindow(), 0);
+    serverWindow_ = 0;
 }
 
-#ifdef KIV_GRAIL_PROPERTIES
-KIVDDE::KIVDDE(QWidget* parent) : window_(new DDE(parent)) { window_->SetHidden(true); }
-
-// The parent may have taken the window with it already.
-KIVDDE::~KIVDDE() { delete window_.data(); }
-
-bool KIVDDE::Create() { return window_->Create(); }
-
-void KIVDDE::ReleaseAnswer() { window_->ReleaseAnswer(); }
-
-void KIVDDE::EndConversation() { window_->EndConversation(); }
-#endif
+}  // namespace grail

@@ -1,44 +1,65 @@
-// DDE, the Grail client: one conversation with Grail, requests for query
-// items (items.h) and execute commands, and waits for the answers while the
-// program's messages keep flowing, with the timeout dialog when Grail is slow.
+// GrailClient: one conversation with Grail, requests for query items
+// (items.h) and execute commands, and waits for the answers while the
+// program's messages keep flowing, with the timeout notice when Grail is slow.
 //
-// One source serves both programs. The collector's build (KIV_GRAIL_COLLECTOR)
-// has the error hook DdeError, dispatches the waiting messages right after an
-// execute, reports a data block it cannot lock, and lets the hook clear
-// `refused`. The properties program's build (KIV_GRAIL_PROPERTIES) calls no
-// hook, returns from an execute at once, and never clears `refused`; it adds
-// KIVDDE.
+// Both programs use the same client. What differs between them is the
+// client's ErrorPolicy, which its owner gives it: whom it tells of Grail's
+// refusals, of waits that ended without an answer and of an answer block
+// that cannot be locked, whether a refusal is forgotten once reported, and
+// whether an execute's acknowledgement is dealt with before Execute returns.
+// The client itself opens no message box.
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
+#include "base/result.h"
+#include "grail/items.h"
 #include "platform/dde/dde.h"
-#include "platform/ui/window.h"
 
-#if defined(KIV_GRAIL_COLLECTOR) == defined(KIV_GRAIL_PROPERTIES)
-#error "build the Grail client for exactly one program: KIV_GRAIL_COLLECTOR or KIV_GRAIL_PROPERTIES"
-#endif
+namespace kivui {
+class TWindow;
+}
 
-class QWidget;
-class DDE;
+namespace grail {
 
 // Grail's return code for a wrong password.
 inline constexpr uint8_t kBadPasswordCode = 17;
-// What `answer` points at once an execute has been acknowledged.
-inline constexpr char kExecuteOk[] = "EXECUTE_OK";
 // The longest execute command "[password(%s)]" gives: 299 characters.
 inline constexpr uint32_t kPasswordCommandSize = 300;
 
-// The Grail password of kiv.ini (section KIV, key GrailPass, default empty)
-// as this program reads it: at most 254 characters in the collector, 255 in
-// the properties program.
-std::string GrailPassSetting();
+// How the owner of a client wants its failures dealt with.
+struct ErrorPolicy {
+    enum class AfterExecute {
+        Return,                   // the acknowledgement is handled when its message comes up
+        DispatchWaitingMessages,  // it is handled before Execute returns
+    };
+    enum class Refusals {
+        Remembered,                  // once refused, every later wait ends at once
+        ForgottenUnlessBadPassword,  // after the report; a wrong password stays refused
+    };
 
-// The time between showing the timeout dialog and the end of that wait, the
+    // Grail refused something, or a wait ended without an answer; the code is
+    // the return code of Grail's last acknowledgement. Empty: nobody is told,
+    // and the owner looks at the results and ReturnCode() itself.
+    std::function<void(uint8_t code)> onError;
+    // An answer's data block could not be locked: the part is no answer and
+    // counts as the last one.
+    std::function<void()> onLockFailure;
+    AfterExecute afterExecute = AfterExecute::Return;
+    Refusals refusals = Refusals::Remembered;
+};
+
+// What became of the last execute.
+enum class ExecuteState {
+    None,          // nothing handed over yet
+    Pending,       // handed over, Grail's acknowledgement not yet in
+    Acknowledged,  // Grail took it
+    Refused,       // Grail refused it
+};
+
+// The time between showing the timeout notice and the end of that wait, the
 // last time it was shown; once per program, 0 at start.
 extern uint32_t lastMeasured;
 
@@ -47,15 +68,16 @@ extern uint32_t lastMeasured;
 using TickSource = uint32_t (*)();
 TickSource SetTickSource(TickSource source);
 
-// What a wait shows while Grail is slow: the dialog `warning`, created with
-// control 106 holding `estimate`, shown and painted; destroying the object
-// destroys the dialog. Tests put in a notice without a window.
+// What a wait shows while Grail is slow: by default the dialog "WARNING"
+// (timeout_dialog.h), a modeless dialog of the client's owner window with
+// `estimate` in control 106, shown and painted; destroying the object
+// destroys the dialog. The batch run and tests put in notices of their own.
 class TimeoutNotice {
   public:
     virtual ~TimeoutNotice() = default;
 };
 using TimeoutNoticeFactory =
-    std::function<std::unique_ptr<TimeoutNotice>(DDE& client, const char* estimate)>;
+    std::function<std::unique_ptr<TimeoutNotice>(kivui::TWindow* owner, const char* estimate)>;
 // Returns the factory before; an empty one puts the dialog back.
 TimeoutNoticeFactory SetTimeoutNoticeFactory(TimeoutNoticeFactory factory);
 
@@ -63,86 +85,80 @@ TimeoutNoticeFactory SetTimeoutNoticeFactory(TimeoutNoticeFactory factory);
 // a measurement was made, else string 29.
 void TimeoutEstimate(char* buffer, uint32_t size, uint32_t timeout, uint32_t measured);
 
-// The client is a window: the program's messages for it come through the
-// event loop, and the timeout dialog belongs to it. Creating it (Create) runs
-// SetupWindow; destroying the object ends the conversation.
-class DDE : public kivui::TWindow, public win::DdeWindow {
+// The client is a party of the DDE layer (DDE messages are addressed to it
+// and dispatched from the event loop). Its owner is the window the timeout
+// notice belongs to. Destroying the client ends the conversation.
+class GrailClient : public win::DdeWindow {
   public:
-    explicit DDE(QWidget* parent = nullptr);
-    ~DDE() override;
+    explicit GrailClient(kivui::TWindow* owner, ErrorPolicy policy = {});
+    ~GrailClient() override;
 
-    // Afterwards serverWindow is 0 when no server answered.
+    // What the client does when its owner's window is made: reads Timeout
+    // from kiv.ini (default 3000) and opens the conversation.
+    void Open();
+    // Afterwards Connected() is false when no server answered.
     void Initiate();
+    bool Connected() const { return serverWindow_ != 0; }
+
     // Presents a password: "[password(%s)]". An empty text sends nothing.
     void Password(const char* text);
-    // Hands an execute command to Grail; its acknowledgement comes later.
+    // Hands an execute command to Grail; its acknowledgement comes later
+    // (see LastExecute), and a refusal is reported through the policy.
     void Execute(const char* command);
-    // Asks for an item and waits: `answer` is then the first part, or null.
-    void Request(const char* item);
-    // While moreToCome: acknowledges the part held and waits for the next.
-    void NextPart();
+
+    // Asks for an item and waits: the first part of the answer, bounded by
+    // its data block, or the reason none came (also told through the
+    // policy). The part is valid until the next part arrives or the answer
+    // is released; a caller copies what it needs before.
+    base::Result<Record> Request(const char* item);
+    // While MoreToCome(): acknowledges the part held and waits for the next.
+    base::Result<Record> NextPart();
+    // The part held asked for an acknowledgement: Grail sends another one.
+    bool MoreToCome() const { return moreToCome_; }
     // Frees the part held and the item's atom; once per answered Request.
     void ReleaseAnswer();
-    void WaitForAnswer();
-    // Ends the conversation; called when the client window is destroyed.
+    // Ends the conversation; also done when the client is destroyed.
     void EndConversation();
 
-#ifdef KIV_GRAIL_COLLECTOR
-    // Called when Grail refused something or a wait ended without an answer.
-    virtual void DdeError(uint8_t code);
-#endif
+    uint32_t Timeout() const { return timeout_; }
+    // A refusal came and was not forgotten: every wait ends at once.
+    bool Refused() const { return refused_; }
+    // The low byte of the status of Grail's last acknowledgement.
+    uint8_t ReturnCode() const { return returnCode_; }
+    ExecuteState LastExecute() const { return execute_; }
 
-    // Bytes of data in the answer part held (after the block's 4-byte
-    // header); 0 without one. Every read of an answer stays inside them.
-    uint32_t AnswerSize() const;
-
-    uint32_t timeout = 0;
-    win::DdeHwnd serverWindow = 0;
-    uint16_t initiating = 0;
-    uint16_t grailFormat = 0;
-    win::ATOM itemAtom = 0;
-    win::HGLOBAL answerHandle = 0;
-    const char* answer = nullptr;
-    uint16_t moreToCome = 0;
-    uint16_t refused = 0;
-    uint8_t returnCode = 0;
-    uint16_t executePending = 0;
-
-  protected:
-    // After the framework's set-up: reads Timeout from kiv.ini (default 3000)
-    // and opens the conversation.
-    void SetupWindow() override;
-    void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override;
+    // The conversation's handles, for checks of the protocol's rules: the
+    // server's window (0: none), the data block held, the item's atom.
+    win::DdeHwnd ServerWindow() const { return serverWindow_; }
+    win::HGLOBAL HeldBlock() const { return answerHandle_; }
+    win::ATOM ItemAtom() const { return itemAtom_; }
 
   private:
+    void DdeMessage(uint16_t message, win::DdeHwnd sender, uint32_t lParam) override;
     void EvDdeAck(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeData(win::DdeHwnd sender, uint32_t lParam);
     void EvDdeTerminate(win::DdeHwnd sender);
+    base::Result<Record> WaitForAnswer();
+    // The part held, bounded by its block.
+    Record HeldPart() const;
     void Refuse(uint8_t code);
     void ReportError(uint8_t code);
 
+    kivui::TWindow* owner_;
+    ErrorPolicy policy_;
+    uint32_t timeout_ = 0;
+    win::DdeHwnd serverWindow_ = 0;
+    bool initiating_ = false;
+    uint16_t grailFormat_ = 0;
+    win::ATOM itemAtom_ = 0;
+    win::HGLOBAL answerHandle_ = 0;
+    // Start of the part's data (past the block's flag and format words).
+    const char* answer_ = nullptr;
+    bool moreToCome_ = false;
+    bool refused_ = false;
+    uint8_t returnCode_ = 0;
+    ExecuteState execute_ = ExecuteState::None;
     bool waiting_ = false;
 };
 
-#ifdef KIV_GRAIL_PROPERTIES
-// The Excluded Users page's Grail client: a DDE window made as a child of the
-// page without the visible style, so it never shows. It is created with the
-// page's window (reading Timeout and initiating); Create makes it by itself
-// for a page whose window exists already.
-class KIVDDE {
-  public:
-    explicit KIVDDE(QWidget* parent);
-    ~KIVDDE();
-    KIVDDE(const KIVDDE&) = delete;
-    KIVDDE& operator=(const KIVDDE&) = delete;
-
-    bool Create();
-    void ReleaseAnswer();
-    void EndConversation();
-    // The page reaches the other operations through the window.
-    DDE& Window() { return *window_; }
-
-  private:
-    QPointer<DDE> window_;
-};
-#endif
+}  // namespace grail

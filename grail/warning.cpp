@@ -6,16 +6,9 @@
 #include <cstdlib>
 
 #include "grail/dde.h"
-#include "platform/ui/msgbox.h"
 #include "platform/ui/resources.h"
 
 namespace {
-
-#ifdef KIV_GRAIL_COLLECTOR
-constexpr char kWarningCaption[] = "Kiv Collect";
-#else
-constexpr char kWarningCaption[] = "Kiv Pro Properties";
-#endif
 
 constexpr char kString27[] =
     "Grail is not respondning on time. This may be caused by a slow NETDDE-connection, heavy "
@@ -48,7 +41,18 @@ QPixmap HourglassPicture() {
     return picture;
 }
 
-class WarningNotice : public TimeoutNotice {
+// The three strings and the picture, the same in every program.
+void RegisterStrings() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    kivui::RegisterString(kTimeoutString, kString27);
+    kivui::RegisterString(kAdjustTimeoutString, kString28);
+    kivui::RegisterString(kMeasuringString, kString29);
+    kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
+}
+
+class WarningNotice : public grail::TimeoutNotice {
   public:
     explicit WarningNotice(std::unique_ptr<warning> dialog) : dialog_(std::move(dialog)) {}
     ~WarningNotice() override { dialog_->Destroy(); }
@@ -59,12 +63,10 @@ class WarningNotice : public TimeoutNotice {
 
 }  // namespace
 
-void RegisterGrailResources() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+void RegisterGrailResources(const char* caption) {
+    RegisterStrings();
     kivui::RegisterDialog({"WARNING",
-                           kWarningCaption,
+                           caption,
                            {40, 40, 255, 86},
                            {"MS Sans Serif", 8},
                            0,
@@ -74,14 +76,10 @@ void RegisterGrailResources() {
                                {kivui::kLabel, kWarningEstimateId, "Estimating", 70, 55, 173, 14},
                                {kivui::kPushButton, kivui::IDCANCEL, "Cancel", 210, 70, 37, 11},
                            }});
-    kivui::RegisterString(kTimeoutString, kString27);
-    kivui::RegisterString(kAdjustTimeoutString, kString28);
-    kivui::RegisterString(kMeasuringString, kString29);
-    kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
 }
 
 const char* GrailString(uint16_t number) {
-    RegisterGrailResources();
+    RegisterStrings();
     // One buffer per string, so the texts stay while the next one is loaded.
     static char strings[3][kStringBufferSize];
     if (number < kTimeoutString || number > kMeasuringString) return "";
@@ -91,7 +89,7 @@ const char* GrailString(uint16_t number) {
 }
 
 warning::warning(kivui::TWindow* parent, uint16_t stringNumber)
-    : TDialog(parent, (RegisterGrailResources(), "WARNING")), stringNumber_(stringNumber) {}
+    : TDialog(parent, (RegisterStrings(), "WARNING")), stringNumber_(stringNumber) {}
 
 void warning::SetupWindow() {
     TDialog::SetupWindow();
@@ -105,16 +103,11 @@ void warning::CmCancel() {
     std::_Exit(0);
 }
 
-std::unique_ptr<TimeoutNotice> ShowWarning(DDE& client, const char* estimate) {
-    auto dialog = std::make_unique<warning>(&client, kTimeoutString);
+std::unique_ptr<grail::TimeoutNotice> ShowWarning(kivui::TWindow* owner, const char* estimate) {
+    auto dialog = std::make_unique<warning>(owner, kTimeoutString);
     dialog->Create();
     dialog->SetDlgItemText(kWarningEstimateId, estimate);
     dialog->show();
     dialog->UpdateWindow();
     return std::make_unique<WarningNotice>(std::move(dialog));
-}
-
-void ShowLockFailure(DDE& client) {
-    win::MessageBox(&client, "Can't lock global memory!", "Internal error",
-                    win::MB_OK | win::MB_ICONINFORMATION);
 }

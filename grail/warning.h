@@ -1,5 +1,5 @@
-// The timeout dialog `warning` (resource "WARNING"), the Grail client's
-// strings of the string table, and its one message box.
+// The timeout dialog `warning` (resource "WARNING") and the Grail client's
+// strings of the string table.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,9 @@
 
 #include "platform/ui/dialog.h"
 
-class DDE;
+namespace grail {
 class TimeoutNotice;
+}
 
 // String-table numbers, identical in both programs.
 inline constexpr uint16_t kTimeoutString = 27;
@@ -20,9 +21,10 @@ inline constexpr int kWarningTextId = 102;
 inline constexpr int kWarningPictureId = 105;
 inline constexpr int kWarningEstimateId = 106;
 
-// Registers "WARNING" with this program's caption, the three strings and the
-// picture. Done before the first dialog; a program may call it at start-up.
-void RegisterGrailResources();
+// Registers "WARNING" with the caption of the program it belongs to ("Kiv
+// Collect", "Kiv Pro Properties"), the three strings and the picture. Each
+// program does so with its own resources, before the first wait.
+void RegisterGrailResources(const char* caption);
 
 // The text of one of the three strings, from the string table.
 const char* GrailString(uint16_t number);
@@ -42,9 +44,6 @@ class warning : public kivui::TDialog {
     uint16_t stringNumber_;
 };
 
-// Creates the timeout dialog as a modeless dialog of the client's window,
-// with `estimate` in control 106, shows it and paints it at once.
-std::unique_ptr<TimeoutNotice> ShowWarning(DDE& client, const char* estimate);
-
-// The collector's message for an answer block that cannot be locked.
-void ShowLockFailure(DDE& client);
+// Creates the timeout dialog as a modeless dialog of the client's owner
+// window, with `estimate` in control 106, shows it and paints it at once.
+std::unique_ptr<grail::TimeoutNotice> ShowWarning(kivui::TWindow* owner, const char* estimate);

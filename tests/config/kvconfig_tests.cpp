@@ -702,12 +702,12 @@ TEST_F(Kvconfig, ButtonsPressedWhileUsersLoadLoseNothing) {
             QWidget* button = c.onPage ? page->GetDlgItem(IDC_CONNECT) : d.GetDlgItem(kivui::IDOK);
             // With a timeout of 0 the wait for Grail shows its notice at once.
             int presses = 0;
-            SetTimeoutNoticeFactory([&](DDE&, const char*) {
+            grail::SetTimeoutNoticeFactory([&](kivui::TWindow*, const char*) {
                 if (presses++ == 0) QTimer::singleShot(0, [button] { Click(button); });
-                return std::make_unique<TimeoutNotice>();
+                return std::make_unique<grail::TimeoutNotice>();
             });
             ASSERT_TRUE(ConnectAndWait(page)) << c.pressed;
-            SetTimeoutNoticeFactory(nullptr);
+            grail::SetTimeoutNoticeFactory(nullptr);
             EXPECT_EQ(presses, 1) << c.pressed;
             if (!c.onPage) {
                 EXPECT_EQ(d.CloseCode(), kivui::IDOK) << "closed while the users loaded";
@@ -719,7 +719,7 @@ TEST_F(Kvconfig, ButtonsPressedWhileUsersLoadLoseNothing) {
             EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 6) << c.pressed;
             Click(d.GetDlgItem(kivui::IDOK));
         });
-        SetTimeoutNoticeFactory(nullptr);
+        grail::SetTimeoutNoticeFactory(nullptr);
         EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), c.written) << c.pressed;
     }
 }
@@ -759,7 +759,7 @@ TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
         RunProgram("no", [&](TPropertyDialog& d) {
             auto* page = PageOf<exclude>(d);
             ASSERT_TRUE(ConnectAndWait(page));
-            EXPECT_EQ(page->Grail().serverWindow, 0);
+            EXPECT_FALSE(page->Grail().Connected());
             EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)), c.excluded) << c.flags;
             Click(d.GetDlgItem(kivui::IDOK));
         });
