@@ -133,7 +133,7 @@ size_t RequestFrameSize(const char* item) {
     frame.kind = win::dde::FrameKind::Request;
     frame.item = item;
     frame.format = "Grail";
-    return win::dde::EncodeFrame(frame).size();
+    return win::dde::EncodeFrame(frame).value().size();
 }
 
 size_t DataFrameSize(const char* item, size_t dataSize) {
@@ -142,7 +142,7 @@ size_t DataFrameSize(const char* item, size_t dataSize) {
     frame.item = item;
     frame.format = "Grail";
     frame.data.assign(dataSize, '\0');
-    return win::dde::EncodeFrame(frame).size();
+    return win::dde::EncodeFrame(frame).value().size();
 }
 
 size_t ListBytes() {

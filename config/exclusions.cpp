@@ -33,7 +33,8 @@ std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath) {
     return ids;
 }
 
-bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids) {
+base::Result<void> WriteExclusionFile(const std::string& windowsPath,
+                                      const std::vector<int32_t>& ids) {
     std::string data;
     data.reserve(ids.size() * 4);
     for (int32_t id : ids) base::AppendLE32(data, static_cast<uint32_t>(id));

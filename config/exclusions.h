@@ -14,9 +14,10 @@
 // The ids of a file; a missing or unreadable file gives none, and a tail
 // shorter than four bytes is ignored.
 std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath);
-// Replaces the file whole with the ids; false (the previous file left as it
+// Replaces the file whole with the ids; fails (the previous file left as it
 // was) when it cannot be written.
-bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids);
+base::Result<void> WriteExclusionFile(const std::string& windowsPath,
+                                      const std::vector<int32_t>& ids);
 
 // Camelot (section PATHS of KIV.INI) with a backslash and the file name.
 std::string ExclusionFilePath(const char* fileName);

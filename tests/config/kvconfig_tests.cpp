@@ -744,7 +744,7 @@ TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
             Frame terminate;
             terminate.kind = FrameKind::Terminate;
             if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
-            if (frame.kind == FrameKind::Terminate) write(win::dde::EncodeFrame(terminate));
+            if (frame.kind == FrameKind::Terminate) write(*win::dde::EncodeFrame(terminate));
             if (frame.kind != FrameKind::Request) return;
             std::string part("\x02\0\0\0", 4);
             for (const auto& [id, first, second] :
@@ -753,7 +753,8 @@ TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
                 part += first + std::string(grail::kNamePartWidth - std::strlen(first), '\0');
                 part += second + std::string(grail::kNamePartWidth - std::strlen(second), '\0');
             }
-            write(kivtest::DataFrame(frame.item, c.flags, part) + win::dde::EncodeFrame(terminate));
+            write(kivtest::DataFrame(frame.item, c.flags, part) +
+                  *win::dde::EncodeFrame(terminate));
         });
         ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
         RunProgram("no", [&](TPropertyDialog& d) {
