@@ -2,11 +2,15 @@
 
 namespace base {
 
-void ArgsParser::AddFlag(std::string name, bool& seen, std::string help) {
-    options_.push_back(Option{std::move(name), {}, std::move(help), [&seen](std::string_view) {
+void ArgsParser::AddFlag(std::string name, bool& seen, std::string help, Then then) {
+    options_.push_back(Option{std::move(name),
+                              {},
+                              std::move(help),
+                              [&seen](std::string_view) {
                                   seen = true;
                                   return Result<void>{};
-                              }});
+                              },
+                              then});
 }
 
 void ArgsParser::AddOption(std::string name, std::string& value, std::string valueName,
@@ -31,6 +35,11 @@ const ArgsParser::Option* ArgsParser::Find(std::string_view name) const {
     return nullptr;
 }
 
+Error ArgsParser::Unknown(const std::string& word, bool option) const {
+    if (wording_ == Wording::Plain) return MakeError("unknown argument " + word);
+    return MakeError((option ? "unknown option '" : "unexpected argument '") + word + "'");
+}
+
 Result<void> ArgsParser::Parse(int argc, char** argv, int first) {
     std::vector<std::string> words;
     for (int i = first; i < argc; ++i) words.emplace_back(argv[i]);
@@ -38,44 +47,50 @@ Result<void> ArgsParser::Parse(int argc, char** argv, int first) {
 }
 
 Result<void> ArgsParser::Parse(const std::vector<std::string>& words) {
+    const bool plain = wording_ == Wording::Plain;
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         // "-" alone is a word (standard input by custom); "--" ends the options.
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
-            if (positionals_ == nullptr) return MakeError("unexpected argument '" + word + "'");
+            if (positionals_ == nullptr) return Unknown(word, false);
             positionals_->push_back(word);
             continue;
         }
-        if (word == "--") {
+        if (word == "--" && !plain) {
             optionsEnded = true;
             continue;
         }
         std::string_view name = word;
         std::string_view inlineValue;
         bool hasInlineValue = false;
-        if (const size_t equals = word.find('='); word.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const size_t equals = word.find('=');
+            !plain && word.rfind("--", 0) == 0 && equals != std::string::npos) {
             name = std::string_view(word).substr(0, equals);
             inlineValue = std::string_view(word).substr(equals + 1);
             hasInlineValue = true;
         }
         const Option* option = Find(name);
-        if (option == nullptr) return MakeError("unknown option '" + std::string(name) + "'");
+        if (option == nullptr) return Unknown(std::string(name), true);
         if (option->valueName.empty()) {
             if (hasInlineValue) return MakeError("option '" + option->name + "' takes no value");
             if (Result<void> taken = option->take({}); !taken) return taken;
+            if (option->then == Then::Stop) return {};
             continue;
         }
         std::string_view value = inlineValue;
         if (!hasInlineValue) {
             if (i + 1 >= words.size()) {
+                if (plain) return MakeError(option->name + " needs a value");
                 return MakeError("option '" + option->name + "' needs " + option->valueName);
             }
             value = words[++i];
         }
         if (Result<void> taken = option->take(value); !taken) {
+            if (plain) return taken;
             return MakeError("option '" + option->name + "': " + taken.error().message);
         }
+        if (option->then == Then::Stop) return {};
     }
     return {};
 }

@@ -14,8 +14,26 @@ namespace base {
 
 class ArgsParser {
   public:
-    // An option that takes no value: `seen` is set when it is given.
-    void AddFlag(std::string name, bool& seen, std::string help = {});
+    // How the parser words its own errors and reads its words.
+    enum class Wording {
+        // "unknown option '--x'", "unexpected argument 'x'", "option '--x'
+        // needs FILE", "option '--x': <the value's own message>";
+        // "--x=value" gives a value inline, and "--" ends the options.
+        Quoted,
+        // The wording of the board's programs that parsed by hand: "unknown
+        // argument x" for any word that fits nowhere, "--x needs a value",
+        // and a value's own message as it stands (it names its option).
+        // Every word stands for itself: "--x=value" and "--" are no options.
+        Plain,
+    };
+    // What the parse does after an option.
+    enum class Then { ReadOn, Stop };
+
+    explicit ArgsParser(Wording wording = Wording::Quoted) : wording_(wording) {}
+
+    // An option that takes no value: `seen` is set when it is given. With
+    // Then::Stop the words after it are not read (--help).
+    void AddFlag(std::string name, bool& seen, std::string help = {}, Then then = Then::ReadOn);
     // An option that takes a value: `value` holds the last one given.
     void AddOption(std::string name, std::string& value, std::string valueName,
                    std::string help = {});
@@ -39,9 +57,12 @@ class ArgsParser {
         std::string valueName;  // empty: a flag
         std::string help;
         std::function<Result<void>(std::string_view)> take;
+        Then then = Then::ReadOn;
     };
     const Option* Find(std::string_view name) const;
+    Error Unknown(const std::string& word, bool option) const;
 
+    Wording wording_;
     std::vector<Option> options_;
     std::vector<std::string>* positionals_ = nullptr;
 };

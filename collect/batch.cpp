@@ -1,13 +1,14 @@
 #include "collect/batch.h"
 
 #include <QApplication>
-#include <cerrno>
-#include <climits>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "base/args.h"
+#include "base/decimal.h"
 #include "collect/client.h"
 #include "collect/conferences.h"
 #include "collect/launch.h"
@@ -47,26 +48,29 @@ class StderrNotice : public grail::TimeoutNotice {
     }
 };
 
-std::optional<int32_t> ParseId(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(value);
+// An id as strtol took it: blanks first, a sign, digits and nothing after
+// them, within 32 bits.
+std::optional<int32_t> ParseId(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    const base::DecimalResult<int32_t> id =
+        base::ParseDecimal<int32_t>(text, {base::Overflow::Saturate, base::LeadingBlanks::Keep});
+    if (!id.digits || id.overflowed || id.used != text.size()) return std::nullopt;
+    return id.value;
 }
 
-bool ParseIds(const std::string& text, std::vector<int32_t>& ids) {
-    ids.clear();
-    if (text.empty()) return true;
-    size_t start = 0;
+// Ids separated by commas; an empty text is no id at all.
+std::optional<std::vector<int32_t>> ParseIds(std::string_view text) {
+    std::vector<int32_t> ids;
+    if (text.empty()) return ids;
     for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::optional<int32_t> id = ParseId(text.substr(start, comma - start));
-        if (!id) return false;
+        const size_t comma = text.find(',');
+        const std::optional<int32_t> id = ParseId(text.substr(0, comma));
+        if (!id) return std::nullopt;
         ids.push_back(*id);
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
+        if (comma == std::string_view::npos) return ids;
+        text.remove_prefix(comma + 1);
     }
 }
 
@@ -148,97 +152,119 @@ bool IsBatchCommandLine(int argc, char** argv) {
     return argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
 }
 
-std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments,
-                                                std::string& error, bool& help) {
-    help = false;
+base::Result<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments) {
+    using base::ArgsParser;
+    using base::MakeError;
+    using base::Result;
     BatchRequest request;
     std::string collection;
     bool haveIds = false, haveUser = false, haveMode = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            out = arguments[++i];
-            return true;
+    bool downloads = false, localPath = false, includeEmpty = false;
+    FileListOptions& options = request.options;
+    // A text option cut to its field, as the dialog's edit field takes it.
+    auto text = [](char* buffer, size_t size) {
+        return [buffer, size](std::string_view value) -> Result<void> {
+            CopyText(buffer, size, std::string(value));
+            return {};
         };
-        std::string text;
-        if (argument == "--help") {
-            help = true;
-            return std::nullopt;
-        } else if (argument == "--view") {
-            request.view = true;
-        } else if (argument == "--downloads") {
-            request.options.flags |= kShowDownloads;
-        } else if (argument == "--local-path") {
-            request.options.flags |= kShowLocalPath;
-        } else if (argument == "--include-empty") {
-            request.options.flags |= kIncludeEmpty;
-        } else if (argument == "--collect") {
-            if (!value(collection)) return std::nullopt;
-        } else if (argument == "--output") {
-            if (!value(request.output)) return std::nullopt;
-        } else if (argument == "--ids") {
-            if (!value(text)) return std::nullopt;
-            if (!ParseIds(text, request.ids)) {
-                error = "--ids wants ids separated by commas, not \"" + text + "\"";
-                return std::nullopt;
+    };
+    auto userId = [](const char* option, int32_t& id) {
+        return [option, &id](std::string_view value) -> Result<void> {
+            const std::optional<int32_t> parsed = ParseId(value);
+            if (!parsed) {
+                return MakeError(std::string(option) + " wants a user id, not \"" +
+                                 std::string(value) + "\"");
             }
+            id = *parsed;
+            return {};
+        };
+    };
+
+    ArgsParser parser(ArgsParser::Wording::Plain);
+    parser.AddFlag("--help", request.help, {}, ArgsParser::Then::Stop);
+    parser.AddFlag("--view", request.view);
+    parser.AddFlag("--downloads", downloads);
+    parser.AddFlag("--local-path", localPath);
+    parser.AddFlag("--include-empty", includeEmpty);
+    parser.AddOption("--collect", collection, "KIND");
+    parser.AddOption("--output", request.output, "FILE");
+    parser.AddOption(
+        "--ids",
+        [&](std::string_view value) -> Result<void> {
+            std::optional<std::vector<int32_t>> ids = ParseIds(value);
+            if (!ids) {
+                return MakeError("--ids wants ids separated by commas, not \"" +
+                                 std::string(value) + "\"");
+            }
+            request.ids = std::move(*ids);
             haveIds = true;
-        } else if (argument == "--from" || argument == "--to" || argument == "--missing") {
-            if (!value(text)) return std::nullopt;
-            FileListOptions& o = request.options;
-            if (argument == "--from") CopyText(o.fromDate, sizeof o.fromDate, text);
-            if (argument == "--to") CopyText(o.toDate, sizeof o.toDate, text);
-            if (argument == "--missing") {
-                CopyText(o.missingDescription, sizeof o.missingDescription, text);
-            }
-        } else if (argument == "--show") {
-            if (!value(text)) return std::nullopt;
-            uint8_t& flags = request.options.flags;
+            return {};
+        },
+        "ID,...");
+    parser.AddOption("--from", text(options.fromDate, sizeof options.fromDate), "TEXT");
+    parser.AddOption("--to", text(options.toDate, sizeof options.toDate), "TEXT");
+    parser.AddOption("--missing",
+                     text(options.missingDescription, sizeof options.missingDescription), "TEXT");
+    parser.AddOption(
+        "--show",
+        [&](std::string_view value) -> Result<void> {
+            uint8_t& flags = options.flags;
             flags &= static_cast<uint8_t>(~(kShowDescription | kShowUploaders | kShowNothing));
-            if (text == "description") {
+            if (value == "description") {
                 flags |= kShowDescription;
-            } else if (text == "uploaders") {
+            } else if (value == "uploaders") {
                 flags |= kShowUploaders;
-            } else if (text == "nothing") {
+            } else if (value == "nothing") {
                 flags |= kShowNothing;
             } else {
-                error = "--show wants description, uploaders or nothing, not \"" + text + "\"";
-                return std::nullopt;
+                return MakeError("--show wants description, uploaders or nothing, not \"" +
+                                 std::string(value) + "\"");
             }
-        } else if (argument == "--uploader" || argument == "--user") {
-            if (!value(text)) return std::nullopt;
-            const std::optional<int32_t> id = ParseId(text);
-            if (!id) {
-                error = argument + " wants a user id, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            if (argument == "--uploader") {
-                request.options.flags |= kOneUploader;
-                request.options.uploaderId = *id;
-            } else {
-                request.user = *id;
-                haveUser = true;
-            }
-        } else if (argument == "--mode") {
-            if (!value(text)) return std::nullopt;
-            if (text == "to") {
+            return {};
+        },
+        "WHAT");
+    int32_t uploader = 0;
+    bool haveUploader = false;
+    parser.AddOption(
+        "--uploader",
+        [&, take = userId("--uploader", uploader)](std::string_view value) -> Result<void> {
+            if (Result<void> taken = take(value); !taken) return taken;
+            haveUploader = true;
+            return {};
+        },
+        "USERID");
+    parser.AddOption(
+        "--user",
+        [&, take = userId("--user", request.user)](std::string_view value) -> Result<void> {
+            if (Result<void> taken = take(value); !taken) return taken;
+            haveUser = true;
+            return {};
+        },
+        "USERID");
+    parser.AddOption(
+        "--mode",
+        [&](std::string_view value) -> Result<void> {
+            if (value == "to") {
                 request.mode = MailMode::To;
-            } else if (text == "from") {
+            } else if (value == "from") {
                 request.mode = MailMode::From;
             } else {
-                error = "--mode wants to or from, not \"" + text + "\"";
-                return std::nullopt;
+                return MakeError("--mode wants to or from, not \"" + std::string(value) + "\"");
             }
             haveMode = true;
-        } else {
-            error = "unknown argument " + argument;
-            return std::nullopt;
-        }
+            return {};
+        },
+        "MODE");
+    if (Result<void> parsed = parser.Parse(arguments); !parsed) return parsed.error();
+    if (request.help) return request;
+    if (downloads) options.flags |= kShowDownloads;
+    if (localPath) options.flags |= kShowLocalPath;
+    if (includeEmpty) options.flags |= kIncludeEmpty;
+    if (haveUploader) {
+        options.flags |= kOneUploader;
+        options.uploaderId = uploader;
     }
+
     if (collection == "conferences") {
         request.collection = BatchCollection::Conferences;
     } else if (collection == "filelist") {
@@ -246,48 +272,38 @@ std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& 
     } else if (collection == "mail") {
         request.collection = BatchCollection::Mail;
     } else {
-        error = collection.empty()
-                    ? "--collect is required"
-                    : "--collect wants conferences, filelist or mail, not \"" + collection + "\"";
-        return std::nullopt;
+        return MakeError(collection.empty()
+                             ? "--collect is required"
+                             : "--collect wants conferences, filelist or mail, not \"" +
+                                   collection + "\"");
     }
-    if (request.output.empty()) {
-        error = "--output is required";
-        return std::nullopt;
-    }
+    if (request.output.empty()) return MakeError("--output is required");
     // The dialogs take in at most this much of a path.
     const size_t limit = request.collection == BatchCollection::Conferences
                              ? kConferencePathSize - 1
                              : kFileListPathSize - 1;
     if (request.output.size() > limit) {
-        error = "the output path is longer than " + std::to_string(limit) + " characters";
-        return std::nullopt;
+        return MakeError("the output path is longer than " + std::to_string(limit) + " characters");
     }
     if (request.collection == BatchCollection::Mail) {
-        if (!haveUser || !haveMode) {
-            error = "--collect mail needs --user and --mode";
-            return std::nullopt;
-        }
+        if (!haveUser || !haveMode) return MakeError("--collect mail needs --user and --mode");
     } else if (!haveIds) {
-        error = "--collect " + collection + " needs --ids";
-        return std::nullopt;
+        return MakeError("--collect " + collection + " needs --ids");
     }
     return request;
 }
 
 int RunBatch(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string error;
-    bool help = false;
-    const std::optional<BatchRequest> request = ParseBatchArguments(arguments, error, help);
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const base::Result<BatchRequest> request =
+        ParseBatchArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!request) {
-        Complain(error);
+        Complain(request.error().message);
         std::fputs(kUsage, stderr);
         return 1;
+    }
+    if (request->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
 
     // The Grail client is a window that is never shown: no display is needed.

@@ -1,10 +1,9 @@
 #include "collect/filelist.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
+#include "base/decimal.h"
 #include "common/datetime.h"
 #include "grail/dde.h"
 #include "grail/items.h"
@@ -41,17 +40,9 @@ bool Before(const DateBound& a, const DateBound& b) {
 }
 
 // The decimal number that starts at `text`, read as atoi reads it: leading
-// blanks skipped, a sign taken, digits up to the first other character.
-int NumberAt(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    int value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value < INT_MAX / 10) value = value * 10 + (*text - '0');
-    }
-    return negative ? -value : value;
-}
+// blanks skipped, a sign taken, digits up to the first other character. The
+// numbers of a date text have two digits at most, so none overflows.
+int NumberAt(const char* text) { return base::LeadingDecimal<int>(text); }
 
 void WriteLibraryHeading(TextOut& out, uint8_t flags, const std::string& conference,
                          const std::string& library, const std::string& localPath) {
@@ -204,10 +195,9 @@ bool ReadUserList(grail::GrailClient& client, std::vector<std::string>& entries)
 
 int32_t LeadingNumber(const char* text) {
     if (text == nullptr) return 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    // The entries begin with an id written with "%04ld"; a number beyond 32
+    // bits stops at the largest (or smallest) id.
+    return base::LeadingDecimal<int32_t>(text, {base::Overflow::Saturate});
 }
 
 DateBound ParseDateText(const char* text, int dateOrder) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/endian.h"
 #include "platform/version.h"
 
 namespace {
@@ -83,8 +84,8 @@ void GAbout::ShowSelected() {
         return;
     }
     const auto* words = static_cast<const uint8_t*>(translation);
-    const unsigned language = words[0] | words[1] << 8;
-    const unsigned codePage = words[2] | words[3] << 8;
+    const unsigned language = base::ReadLE16(words);
+    const unsigned codePage = base::ReadLE16(words + 2);
     char key[9];
     std::snprintf(key, sizeof key, "%04x%04x", language, codePage);
     if (!QueryString(block.data(), key, "FileVersion", fileVersion) ||
