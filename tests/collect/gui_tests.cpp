@@ -127,6 +127,10 @@ TEST_F(KivcollTest, MainDialogOpensAndClosingItEndsTheProgram) {
         kivui::TFrameWindow* frame = app->GetMainWindow();
         EXPECT_EQ(frame->windowTitle(), "Kiv Collect Version 1.10");
         EXPECT_TRUE(frame->isVisible()) << "the frame stays behind the main dialog";
+        // At (42, 31) dialog units from the client's top left, whole over the frame.
+        EXPECT_EQ(main.frameGeometry().topLeft(), app->Client()->mapToGlobal(QPoint(0, 0)) +
+                                                      main.MapDialogRect(42, 31, 0, 0).topLeft());
+        EXPECT_TRUE(frame->frameGeometry().contains(main.frameGeometry()));
         EXPECT_EQ(frame->MenuItem(118)->text(), "&Filelist...");
         EXPECT_EQ(frame->MenuItem(151)->text(), "Run &Dodoze");
         main.grab().save(QString::fromStdString(Screenshot("collect_main.png")));
