@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/decimal.h"
 #include "platform/profile.h"
 
 namespace settings {
@@ -32,14 +33,8 @@ bool Write(const Key& key, const char* value) {
 bool FilestatsOn() { return Read(properties::kFilestats) != 0; }
 
 uint32_t Milliseconds(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    uint64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-        if (value > UINT32_MAX) return UINT32_MAX;
-    }
-    return static_cast<uint32_t>(value);
+    return base::LeadingDecimal<uint32_t>(
+        text, {base::Overflow::Saturate, base::LeadingBlanks::Skip, base::Sign::DigitsOnly});
 }
 
 uint32_t ReadDdeTimeout() { return Milliseconds(Read(ddeClient::kTimeout)); }

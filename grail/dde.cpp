@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "grail/items.h"
+#include "config/settings.h"
 #include "grail/warning.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr char kIniFile[] = "kiv.ini";
 constexpr char kSection[] = "KIV";
-constexpr uint32_t kTimeoutTextSize = 256;  // Timeout: at most 255 characters
 constexpr uint32_t kNetDdeTextSize = 255;   // NetDDE: at most 254 characters
 constexpr uint32_t kAtomTextSize = 300;
 #ifdef KIV_GRAIL_COLLECTOR
@@ -36,14 +36,6 @@ uint32_t Ticks() { return tickSource ? tickSource() : win::GetTickCount(); }
 
 // Takes every message waiting in the program's queue and dispatches it.
 void DispatchWaitingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-// The leading decimal digits of a text as a 32-bit number; none give 0.
-uint32_t LeadingNumber(const char* text) {
-    uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = value * 10 + static_cast<uint32_t>(*text - '0');
-    return value;
-}
 
 // Characters that would close the password command and let the rest of the
 // text be taken for another one.
@@ -90,9 +82,9 @@ DDE::~DDE() { EndConversation(); }
 
 void DDE::SetupWindow() {
     kivui::TWindow::SetupWindow();
-    char text[kTimeoutTextSize];
-    win::GetPrivateProfileString(kSection, "Timeout", "3000", text, sizeof text, kIniFile);
-    timeout = LeadingNumber(text);
+    // The one reader of the key: a number too large for 32 bits becomes the
+    // largest wait, as the properties program and the settings service read it.
+    timeout = settings::ReadDdeTimeout();
     Initiate();
 }
 

@@ -72,4 +72,24 @@ inline grail::Record AsRecord(const std::string& bytes) {
     return grail::Record(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+// How every reader of the key Timeout takes its value: the leading digits as
+// milliseconds, a missing key 3000, a number too large for 32 bits the
+// largest wait instead of its low bits.
+struct TimeoutCase {
+    const char* ini;
+    uint32_t timeout;
+};
+inline constexpr TimeoutCase kTimeoutCases[] = {
+    {"", 3000},
+    {"[KIV]\nTimeout=5000\n", 5000},
+    {"[kiv]\nTimeOut=250\n", 250},
+    {"[KIV]\nTimeOut=\n", 0},
+    {"[KIV]\nTimeout=12abc\n", 12},
+    {"[KIV]\nTimeout=abc\n", 0},
+    {"[KIV]\nTimeout=4294967295\n", 4294967295u},
+    {"[KIV]\nTimeout=4294967296\n", 4294967295u},
+    {"[KIV]\nTimeout=4294967396\n", 4294967295u},
+    {"[KIV]\nTimeout=18446744073709551716\n", 4294967295u},
+};
+
 }  // namespace grailtest

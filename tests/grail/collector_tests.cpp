@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client_fixture.h"
+#include "config/settings.h"
 #include "grail/warning.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
@@ -40,23 +41,12 @@ class CollectorClient : public DDE {
 using CollectorTest = GrailClientTest;
 
 TEST_F(CollectorTest, TimeoutComesFromKivIni) {
-    struct Case {
-        const char* ini;
-        uint32_t timeout;
-    };
-    const Case cases[] = {
-        {"", 3000},
-        {"[KIV]\nTimeout=5000\n", 5000},
-        {"[kiv]\nTimeOut=250\n", 250},
-        {"[KIV]\nTimeOut=\n", 0},
-        {"[KIV]\nTimeout=12abc\n", 12},
-        {"[KIV]\nTimeout=abc\n", 0},
-    };
-    for (const Case& c : cases) {
+    for (const grailtest::TimeoutCase& c : grailtest::kTimeoutCases) {
         WriteIni(c.ini);
         CollectorClient client;
         client.Open();
         EXPECT_EQ(client.timeout, c.timeout) << c.ini;
+        EXPECT_EQ(settings::ReadDdeTimeout(), c.timeout) << c.ini;
         EXPECT_EQ(client.serverWindow, 0) << "no server runs";
     }
 }

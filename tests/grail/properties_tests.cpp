@@ -46,6 +46,16 @@ TEST_F(PropertiesTest, HiddenClientConnectsWhenItsPageIsMade) {
     EXPECT_TRUE(server.WaitForLines("terminate", 1));
 }
 
+TEST_F(PropertiesTest, TimeoutComesFromKivIni) {
+    for (const grailtest::TimeoutCase& c : grailtest::kTimeoutCases) {
+        WriteIni(c.ini);
+        PageWindow page;
+        page.Create();
+        EXPECT_EQ(page.grail.Window().timeout, c.timeout) << c.ini;
+        EXPECT_EQ(page.grail.Window().serverWindow, 0) << "no server runs";
+    }
+}
+
 TEST_F(PropertiesTest, GrailPassIsReadUpTo255Characters) {
     WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
     EXPECT_EQ(GrailPassSetting(), std::string(255, 'p'));

@@ -1,0 +1,95 @@
+#include "base/args.h"
+
+namespace base {
+
+void ArgsParser::AddFlag(std::string name, bool& seen, std::string help) {
+    options_.push_back(Option{std::move(name), {}, std::move(help), [&seen](std::string_view) {
+                                  seen = true;
+                                  return Result<void>{};
+                              }});
+}
+
+void ArgsParser::AddOption(std::string name, std::string& value, std::string valueName,
+                           std::string help) {
+    options_.push_back(Option{std::move(name), std::move(valueName), std::move(help),
+                              [&value](std::string_view text) {
+                                  value = std::string(text);
+                                  return Result<void>{};
+                              }});
+}
+
+void ArgsParser::AddOption(std::string name, std::function<Result<void>(std::string_view)> take,
+                           std::string valueName, std::string help) {
+    options_.push_back(
+        Option{std::move(name), std::move(valueName), std::move(help), std::move(take)});
+}
+
+const ArgsParser::Option* ArgsParser::Find(std::string_view name) const {
+    for (const Option& option : options_) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+Result<void> ArgsParser::Parse(int argc, char** argv, int first) {
+    std::vector<std::string> words;
+    for (int i = first; i < argc; ++i) words.emplace_back(argv[i]);
+    return Parse(words);
+}
+
+Result<void> ArgsParser::Parse(const std::vector<std::string>& words) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        // "-" alone is a word (standard input by custom); "--" ends the options.
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            if (positionals_ == nullptr) return MakeError("unexpected argument '" + word + "'");
+            positionals_->push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view name = word;
+        std::string_view inlineValue;
+        bool hasInlineValue = false;
+        if (const size_t equals = word.find('='); word.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = std::string_view(word).substr(0, equals);
+            inlineValue = std::string_view(word).substr(equals + 1);
+            hasInlineValue = true;
+        }
+        const Option* option = Find(name);
+        if (option == nullptr) return MakeError("unknown option '" + std::string(name) + "'");
+        if (option->valueName.empty()) {
+            if (hasInlineValue) return MakeError("option '" + option->name + "' takes no value");
+            if (Result<void> taken = option->take({}); !taken) return taken;
+            continue;
+        }
+        std::string_view value = inlineValue;
+        if (!hasInlineValue) {
+            if (i + 1 >= words.size()) {
+                return MakeError("option '" + option->name + "' needs " + option->valueName);
+            }
+            value = words[++i];
+        }
+        if (Result<void> taken = option->take(value); !taken) {
+            return MakeError("option '" + option->name + "': " + taken.error().message);
+        }
+    }
+    return {};
+}
+
+std::string ArgsParser::OptionsHelp() const {
+    std::string text;
+    for (const Option& option : options_) {
+        std::string left = "  " + option.name;
+        if (!option.valueName.empty()) left += " " + option.valueName;
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "  ";
+        text += left + option.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace base

@@ -1,0 +1,72 @@
+#include "base/args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::string board;
+    std::string out;
+    bool watch = false;
+    int top = 10;
+    std::vector<std::string> words;
+};
+
+base::Result<void> ParseInto(Parsed& parsed, const std::vector<std::string>& words) {
+    base::ArgsParser parser;
+    parser.AddOption("--board", parsed.board, "DIR", "the board directory");
+    parser.AddOption("-o", parsed.out, "OUT");
+    parser.AddFlag("--watch", parsed.watch);
+    parser.AddOption(
+        "--top",
+        [&](std::string_view text) -> base::Result<void> {
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+                return base::MakeError("not a number: " + std::string(text));
+            parsed.top = std::stoi(std::string(text));
+            return {};
+        },
+        "N");
+    parser.AddPositionals(parsed.words);
+    return parser.Parse(words);
+}
+
+TEST(ArgsParser, OptionsFlagsAndWordsInAnyOrder) {
+    Parsed parsed;
+    ASSERT_TRUE(ParseInto(parsed, {"screen", "--board=b", "WELCOME.SCR", "--watch", "-o", "x.png",
+                                   "--top", "3", "--", "--literal"}));
+    EXPECT_EQ(parsed.board, "b");
+    EXPECT_EQ(parsed.out, "x.png");
+    EXPECT_TRUE(parsed.watch);
+    EXPECT_EQ(parsed.top, 3);
+    EXPECT_EQ(parsed.words, (std::vector<std::string>{"screen", "WELCOME.SCR", "--literal"}));
+}
+
+TEST(ArgsParser, ErrorsNameTheWord) {
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"--bored", "x"}, "unknown option '--bored'"},
+        {{"--board"}, "option '--board' needs DIR"},
+        {{"--watch=1"}, "option '--watch' takes no value"},
+        {{"--top", "many"}, "option '--top': not a number: many"},
+    };
+    for (const auto& c : cases) {
+        Parsed parsed;
+        const base::Result<void> result = ParseInto(parsed, c.words);
+        ASSERT_FALSE(result) << c.message;
+        EXPECT_EQ(result.error().message, c.message);
+    }
+}
+
+TEST(ArgsParser, WordsWithoutSinkAreErrors) {
+    base::ArgsParser parser;
+    const base::Result<void> result = parser.Parse({"stray"});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "unexpected argument 'stray'");
+}
+
+}  // namespace
