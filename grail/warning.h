@@ -5,21 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "grail/warning_template.h"
 #include "platform/ui/dialog.h"
 
 namespace grail {
 class TimeoutNotice;
 }
-
-// String-table numbers, identical in both programs.
-inline constexpr uint16_t kTimeoutString = 27;
-inline constexpr uint16_t kAdjustTimeoutString = 28;
-inline constexpr uint16_t kMeasuringString = 29;
-
-// Control ids of "WARNING".
-inline constexpr int kWarningTextId = 102;
-inline constexpr int kWarningPictureId = 105;
-inline constexpr int kWarningEstimateId = 106;
 
 // Registers "WARNING" with the caption of the program it belongs to ("Kiv
 // Collect", "Kiv Pro Properties"), the three strings and the picture. Each

@@ -76,9 +76,12 @@ class Kvconfig : public kivtest::TempWindirTest {
             auto* dialog = dynamic_cast<TPropertyDialog*>(&d);
             ASSERT_NE(dialog, nullptr);
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            // The frame is on screen before the dialog opens.
+            // The frame is on screen before the dialog opens, and the dialog
+            // lies whole over it.
             ASSERT_NE(program->GetMainWindow(), nullptr);
             EXPECT_TRUE(program->GetMainWindow()->isVisible());
+            EXPECT_TRUE(
+                program->GetMainWindow()->frameGeometry().contains(dialog->frameGeometry()));
             drive(*dialog);
             if (dialog->isVisible()) dialog->SendCommand(kivui::IDCANCEL);
         });
