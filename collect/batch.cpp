@@ -13,9 +13,9 @@
 #include "collect/conferences.h"
 #include "collect/launch.h"
 #include "collect/resources.h"
-#include "config/settings.h"
 #include "grail/dde.h"
 #include "grail/warning.h"
+#include "settings/settings.h"
 
 namespace collect {
 namespace {

@@ -9,9 +9,9 @@
 #include "collect/mail_dialog.h"
 #include "collect/resources.h"
 #include "collect/working.h"
-#include "config/settings.h"
 #include "platform/ui/look.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 
 using namespace collect;
 

@@ -7,12 +7,12 @@
 #include "base/decimal.h"
 #include "base/endian.h"
 #include "config/message.h"
-#include "config/settings.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "platform/atomic_file.h"
 #include "platform/path.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "config/general.h"
 
-#include "config/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/endian.h"
-#include "config/settings.h"
 #include "grail/warning.h"
 #include "platform/clock.h"
+#include "settings/settings.h"
 
 namespace grail {
 

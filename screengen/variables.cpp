@@ -11,10 +11,10 @@
 
 #include "common/datetime.h"
 #include "common/stats.h"
-#include "config/settings.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
 #include "screengen/macro_values.h"
+#include "settings/settings.h"
 
 namespace {
 

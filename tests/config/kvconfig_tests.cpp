@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QWindow>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -21,13 +21,13 @@
 #include "config/general.h"
 #include "config/kvconfig.h"
 #include "config/qt_app.h"
-#include "config/settings.h"
 #include "config/versions.h"
 #include "grail/items.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 #include "testing/fake_dde_peer.h"
 #include "testing/grail_server.h"
 #include "testing/temp_dir.h"

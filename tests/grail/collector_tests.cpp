@@ -12,10 +12,10 @@
 #include "client_fixture.h"
 #include "collect/client.h"
 #include "collect/resources.h"
-#include "config/settings.h"
 #include "grail/warning.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/text.h"
+#include "settings/settings.h"
 #include "testing/fake_dde_peer.h"
 
 namespace {
