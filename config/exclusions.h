@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/property_dialog.h"
 #include "config/resource_ids.h"
 #include "grail/dde.h"
+#include "platform/ui/property_dialog.h"
 
 // The ids of a file; a missing or unreadable file gives none, and a tail
 // shorter than four bytes is ignored.

@@ -1,8 +1,8 @@
 // The General page of the properties dialog: the suite's settings in KIV.INI.
 #pragma once
 
-#include "config/property_dialog.h"
 #include "config/resource_ids.h"
+#include "platform/ui/property_dialog.h"
 
 class general : public TPropertyPage {
   public:

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/command_word.h"
-#include "config/property_dialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/property_dialog.h"
 
 inline constexpr int CM_RUNDIALOG = 123;  // posted by mw once its window is set up
 

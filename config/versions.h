@@ -2,8 +2,8 @@
 // information each carries. Alone in the dialog it is the about box.
 #pragma once
 
-#include "config/property_dialog.h"
 #include "config/resource_ids.h"
+#include "platform/ui/property_dialog.h"
 
 inline constexpr int kVersionFieldSize = 256;
 inline constexpr char kVersionSeparator[] = "---------------";

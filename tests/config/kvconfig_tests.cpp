@@ -20,7 +20,6 @@
 #include "config/exclusions.h"
 #include "config/general.h"
 #include "config/kvconfig.h"
-#include "config/qt_app.h"
 #include "config/versions.h"
 #include "grail/items.h"
 #include "platform/atomic_file.h"
@@ -30,6 +29,7 @@
 #include "settings/settings.h"
 #include "testing/fake_dde_peer.h"
 #include "testing/grail_server.h"
+#include "testing/qt_app.h"
 #include "testing/temp_dir.h"
 
 namespace {
