@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/command_word.h"
+#include "config/resources.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/property_dialog.h"
 
@@ -15,13 +16,9 @@ inline constexpr int CM_RUNDIALOG = 123;  // posted by mw once its window is set
 // and the controls get the variable-pitch font.
 inline constexpr uint16_t kPropertyOptions = kPropHideDisabled | kPropVariableFont;
 
-inline constexpr char kPropertiesCaption[] = "Kiv Pro Properties";
 inline constexpr char kStartQuestion[] = "Do you want start Kiv Pro?";
 inline constexpr char kStartFailed[] = "Could not execute KIV.EXE";
 inline constexpr char kStatisticsProgram[] = "kiv.exe";
-
-// Registers the program's dialog resources and its icon "IKON".
-void RegisterKvconfigResources();
 
 // The client of the main window: keeps the command word and owns the property
 // dialog while it runs.
