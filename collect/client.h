@@ -1,5 +1,5 @@
-// The collector's rules for its Grail client, in the window (KIVWnd) and in
-// a batch run alike: every refusal and every wait that ended without an
+// The collector's rules for its Grail client, in its window (CollectorWindow)
+// and in a batch run alike: every refusal and every wait that ended without an
 // answer is reported, Grail's acknowledgement of an execute is dealt with
 // before the execute returns, and a refusal other than a wrong password is
 // forgotten once reported, so the next request is tried again.

@@ -2,7 +2,7 @@
 // when Grail refuses something and when an answer block cannot be locked.
 #include <gtest/gtest.h>
 
-#include "collect/kivwnd.h"
+#include "collect/collector_window.h"
 #include "collect/resources.h"
 #include "collect_fixture.h"
 #include "platform/ui/hooks.h"
@@ -22,7 +22,7 @@ class CollectorWindowTest : public CollectTest {
 };
 
 TEST_F(CollectorWindowTest, RefusalsAreShownWithTheirCode) {
-    KIVWnd window;
+    CollectorWindow window;
     window.DdeError(grail::kBadPasswordCode);
     window.DdeError(3);
     window.DdeError(255);
@@ -36,7 +36,7 @@ TEST_F(CollectorWindowTest, RefusalsAreShownWithTheirCode) {
 }
 
 TEST_F(CollectorWindowTest, BlockThatCannotBeLockedIsShownOnce) {
-    KIVWnd window;
+    CollectorWindow window;
     static_cast<win::DdeWindow&>(window.Grail())
         .DdeMessage(win::WM_DDE_DATA, 0, win::MAKELPARAM(0, 0));
     ASSERT_EQ(boxes.Calls().size(), 1u);

@@ -1,7 +1,8 @@
-// flus, "Create filelist": the libraries of every conference, the output
-// file and the options of the list. OK hands the selection back to the
-// caller (KIVWnd), which then generates the list. SelectUserDialog,
-// "Select user", picks the one uploader whose files are listed.
+// FileListDialog, "Create filelist": the libraries of every conference, the
+// output file and the options of the list. OK hands the selection back to
+// the caller (CollectorWindow), which then generates the list.
+// SelectUserDialog, "Select user", picks the one uploader whose files are
+// listed.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,15 @@ namespace grail {
 class GrailClient;
 }
 
-class flus : public kivui::TDialog {
+class FileListDialog : public kivui::TDialog {
   public:
     // outputPath holds collect::kFileListPathSize bytes.
-    flus(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
-         collect::FileListOptions& options, std::vector<int32_t>& libraryIds);
+    FileListDialog(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
+                   collect::FileListOptions& options, std::vector<int32_t>& libraryIds);
     const collect::LibraryList& Libraries() const { return libraries_; }
 
     // On while an uploader is chosen, with the chosen user's id.
-    uint16_t uploaderChoice = 0;
+    bool uploaderChoice = false;
     int32_t uploaderId = 0;
 
   protected:

@@ -1,10 +1,10 @@
-#include "collect/kivwnd.h"
+#include "collect/collector_window.h"
 
 #include <cstdio>
 
 #include "collect/client.h"
 #include "collect/conference_dialog.h"
-#include "collect/flus.h"
+#include "collect/file_list_dialog.h"
 #include "collect/launch.h"
 #include "collect/mail_dialog.h"
 #include "collect/resources.h"
@@ -30,28 +30,28 @@ constexpr int kForwardedCommands[] = {CM_FILELIST,  CM_CONFERENCES, CM_MAIL,
 
 }  // namespace
 
-KIVWnd::KIVWnd()
+CollectorWindow::CollectorWindow()
     : grail_(this, CollectorPolicy([this](uint8_t code) { DdeError(code); },
                                    [this] {
                                        MessageBox(kLockFailureText, kLockFailureCaption,
                                                   win::MB_OK | win::MB_ICONINFORMATION);
                                    })) {
-    OnCommand(CM_MAINDIALOG, &KIVWnd::CmMainDialog);
-    OnCommand(CM_FILELIST, &KIVWnd::CmFileList);
-    OnCommand(CM_CONFERENCES, &KIVWnd::CmConferences);
-    OnCommand(CM_MAIL, &KIVWnd::CmMail);
-    OnCommand(CM_RUNDODOZE, &KIVWnd::CmRunDodoze);
-    OnCommand(CM_RUNDIREZI, &KIVWnd::CmRunDirezi);
-    OnCommand(CM_ABOUT, &KIVWnd::CmAbout);
+    OnCommand(CM_MAINDIALOG, &CollectorWindow::CmMainDialog);
+    OnCommand(CM_FILELIST, &CollectorWindow::CmFileList);
+    OnCommand(CM_CONFERENCES, &CollectorWindow::CmConferences);
+    OnCommand(CM_MAIL, &CollectorWindow::CmMail);
+    OnCommand(CM_RUNDODOZE, &CollectorWindow::CmRunDodoze);
+    OnCommand(CM_RUNDIREZI, &CollectorWindow::CmRunDirezi);
+    OnCommand(CM_ABOUT, &CollectorWindow::CmAbout);
 }
 
-KIVWnd::~KIVWnd() {
+CollectorWindow::~CollectorWindow() {
     // The program ends with its main client window; the Grail client ends
     // the conversation as it goes.
     kivui::PostQuitMessage(0);
 }
 
-void KIVWnd::SetupWindow() {
+void CollectorWindow::SetupWindow() {
     kivui::TWindow::SetupWindow();
     grail_.Open();
     if (!grail_.Connected()) {
@@ -64,17 +64,17 @@ void KIVWnd::SetupWindow() {
     PostCommand(CM_MAINDIALOG);
 }
 
-void KIVWnd::DdeError(uint8_t code) {
+void CollectorWindow::DdeError(uint8_t code) {
     MessageBox(DdeErrorText(code).c_str(), kCaption, win::MB_OK | win::MB_ICONSTOP);
 }
 
-void KIVWnd::CmMainDialog() {
+void CollectorWindow::CmMainDialog() {
     MainDialog(this).Execute();
     // However the main dialog was closed, the program ends with it.
     kivui::PostQuitMessage(0);
 }
 
-bool KIVWnd::StartCollection() {
+bool CollectorWindow::StartCollection() {
     // Every wait for Grail dispatches the program's messages, so a second
     // command can arrive while a collection waits; the one client cannot
     // serve two.
@@ -82,23 +82,23 @@ bool KIVWnd::StartCollection() {
         MessageBox(kBusy, kCaption, win::MB_OK);
         return false;
     }
-    busy = 1;
+    busy = true;
     return true;
 }
 
-void KIVWnd::CmFileList() {
+void CollectorWindow::CmFileList() {
     if (!StartCollection()) return;
     char path[kFileListPathSize] = "";
     FileListOptions options;
     std::vector<int32_t> libraryIds;
-    const int result = flus(this, grail_, path, options, libraryIds).Execute();
-    busy = 0;
+    const int result = FileListDialog(this, grail_, path, options, libraryIds).Execute();
+    busy = false;
     if (result == kivui::IDOK) GenerateFileList(path, options, libraryIds);
 }
 
-void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
-                              const std::vector<int32_t>& libraryIds) {
-    busy = 1;
+void CollectorWindow::GenerateFileList(const char* path, const FileListOptions& options,
+                                       const std::vector<int32_t>& libraryIds) {
+    busy = true;
     {
         WorkingWindow progress(this);
         OutputFile file;
@@ -107,26 +107,26 @@ void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
                 ShowFile(settings::collector::kTextViewerForFileList, written);
             });
     }
-    busy = 0;
+    busy = false;
 }
 
-void KIVWnd::CmConferences() {
+void CollectorWindow::CmConferences() {
     if (!StartCollection()) return;
     ConferenceDialog(this, grail_).Execute();
-    busy = 0;
+    busy = false;
 }
 
-void KIVWnd::CmMail() {
+void CollectorWindow::CmMail() {
     if (!StartCollection()) return;
     MailDialog(this, grail_).Execute();
-    busy = 0;
+    busy = false;
 }
 
-void KIVWnd::CmRunDodoze() { RunDodoze(); }
+void CollectorWindow::CmRunDodoze() { RunDodoze(); }
 
-void KIVWnd::CmRunDirezi() { RunDirezi(); }
+void CollectorWindow::CmRunDirezi() { RunDirezi(); }
 
-void KIVWnd::CmAbout() { MessageBox(kAbout, kCaption, win::MB_OK); }
+void CollectorWindow::CmAbout() { MessageBox(kAbout, kCaption, win::MB_OK); }
 
 MainDialog::MainDialog(kivui::TWindow* parent) : TDialog(parent, "MW") {
     for (int command : kForwardedCommands) {
@@ -142,9 +142,9 @@ std::string FrameTitle(const char* name, const char* version) {
     return title + version;
 }
 
-KIVApp::KIVApp() : TApplication(kProgramName) { RegisterCollectorResources(); }
+CollectorApp::CollectorApp() : TApplication(kProgramName) { RegisterCollectorResources(); }
 
-int KIVApp::Run() {
+int CollectorApp::Run() {
     kivui::Enable3dLook(true);
     kivui::EnableCustomControls(true);
     const int result = TApplication::Run();
@@ -153,8 +153,8 @@ int KIVApp::Run() {
     return result;
 }
 
-void KIVApp::InitMainWindow() {
-    client_ = new KIVWnd;
+void CollectorApp::InitMainWindow() {
+    client_ = new CollectorWindow;
     auto* frame = new kivui::TFrameWindow(
         nullptr, FrameTitle(kProgramName, kProgramVersion).c_str(), client_);
     frame->AssignMenu("MAINMENU");
