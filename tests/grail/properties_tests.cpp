@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "config/exclusions.h"
-#include "config/kvconfig.h"
+#include "config/excluded_pages.h"
+#include "config/properties_window.h"
 #include "grail/warning.h"
 #include "platform/ui/text.h"
 
@@ -34,7 +34,7 @@ class PropertiesClient : public grail::GrailClient {
 
 TEST_F(PropertiesTest, ClientConnectsWhenItsPageIsMade) {
     ASSERT_TRUE(StartServer());
-    exclude page(nullptr);
+    ExcludedUsersPage page(nullptr);
     EXPECT_FALSE(page.Grail().Connected());
     page.Create();
     grail::GrailClient& client = page.Grail();
@@ -58,7 +58,7 @@ TEST_F(PropertiesTest, ClientConnectsWhenItsPageIsMade) {
 TEST_F(PropertiesTest, TimeoutComesFromKivIni) {
     for (const grailtest::TimeoutCase& c : grailtest::kTimeoutCases) {
         WriteIni(c.ini);
-        exclude page(nullptr);
+        ExcludedUsersPage page(nullptr);
         page.Create();
         EXPECT_EQ(page.Grail().Timeout(), c.timeout) << c.ini;
         EXPECT_FALSE(page.Grail().Connected()) << "no server runs";
@@ -67,7 +67,7 @@ TEST_F(PropertiesTest, TimeoutComesFromKivIni) {
 
 TEST_F(PropertiesTest, GrailPassIsReadUpTo255Characters) {
     WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
-    exclude page(nullptr);
+    ExcludedUsersPage page(nullptr);
     page.Create();
     EXPECT_EQ(page.Edit(IDC_PASSWORD)->GetText(), std::string(255, 'p'));
 }

@@ -15,7 +15,7 @@
 
 #include "collect/resources.h"
 #include "collect/templates.h"
-#include "config/kvconfig.h"
+#include "config/properties_window.h"
 #include "config/resource_ids.h"
 #include "config/templates.h"
 #include "grail/warning_template.h"

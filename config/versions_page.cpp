@@ -1,4 +1,4 @@
-#include "config/versions.h"
+#include "config/versions_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,12 +34,12 @@ bool QueryString(const void* block, const char* translation, const char* name,
 
 }  // namespace
 
-GAbout::GAbout(QWidget* parent, int preselectIndex)
+VersionsPage::VersionsPage(QWidget* parent, int preselectIndex)
     : TPropertyPage(parent, "ABOUT"), preselect(preselectIndex) {
-    OnNotify(IDC_FILE_LIST, kivui::LBN_SELCHANGE, &GAbout::ShowSelected);
+    OnNotify(IDC_FILE_LIST, kivui::LBN_SELCHANGE, &VersionsPage::ShowSelected);
 }
 
-void GAbout::SetupWindow() {
+void VersionsPage::SetupWindow() {
     TPropertyPage::SetupWindow();
     kivui::TListBox* list = ListBox(IDC_FILE_LIST);
     if (list == nullptr) return;
@@ -49,7 +49,7 @@ void GAbout::SetupWindow() {
     ShowSelected();
 }
 
-void GAbout::ShowSelected() {
+void VersionsPage::ShowSelected() {
     kivui::TListBox* list = ListBox(IDC_FILE_LIST);
     if (list == nullptr) return;
     const int selected = list->GetSelIndex();

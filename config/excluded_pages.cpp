@@ -1,15 +1,10 @@
-#include "config/exclusions.h"
+#include "config/excluded_pages.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
-#include "base/decimal.h"
-#include "base/endian.h"
 #include "config/message.h"
 #include "grail/items.h"
 #include "grail/rows.h"
-#include "platform/atomic_file.h"
 #include "platform/path.h"
 #include "platform/ui/msgbox.h"
 #include "settings/settings.h"
@@ -19,55 +14,24 @@ namespace {
 constexpr int kIdTextSize = 50;         // only the first 49 characters of the edit count
 constexpr int kPasswordTextSize = 255;  // the password edit's text, up to 254 characters
 constexpr int kEntrySize = 64;
-constexpr mode_t kExclusionFileMode = 0644;
 
 }  // namespace
 
-std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath) {
-    std::vector<int32_t> ids;
-    std::ifstream in(win::TranslatePath(windowsPath), std::ios::binary);
-    if (!in) return ids;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at = 0; at + 4 <= data.size(); at += 4)
-        ids.push_back(base::ReadLE32Signed(&data[at]));
-    return ids;
-}
+// ---------------------------------------------------------------- ExcludedFilesPage
 
-base::Result<void> WriteExclusionFile(const std::string& windowsPath,
-                                      const std::vector<int32_t>& ids) {
-    std::string data;
-    data.reserve(ids.size() * 4);
-    for (int32_t id : ids) base::AppendLE32(data, static_cast<uint32_t>(id));
-    return win::ReplaceFileAtomically(win::TranslatePath(windowsPath), data, kExclusionFileMode);
-}
-
-std::string ExclusionFilePath(const char* fileName) {
-    return settings::CamelotPath(settings::Read(settings::properties::kCamelot), fileName);
-}
-
-int32_t ParseFileId(std::string_view text) {
-    // Only blanks lead; a tab is no blank here.
-    const size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return 0;
-    return base::LeadingDecimal<int32_t>(
-        text.substr(start), {base::Overflow::Wrap, base::LeadingBlanks::Keep, base::Sign::Accept});
-}
-
-// ---------------------------------------------------------------- Exfiles
-
-Exfiles::Exfiles(QWidget* parent)
+ExcludedFilesPage::ExcludedFilesPage(QWidget* parent)
     : TPropertyPage(parent, "EXFILES"), path(ExclusionFilePath(settings::kExcludedFilesFile)) {
     if (kivui::TEdit* e = Edit(IDC_FILE_ID)) e->LimitText(254);
-    OnCommand(IDC_EXCLUDE, &Exfiles::CmExclude);
-    OnCommand(IDC_INCLUDE, &Exfiles::CmInclude);
+    OnCommand(IDC_EXCLUDE, &ExcludedFilesPage::CmExclude);
+    OnCommand(IDC_INCLUDE, &ExcludedFilesPage::CmInclude);
 }
 
-void Exfiles::SetupWindow() {
+void ExcludedFilesPage::SetupWindow() {
     TPropertyPage::SetupWindow();
     for (int32_t id : ReadExclusionFile(path)) AddEntry(id);
 }
 
-void Exfiles::AddEntry(int32_t id) {
+void ExcludedFilesPage::AddEntry(int32_t id) {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     char text[32];
     std::snprintf(text, sizeof text, "File id=%ld", static_cast<long>(id));
@@ -75,7 +39,7 @@ void Exfiles::AddEntry(int32_t id) {
     if (at >= 0) list->SetItemData(at, id);
 }
 
-void Exfiles::CmExclude() {
+void ExcludedFilesPage::CmExclude() {
     char text[kIdTextSize];
     GetDlgItemText(IDC_FILE_ID, text, sizeof text);
     if (text[0] == '\0') return;
@@ -83,13 +47,13 @@ void Exfiles::CmExclude() {
     AddEntry(ParseFileId(text));
 }
 
-void Exfiles::CmInclude() {
+void ExcludedFilesPage::CmInclude() {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     const int marked = list->GetSelIndex();
     if (marked >= 0) list->DeleteString(marked);
 }
 
-bool Exfiles::Apply() {
+bool ExcludedFilesPage::Apply() {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     std::vector<int32_t> ids;
     for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));
@@ -101,22 +65,22 @@ bool Exfiles::Apply() {
     return true;
 }
 
-// ---------------------------------------------------------------- exclude
+// ---------------------------------------------------------------- ExcludedUsersPage
 
 grail::ErrorPolicy PropertiesGrailPolicy() { return {}; }
 
-exclude::exclude(QWidget* parent)
+ExcludedUsersPage::ExcludedUsersPage(QWidget* parent)
     : TPropertyPage(parent, "EXCLUDE"),
       grail(this, PropertiesGrailPolicy()),
       path(ExclusionFilePath(settings::kExcludedUsersFile)) {
-    OnCommand(IDC_CONNECT, &exclude::CmConnect);
-    OnCommand(CM_REQUEST_USERS, &exclude::CmRequestUsers);
-    OnCommand(CM_MORE_USERS, &exclude::CmMoreUsers);
-    OnCommand(IDC_TO_INCLUDED, &exclude::CmToIncluded);
-    OnCommand(IDC_TO_EXCLUDED, &exclude::CmToExcluded);
+    OnCommand(IDC_CONNECT, &ExcludedUsersPage::CmConnect);
+    OnCommand(CM_REQUEST_USERS, &ExcludedUsersPage::CmRequestUsers);
+    OnCommand(CM_MORE_USERS, &ExcludedUsersPage::CmMoreUsers);
+    OnCommand(IDC_TO_INCLUDED, &ExcludedUsersPage::CmToIncluded);
+    OnCommand(IDC_TO_EXCLUDED, &ExcludedUsersPage::CmToExcluded);
 }
 
-void exclude::SetupWindow() {
+void ExcludedUsersPage::SetupWindow() {
     if (!grailOpened) {
         grailOpened = true;
         grail.Open();
@@ -125,7 +89,7 @@ void exclude::SetupWindow() {
     SetDlgItemText(IDC_PASSWORD, settings::Read(settings::properties::kGrailPass).c_str());
 }
 
-void exclude::CmConnect() {
+void ExcludedUsersPage::CmConnect() {
     if (loading) return;
     ListBox(IDC_EXCLUDED_USERS)->ClearList();
     ListBox(IDC_INCLUDED_USERS)->ClearList();
@@ -146,7 +110,7 @@ void exclude::CmConnect() {
     PostCommand(CM_REQUEST_USERS);
 }
 
-void exclude::CmRequestUsers() {
+void ExcludedUsersPage::CmRequestUsers() {
     if (notLoaded) return;
     // Grail may have ended the conversation since Connect: that is a failed
     // load, not one that stays half done.
@@ -165,7 +129,7 @@ void exclude::CmRequestUsers() {
     PostCommand(CM_MORE_USERS);
 }
 
-void exclude::CmMoreUsers() {
+void ExcludedUsersPage::CmMoreUsers() {
     if (notLoaded) return;
     if (grail.MoreToCome()) {
         // One part per command, so that the dialog stays alive in between.
@@ -182,7 +146,7 @@ void exclude::CmMoreUsers() {
 }
 
 // Each row as "second name part, first name part", with the user id beside it.
-void exclude::AddRows(const grail::Record& answer) {
+void ExcludedUsersPage::AddRows(const grail::Record& answer) {
     kivui::TListBox* included = ListBox(IDC_INCLUDED_USERS);
     const grail::RowPart part(answer);
     const uint32_t rows = part.Rows(grail::UserRow::kSize);
@@ -195,7 +159,7 @@ void exclude::AddRows(const grail::Record& answer) {
     }
 }
 
-void exclude::FinishLoading() {
+void ExcludedUsersPage::FinishLoading() {
     grail.ReleaseAnswer();
     ShowDlgItem(IDC_CONNECT, false);
     ShowDlgItem(IDC_PASSWORD, false);
@@ -223,7 +187,7 @@ void exclude::FinishLoading() {
     loading = false;
 }
 
-void exclude::LoadFailed() {
+void ExcludedUsersPage::LoadFailed() {
     notLoaded = true;
     loading = false;
     if (grail.ReturnCode() == grail::kBadPasswordCode) {
@@ -238,7 +202,7 @@ void exclude::LoadFailed() {
     ListBox(IDC_EXCLUDED_USERS)->AddString(kNoConnection);
 }
 
-void exclude::Move(kivui::TListBox* from, kivui::TListBox* to) {
+void ExcludedUsersPage::Move(kivui::TListBox* from, kivui::TListBox* to) {
     const int marked = from->GetSelIndex();
     if (marked < 0) return;
     const std::string text = from->GetString(marked);
@@ -248,15 +212,15 @@ void exclude::Move(kivui::TListBox* from, kivui::TListBox* to) {
     if (at >= 0) to->SetItemData(at, id);
 }
 
-void exclude::CmToIncluded() {
+void ExcludedUsersPage::CmToIncluded() {
     if (!notLoaded) Move(ListBox(IDC_EXCLUDED_USERS), ListBox(IDC_INCLUDED_USERS));
 }
 
-void exclude::CmToExcluded() {
+void ExcludedUsersPage::CmToExcluded() {
     if (!notLoaded) Move(ListBox(IDC_INCLUDED_USERS), ListBox(IDC_EXCLUDED_USERS));
 }
 
-bool exclude::Apply() {
+bool ExcludedUsersPage::Apply() {
     // Never loaded from Grail, or not yet completely: the file stays as it was.
     if (notLoaded || loading) return true;
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_USERS);

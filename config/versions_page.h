@@ -8,10 +8,10 @@
 inline constexpr int kVersionFieldSize = 256;
 inline constexpr char kVersionSeparator[] = "---------------";
 
-class GAbout : public TPropertyPage {
+class VersionsPage : public TPropertyPage {
   public:
     // preselect: the list entry selected when the page opens (1, kiv.exe, in about mode).
-    explicit GAbout(QWidget* parent, int preselect = 0);
+    explicit VersionsPage(QWidget* parent, int preselect = 0);
 
   protected:
     void SetupWindow() override;

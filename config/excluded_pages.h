@@ -1,32 +1,15 @@
-// The exclusion files excluded.kvb and fxcluded.kvb in the board's directory:
-// the ids one after another, each a signed 32-bit number, least significant
-// byte first; no header, no count. The statistics program reads them.
+// The Excluded Users and Excluded Files pages of the properties dialog: the
+// users of Grail and the file ids that the statistics leave out, kept in the
+// exclusion files (exclusion_files.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "config/exclusion_files.h"
 #include "config/resource_ids.h"
 #include "grail/dde.h"
 #include "platform/ui/property_dialog.h"
-
-// The ids of a file; a missing or unreadable file gives none, and a tail
-// shorter than four bytes is ignored.
-std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath);
-// Replaces the file whole with the ids; fails (the previous file left as it
-// was) when it cannot be written.
-base::Result<void> WriteExclusionFile(const std::string& windowsPath,
-                                      const std::vector<int32_t>& ids);
-
-// Camelot (section PATHS of KIV.INI) with a backslash and the file name.
-std::string ExclusionFilePath(const char* fileName);
-
-// A file id as typed: leading blanks skipped, an optional sign, then the
-// decimal digits up to the first other character, wrapping at 32 bits; a text
-// without digits gives 0.
-int32_t ParseFileId(std::string_view text);
 
 inline constexpr char kCriticalError[] = "Critical error";
 
@@ -40,9 +23,9 @@ grail::ErrorPolicy PropertiesGrailPolicy();
 
 // The Excluded Users page: the users of Grail in two lists, those left out
 // of the statistics and the others.
-class exclude : public TPropertyPage {
+class ExcludedUsersPage : public TPropertyPage {
   public:
-    explicit exclude(QWidget* parent);
+    explicit ExcludedUsersPage(QWidget* parent);
 
     // Writes the excluded users' ids in list order, unless the list was never
     // loaded from Grail; always reports success.
@@ -79,9 +62,9 @@ class exclude : public TPropertyPage {
     std::string path;  // of excluded.kvb, built once
 };
 
-class Exfiles : public TPropertyPage {
+class ExcludedFilesPage : public TPropertyPage {
   public:
-    explicit Exfiles(QWidget* parent);
+    explicit ExcludedFilesPage(QWidget* parent);
 
     // Writes every listed id, in list order; always reports success.
     bool Apply() override;

@@ -1,12 +1,12 @@
-#include "config/kvconfig.h"
+#include "config/properties_window.h"
 
 #include <cstring>
 
-#include "config/exclusions.h"
-#include "config/general.h"
+#include "config/excluded_pages.h"
+#include "config/general_page.h"
 #include "config/message.h"
 #include "config/resources.h"
-#include "config/versions.h"
+#include "config/versions_page.h"
 #include "platform/exec.h"
 #include "platform/ui/look.h"
 #include "platform/ui/msgbox.h"
@@ -19,42 +19,42 @@ constexpr uint32_t kFirstFailingExecCode = 32;  // WinExec reports failures belo
 
 }  // namespace
 
-// ---------------------------------------------------------------- mw
+// ---------------------------------------------------------------- PropertiesWindow
 
-mw::mw(const char* word) : kivui::TWindow(nullptr) {
+PropertiesWindow::PropertiesWindow(const char* word) : kivui::TWindow(nullptr) {
     std::strncpy(commandWord, word != nullptr ? word : kCommandNone, kCommandWordSize - 1);
     commandWord[kCommandWordSize - 1] = '\0';
-    OnCommand(CM_RUNDIALOG, &mw::CmRunDialog);
+    OnCommand(CM_RUNDIALOG, &PropertiesWindow::CmRunDialog);
 }
 
-mw::~mw() {
+PropertiesWindow::~PropertiesWindow() {
     dialog.reset();
     pages.clear();
 }
 
-void mw::SetupWindow() {
+void PropertiesWindow::SetupWindow() {
     kivui::TWindow::SetupWindow();
     // Posted, so that the frame is on screen before the dialog opens.
     PostCommand(CM_RUNDIALOG);
 }
 
-void mw::AddPages() {
+void PropertiesWindow::AddPages() {
     auto add = [this](const char* title, std::unique_ptr<TPropertyPage> page) {
         dialog->AddPage(title, page.get(), true);
         pages.push_back(std::move(page));
     };
     if (IsCommand(commandWord, kCommandAbout)) {
         // The about box: the Versions page alone, with kiv.exe selected.
-        add(" &Versions ", std::make_unique<GAbout>(this, 1));
+        add(" &Versions ", std::make_unique<VersionsPage>(this, 1));
         return;
     }
-    add(" &General ", std::make_unique<general>(this));
-    add(" Excluded &Users ", std::make_unique<exclude>(this));
-    add(" Excluded &Files ", std::make_unique<Exfiles>(this));
-    add(" &Versions ", std::make_unique<GAbout>(this, 0));
+    add(" &General ", std::make_unique<GeneralPage>(this));
+    add(" Excluded &Users ", std::make_unique<ExcludedUsersPage>(this));
+    add(" Excluded &Files ", std::make_unique<ExcludedFilesPage>(this));
+    add(" &Versions ", std::make_unique<VersionsPage>(this, 0));
 }
 
-void mw::CmRunDialog() {
+void PropertiesWindow::CmRunDialog() {
     dialog = std::make_unique<TPropertyDialog>(this, "PROPERTY", kPropertyOptions);
     AddPages();
     // OK validates and applies every page, Cancel applies nothing; what
@@ -75,15 +75,15 @@ void mw::CmRunDialog() {
     kivui::PostQuitMessage(0);
 }
 
-// ---------------------------------------------------------------- capp
+// ---------------------------------------------------------------- PropertiesApp
 
-capp::capp(const char* word) : kivui::TApplication(kAppName) {
+PropertiesApp::PropertiesApp(const char* word) : kivui::TApplication(kAppName) {
     std::strncpy(commandWord, word != nullptr ? word : kCommandNone, kCommandWordSize - 1);
     commandWord[kCommandWordSize - 1] = '\0';
 }
 
-void capp::InitMainWindow() {
-    auto* frame = new kivui::TFrameWindow(nullptr, kFrameTitle, new mw(commandWord));
+void PropertiesApp::InitMainWindow() {
+    auto* frame = new kivui::TFrameWindow(nullptr, kFrameTitle, new PropertiesWindow(commandWord));
     frame->SetIcon(kIconName);
     SetMainWindow(frame);
 }

@@ -4,9 +4,9 @@
 #include "config/resource_ids.h"
 #include "platform/ui/property_dialog.h"
 
-class general : public TPropertyPage {
+class GeneralPage : public TPropertyPage {
   public:
-    explicit general(QWidget* parent);
+    explicit GeneralPage(QWidget* parent);
 
     // Writes the seven keys, in the page's order; the page never refuses.
     bool Apply() override;
