@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/rows.h"
 #include "platform/dde/frame.h"
 

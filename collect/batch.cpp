@@ -13,8 +13,8 @@
 #include "collect/conferences.h"
 #include "collect/launch.h"
 #include "collect/resources.h"
-#include "grail/dde.h"
-#include "grail/warning.h"
+#include "grail/client.h"
+#include "grail/timeout_dialog.h"
 #include "settings/settings.h"
 
 namespace collect {

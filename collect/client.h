@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 
 namespace collect {
 

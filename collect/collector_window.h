@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "collect/filelist.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/window.h"

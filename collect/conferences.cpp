@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 

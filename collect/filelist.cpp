@@ -5,7 +5,7 @@
 
 #include "base/decimal.h"
 #include "common/datetime.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "platform/profile.h"

@@ -8,7 +8,7 @@
 
 #include "config/exclusion_files.h"
 #include "config/resource_ids.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "platform/ui/property_dialog.h"
 
 inline constexpr char kCriticalError[] = "Critical error";

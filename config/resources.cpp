@@ -5,7 +5,7 @@
 
 #include "config/resource_ids.h"
 #include "config/templates.h"
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 #include "platform/ui/dialogunits.h"
 #include "platform/ui/resources.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "base/result.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 
 namespace grail {

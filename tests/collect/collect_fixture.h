@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "collect/client.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "testing/grail_server.h"
 #include "testing/temp_dir.h"
 

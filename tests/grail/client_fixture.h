@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "testing/grail_server.h"

@@ -12,7 +12,7 @@
 #include "client_fixture.h"
 #include "collect/client.h"
 #include "collect/resources.h"
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/text.h"
 #include "settings/settings.h"
@@ -591,7 +591,7 @@ TEST_F(CollectorTest, TimeoutDialogShowsWhileTheWaitLasts) {
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = dynamic_cast<warning*>(top);
+            auto* dialog = dynamic_cast<TimeoutDialog*>(top);
             if (dialog == nullptr || !dialog->isVisible() || seen.visible) continue;
             seen.visible = true;
             seen.caption = kivui::FromQt(dialog->windowTitle());
@@ -627,7 +627,7 @@ TEST_F(CollectorTest, TimeoutDialogShowsWhileTheWaitLasts) {
     EXPECT_GT(grail::lastMeasured, 0u);
     // Gone once the answer is in.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<warning*>(top);
+        auto* dialog = dynamic_cast<TimeoutDialog*>(top);
         EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
     }
 }
@@ -638,7 +638,7 @@ TEST_F(CollectorTest, CancelInTheTimeoutDialogEndsTheProgram) {
     EXPECT_EXIT(
         {
             kivui::TWindow owner;
-            warning dialog(&owner, kTimeoutString);
+            TimeoutDialog dialog(&owner, kTimeoutString);
             dialog.Create();
             dialog.SendCommand(kivui::IDCANCEL);
         },

@@ -10,7 +10,7 @@
 #include "client_fixture.h"
 #include "config/excluded_pages.h"
 #include "config/properties_window.h"
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -127,7 +127,7 @@ TEST_F(PropertiesTest, PasswordThatWouldCloseTheCommandCountsAsWrong) {
 
 TEST_F(PropertiesTest, TimeoutDialogCarriesThePropertiesCaption) {
     kivui::TWindow owner;
-    warning dialog(&owner, kTimeoutString);
+    TimeoutDialog dialog(&owner, kTimeoutString);
     dialog.Create();
     EXPECT_EQ(kivui::FromQt(dialog.windowTitle()), "Kiv Pro Properties");
     char text[300];

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "platform/dde/address.h"

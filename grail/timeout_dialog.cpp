@@ -1,11 +1,11 @@
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "platform/ui/resources.h"
 
 namespace {
@@ -45,13 +45,13 @@ void RegisterStrings() {
     kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
 }
 
-class WarningNotice : public grail::TimeoutNotice {
+class DialogNotice : public grail::TimeoutNotice {
   public:
-    explicit WarningNotice(std::unique_ptr<warning> dialog) : dialog_(std::move(dialog)) {}
-    ~WarningNotice() override { dialog_->Destroy(); }
+    explicit DialogNotice(std::unique_ptr<TimeoutDialog> dialog) : dialog_(std::move(dialog)) {}
+    ~DialogNotice() override { dialog_->Destroy(); }
 
   private:
-    std::unique_ptr<warning> dialog_;
+    std::unique_ptr<TimeoutDialog> dialog_;
 };
 
 }  // namespace
@@ -71,26 +71,27 @@ const char* GrailString(uint16_t number) {
     return buffer;
 }
 
-warning::warning(kivui::TWindow* parent, uint16_t stringNumber)
+TimeoutDialog::TimeoutDialog(kivui::TWindow* parent, uint16_t stringNumber)
     : TDialog(parent, (RegisterStrings(), "WARNING")), stringNumber_(stringNumber) {}
 
-void warning::SetupWindow() {
+void TimeoutDialog::SetupWindow() {
     TDialog::SetupWindow();
     char text[kStringBufferSize];
     kivui::LoadString(stringNumber_, text, sizeof text);
     SetDlgItemText(kWarningTextId, text);
 }
 
-void warning::CmCancel() {
+void TimeoutDialog::CmCancel() {
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
-std::unique_ptr<grail::TimeoutNotice> ShowWarning(kivui::TWindow* owner, const char* estimate) {
-    auto dialog = std::make_unique<warning>(owner, kTimeoutString);
+std::unique_ptr<grail::TimeoutNotice> ShowTimeoutDialog(kivui::TWindow* owner,
+                                                        const char* estimate) {
+    auto dialog = std::make_unique<TimeoutDialog>(owner, kTimeoutString);
     dialog->Create();
     dialog->SetDlgItemText(kWarningEstimateId, estimate);
     dialog->show();
     dialog->UpdateWindow();
-    return std::make_unique<WarningNotice>(std::move(dialog));
+    return std::make_unique<DialogNotice>(std::move(dialog));
 }

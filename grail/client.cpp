@@ -1,4 +1,4 @@
-#include "grail/dde.h"
+#include "grail/client.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/endian.h"
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 
@@ -184,7 +184,8 @@ base::Result<Record> GrailClient::WaitForAnswer() {
         }
         char estimate[kPasswordCommandSize];
         TimeoutEstimate(estimate, sizeof estimate, timeout_, lastMeasured);
-        notice = noticeFactory ? noticeFactory(owner_, estimate) : ShowWarning(owner_, estimate);
+        notice =
+            noticeFactory ? noticeFactory(owner_, estimate) : ShowTimeoutDialog(owner_, estimate);
         measuringStart = Ticks();
     }
     waiting_ = false;

@@ -1,11 +1,11 @@
-// The timeout dialog `warning` (resource "WARNING") and the Grail client's
-// strings of the string table.
+// TimeoutDialog, the timeout dialog (resource "WARNING"), and the Grail
+// client's strings of the string table.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "grail/warning_template.h"
+#include "grail/timeout_dialog_template.h"
 #include "platform/ui/dialog.h"
 
 namespace grail {
@@ -20,10 +20,10 @@ void RegisterGrailResources(const char* caption);
 // The text of one of the three strings, from the string table.
 const char* GrailString(uint16_t number);
 
-class warning : public kivui::TDialog {
+class TimeoutDialog : public kivui::TDialog {
   public:
     // Made from "WARNING"; at set-up control 102 gets string `stringNumber`.
-    warning(kivui::TWindow* parent, uint16_t stringNumber);
+    TimeoutDialog(kivui::TWindow* parent, uint16_t stringNumber);
 
   protected:
     void SetupWindow() override;
@@ -37,4 +37,5 @@ class warning : public kivui::TDialog {
 
 // Creates the timeout dialog as a modeless dialog of the client's owner
 // window, with `estimate` in control 106, shows it and paints it at once.
-std::unique_ptr<grail::TimeoutNotice> ShowWarning(kivui::TWindow* owner, const char* estimate);
+std::unique_ptr<grail::TimeoutNotice> ShowTimeoutDialog(kivui::TWindow* owner,
+                                                        const char* estimate);
