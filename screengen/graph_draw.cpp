@@ -4,9 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 #include "screengen/graph_scale.h"
 #include "screengen/kivpro.h"
-#include "screengen/records.h"
+
+using screenfile::kTextAttributeOffset;
+using screenfile::kTextColourMask;
+using screenfile::LabelAlign;
+using screenfile::Point;
+using screenfile::Rect;
+using screenfile::TextLineHeight;
+using screenfile::TextRecordRect;
 
 namespace {
 
@@ -164,8 +173,8 @@ void DrawBarGraph(const GraphTarget& graph, const BarSeries& series, int32_t max
     }
 }
 
-void DrawRatioSlice(KivPro& instance, const uint8_t* record, win::HFILE output, int32_t uploadBytes,
-                    int32_t downloadBytes, RatioShare share) {
+void DrawRatioSlice(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                    int32_t uploadBytes, int32_t downloadBytes, RatioShare share) {
     double up = uploadBytes;
     double down = downloadBytes;
     if (up + down == 0) up = down = 100;

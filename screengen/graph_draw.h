@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/file.h"
+#include "screenfile/writer.h"
 #include "screengen/ratio.h"
 
 class KivPro;
@@ -22,7 +22,7 @@ class KivPro;
 struct GraphTarget {
     KivPro& instance;
     const uint8_t* record;
-    win::HFILE output;
+    screenfile::RecordSink& output;
     std::span<const char* const> labels;
     bool percent = false;
 };
@@ -58,5 +58,5 @@ void DrawBarGraph(const GraphTarget& graph, const BarSeries& series, int32_t max
 // The pie slice of the caller's upload (or download) share of the bytes moved,
 // in the plot area of `record`. Nothing moved counts as 100 up and 100 down; a
 // share of 0 writes nothing.
-void DrawRatioSlice(KivPro& instance, const uint8_t* record, win::HFILE output, int32_t uploadBytes,
-                    int32_t downloadBytes, RatioShare share);
+void DrawRatioSlice(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                    int32_t uploadBytes, int32_t downloadBytes, RatioShare share);

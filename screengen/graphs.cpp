@@ -5,8 +5,6 @@
 // the user count of the user list file), usage graphs "<calls total>" or
 // "<calls today>", file graphs a data file named in the token. A file or
 // section that is missing draws nothing at all, not even the axes.
-#include "screengen/tokens.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "screengen/graph_draw.h"
 #include "screengen/kivpro.h"
 #include "screengen/ratio.h"
+#include "screengen/tokens.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ std::array<const char*, kMonthSlots> MonthLabels(const KivPro& instance) {
 
 // The 13 growth values as points 0 to 12 (line, from last December) or months
 // 1 to 12 (bars), both up to the current month.
-void DrawGrowth(KivPro& instance, const uint8_t* record, win::HFILE output,
+void DrawGrowth(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                 std::span<const int16_t> growth, int32_t maximum, GraphForm form) {
     const auto labels = MonthLabels(instance);
     const GraphTarget target{instance, record, output, labels, false};
@@ -53,7 +52,8 @@ void DrawGrowth(KivPro& instance, const uint8_t* record, win::HFILE output,
     }
 }
 
-void DrawPlainGrowth(KivPro& instance, const uint8_t* record, win::HFILE output, GraphForm form) {
+void DrawPlainGrowth(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                     GraphForm form) {
     int16_t growth[kGrowthValueCount];
     if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
     DrawGrowth(instance, record, output, growth, LargestValue(growth), form);
@@ -83,16 +83,16 @@ void ReleaseFileGraphLabels(KivPro& instance) {
 
 }  // namespace
 
-void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
+void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output) {
     DrawPlainGrowth(instance, record, output, GraphForm::kLine);
 }
 
-void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
+void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output) {
     DrawPlainGrowth(instance, record, output, GraphForm::kBar);
 }
 
-void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
-                               int16_t selector) {
+void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record,
+                               screenfile::RecordSink& output, int16_t selector) {
     const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName);
     if (!totalUsers) return;
     int16_t growth[kGrowthValueCount];
@@ -102,8 +102,8 @@ void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFI
                selector == kCumulativeLine ? GraphForm::kLine : GraphForm::kBar);
 }
 
-void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, UsageGraph kind,
-                    int16_t selector) {
+void DrawUsageGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                    UsageGraph kind, int16_t selector) {
     const bool today = kind == UsageGraph::kTodayLine || kind == UsageGraph::kTodayBar;
     const bool line = kind == UsageGraph::kTotalLine || kind == UsageGraph::kTodayLine;
     const bool percent = selector == kPercentSelector;
@@ -117,8 +117,8 @@ void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, 
                line ? GraphForm::kLine : GraphForm::kBar);
 }
 
-void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t kind,
-                   const char* fileName) {
+void DrawFileGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                   int16_t kind, const char* fileName) {
     std::optional<FileGraphData> data = ReadGraphDataFile(fileName);
     if (!data || data->values.empty()) return;
     const bool percent = (kind & kFileGraphPercent) != 0;
@@ -137,7 +137,7 @@ void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, i
     ReleaseFileGraphLabels(instance);
 }
 
-void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
+void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                         int16_t selector) {
     const uint32_t host = instance.HostHandle();
     DrawRatioSlice(instance, record, output, UserUploadBytes(host), UserDownloadBytes(host),

@@ -13,14 +13,11 @@
 
 #include "common/datetime.h"
 #include "plugin/plugin.h"
+#include "screenfile/layout.h"
 
-// The driver's record buffer: a record is at most 256 bytes with its count.
-inline constexpr int kRecordBufferSize = 260;
 inline constexpr int kMaxFileGraphLabels = 256;
 // The template name in the parameter text holds at most 129 characters.
 inline constexpr int kTemplateNameSize = 130;
-
-using RecordBuffer = std::array<uint8_t, kRecordBufferSize>;
 
 // The parameter text "%s UL=%d TC=%d", as read; the pages are not yet raised.
 struct PageParameters {
@@ -62,7 +59,7 @@ class KivPro : public Plugin {
     int16_t fileGraphLabelCount = 0;
 
     // The shape record captured after DEFINEBAR (all 260 bytes), or null.
-    std::unique_ptr<RecordBuffer> savedShape;
+    std::unique_ptr<screenfile::RecordBuffer> savedShape;
     int16_t captureShape = 0;
 
     // Graph switches.

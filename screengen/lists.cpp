@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 #include "screengen/kivpro.h"
-#include "screengen/records.h"
+
+using screenfile::Rect;
+using screenfile::TextLineHeight;
+using screenfile::TextRecordRect;
 #include "screengen/tokens.h"
 
 namespace {
@@ -16,7 +21,7 @@ namespace {
 // one line high, directly below the one before.
 class RowWriter {
   public:
-    RowWriter(const uint8_t* record, win::HFILE output)
+    RowWriter(const uint8_t* record, screenfile::RecordSink& output)
         : templateRecord(record),
           output(output),
           lineHeight(TextLineHeight(record)),
@@ -30,13 +35,13 @@ class RowWriter {
 
   private:
     const uint8_t* templateRecord;
-    win::HFILE output;
+    screenfile::RecordSink& output;
     int16_t lineHeight;
     Rect rect;
 };
 
-void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record, win::HFILE output,
-                     int16_t selector) {
+void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
+                     screenfile::RecordSink& output, int16_t selector) {
     // A box lower than one line, or a line height of 0: no rows, and the page
     // counter stays as it was.
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
@@ -110,38 +115,39 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
     return static_cast<int16_t>(k * rowsPerPage);
 }
 
-void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+void WriteTodayCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                            int16_t selector) {
     WriteRankedList(ListKind::kTodayCallers, instance.todayCallersPage, record, output, selector);
 }
 
-void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
+void WriteTopCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                          int16_t selector) {
     WriteRankedList(ListKind::kTopCallers, instance.topCallersPage, record, output, selector);
 }
 
-void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+void WriteTopDownloadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                           int16_t selector) {
     WriteRankedList(ListKind::kTopDownload, instance.topDownloadPage, record, output, selector);
 }
 
-void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
+void WriteTopUploadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                         int16_t selector) {
     WriteRankedList(ListKind::kTopUpload, instance.topUploadPage, record, output, selector);
 }
 
-void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
+void WriteTopFilesList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
                        int16_t selector) {
     WriteRankedList(ListKind::kTopFiles, instance.topFilesPage, record, output, selector);
 }
 
-void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                             int16_t selector) {
+void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record,
+                             screenfile::RecordSink& output, int16_t selector) {
     WriteRankedList(ListKind::kTopUploadFiles, instance.topUploadFilesPage, record, output,
                     selector);
 }
 
-void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector) {
+void WriteUserList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+                   int16_t selector) {
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 

@@ -11,9 +11,14 @@
 
 #include "common/nordic.h"
 #include "common/stats.h"
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 #include "screengen/kivpro.h"
 #include "screengen/macro_table.h"
-#include "screengen/records.h"
+
+using screenfile::kMaxRecordText;
+using screenfile::kRecordBufferSize;
+using screenfile::kTextOffset;
 #include "screengen/tokens.h"
 
 namespace {
@@ -90,7 +95,7 @@ MacroSource MacroSourceOf(KivPro& instance) {
 }
 
 void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
-               const uint8_t* record, win::HFILE output) {
+               const uint8_t* record, screenfile::RecordSink& output) {
     const MacroId id = IdOf(macro);
     const int16_t selector = macro.selector;
     switch (macro.family) {
@@ -165,7 +170,7 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
 
 class ScreenActions : public MacroActions {
   public:
-    ScreenActions(KivPro& instance, const uint8_t* record, win::HFILE output)
+    ScreenActions(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output)
         : instance_(instance), record_(record), output_(output) {}
 
     void Literal(const char* text, size_t length) override { Append(text, length); }
@@ -224,12 +229,12 @@ class ScreenActions : public MacroActions {
 
     KivPro& instance_;
     const uint8_t* record_;
-    win::HFILE output_;
+    screenfile::RecordSink& output_;
 };
 
 }  // namespace
 
-void ExpandTextRecord(KivPro& instance, uint8_t* record, win::HFILE output) {
+void ExpandTextRecord(KivPro& instance, uint8_t* record, screenfile::RecordSink& output) {
     char* text = reinterpret_cast<char*>(record + kTextOffset);
     // The driver leaves the buffer zeroed behind the record, so the text
     // ends within it; a template text without its NUL ends at the buffer's.

@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
 #include "host/alchemw/alchemw_host.h"
 #include "host/kivhost/caller_file.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "plugin/plug_exports.h"
-#include "screengen/record_layout.h"
+#include "screenfile/reader.h"
 
 namespace {
 
@@ -89,33 +88,6 @@ class Library {
     void* handle_ = nullptr;
 };
 
-// The display library and its parameter from the first display-library
-// record of a screen file.
-struct DisplayLibrary {
-    std::string name;
-    std::string parameter;
-};
-
-std::optional<DisplayLibrary> FindDisplayLibrary(const std::string& screen) {
-    size_t i = 1;  // behind the leading byte
-    while (i < screen.size()) {
-        const size_t count = static_cast<unsigned char>(screen[i]);
-        if (i + 1 + count > screen.size()) break;
-        // The record with its count byte, so offsets are counted as in the layouts.
-        std::string_view record(screen.data() + i, count + 1);
-        if (count + 1 > static_cast<size_t>(kDisplayLibraryParameterOffset) &&
-            static_cast<unsigned char>(record[1]) == kDisplayLibraryRecordType) {
-            std::string_view field =
-                record.substr(kDisplayLibraryNameOffset, kDisplayLibraryNameField);
-            std::string_view rest = record.substr(kDisplayLibraryParameterOffset);
-            return DisplayLibrary{std::string(field.substr(0, field.find('\0'))),
-                                  std::string(rest.substr(0, rest.find('\0')))};
-        }
-        i += 1 + count;
-    }
-    return std::nullopt;
-}
-
 bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::string& error) {
     char buffer[4096];
     if (!AlHostScreenFilePath(fileName.c_str(), buffer, sizeof buffer)) {
@@ -130,7 +102,8 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::st
     }
     std::ostringstream contents;
     contents << in.rdbuf();
-    std::optional<DisplayLibrary> display = FindDisplayLibrary(contents.str());
+    std::optional<screenfile::DisplayLibrary> display =
+        screenfile::FindDisplayLibrary(contents.str());
     if (!display) return true;  // a screen without a display library
 
     Library library;

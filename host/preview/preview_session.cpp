@@ -7,7 +7,7 @@
 
 #include "host/kivhost/transcript.h"
 #include "platform/ansi.h"
-#include "screengen/record_layout.h"
+#include "screenfile/layout.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ PreviewPage PreviewSession::Run(const std::string& parameters) {
 }
 
 bool CallsScreenPlugin(uint8_t action, const std::string& library) {
-    if (action != kButtonActionCallPlugin) return false;
+    if (action != screenfile::kButtonActionCallPlugin) return false;
     const std::string name = PreviewSession::kScreenPlugin;
     if (library.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
