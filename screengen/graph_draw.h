@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "macros/ratio.h"
 #include "screenfile/writer.h"
-#include "screengen/ratio.h"
 
 class KivPro;
 

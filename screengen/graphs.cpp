@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/stats.h"
+#include "macros/ratio.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
 #include "screengen/graph_data.h"
 #include "screengen/graph_draw.h"
 #include "screengen/kivpro.h"
-#include "screengen/ratio.h"
 #include "screengen/tokens.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "common/nordic.h"
 #include "common/stats.h"
+#include "macros/table.h"
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
 #include "screengen/kivpro.h"
-#include "screengen/macro_table.h"
 
 using screenfile::kMaxRecordText;
 using screenfile::kRecordBufferSize;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "macros/table.h"
+#include "macros/values.h"
 #include "screenfile/writer.h"
-#include "screengen/macro_table.h"
-#include "screengen/macro_values.h"
 
 class KivPro;
 

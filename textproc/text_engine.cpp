@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "common/stats.h"
+#include "macros/list_kinds.h"
+#include "macros/scan.h"
+#include "macros/values.h"
 #include "platform/ansi.h"
-#include "screengen/lists.h"
-#include "screengen/macro_scan.h"
-#include "screengen/macro_values.h"
 #include "textproc/kivprotp.h"
 #include "textproc/text_macro_table.h"
 

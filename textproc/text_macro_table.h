@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "screengen/macro_table.h"
+#include "macros/table.h"
 
 // The names that follow the screen plug-in's last one.
 enum class TextMacroId : int16_t {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/datetime.h"
-#include "screengen/macro_table.h"
+#include "macros/table.h"
 
 // Values are formatted into a buffer of this size and appended to the text.
 inline constexpr int kValueSize = 300;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "screengen/macro_values.h"
+#include "macros/values.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // field of an entry line each list macro shows.
 // Apart from the statistics readers this needs nothing of the screen plug-in, so
 // the text plug-in can read its list entries the same way.
+#include "macros/list_kinds.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "screengen/lists.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Finding the tokens of a text.
-#include "screengen/macro_scan.h"
+#include "macros/scan.h"
 
 #include <array>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "screengen/ratio.h"
+#include "macros/ratio.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "macros/values.h"
 #include "plugin/alchemw.h"
-#include "screengen/macro_values.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 // Each value is formatted into the engine's 300-byte buffer, which starts
 // empty; an empty buffer appends nothing. Nothing is cached: every token asks
 // the host, the clock or the files again.
+#include "macros/values.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include "config/settings.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
-#include "screengen/macro_values.h"
 
 namespace {
 

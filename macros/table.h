@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screengen/macro_scan.h"
+#include "macros/scan.h"
 
 enum class MacroId : int16_t {
     kGraphGrowthLine = 0,               // GRAPH.GROWTH.LINE

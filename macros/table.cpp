@@ -1,5 +1,5 @@
 // The 158 names of the macro table, in table order.
-#include "screengen/macro_table.h"
+#include "macros/table.h"
 
 #include <cstring>
 
