@@ -151,7 +151,7 @@ ValueResult NewUsersValue(const MacroSource& source, MacroId id, ValueBuffer& va
         case MacroId::kNewusersMaxMonthL:
         case MacroId::kNewusersMaxMonthU:
             if (users->maxMonth == 0) break;  // every month negative: no month to name
-            TableName(source, source.monthLong[users->maxMonth - 1],
+            TableName(source, source.names->monthLong[users->maxMonth - 1],
                       id == MacroId::kNewusersMaxMonthL   ? Case::kLower
                       : id == MacroId::kNewusersMaxMonthU ? Case::kUpper
                                                           : Case::kStored,
@@ -222,22 +222,23 @@ ValueResult MacroValue(const MacroSource& source, MacroId id, ValueBuffer& value
             CopyValue(value, NowText());
             break;
         case MacroId::kTodayMonth:
-            TableName(source, source.monthLong[win::Now().month - 1], Case::kStored, value);
+            TableName(source, source.names->monthLong[win::Now().month - 1], Case::kStored, value);
             break;
         case MacroId::kTodayMonthL:
-            TableName(source, source.monthLong[win::Now().month - 1], Case::kLower, value);
+            TableName(source, source.names->monthLong[win::Now().month - 1], Case::kLower, value);
             break;
         case MacroId::kTodayMonthU:
-            TableName(source, source.monthLong[win::Now().month - 1], Case::kUpper, value);
+            TableName(source, source.names->monthLong[win::Now().month - 1], Case::kUpper, value);
             break;
         case MacroId::kTodayWeekday:
-            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kStored, value);
+            TableName(source, source.names->weekdayName[win::Now().dayOfWeek], Case::kStored,
+                      value);
             break;
         case MacroId::kTodayWeekdayL:
-            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kLower, value);
+            TableName(source, source.names->weekdayName[win::Now().dayOfWeek], Case::kLower, value);
             break;
         case MacroId::kTodayWeekdayU:
-            TableName(source, source.weekdayName[win::Now().dayOfWeek], Case::kUpper, value);
+            TableName(source, source.names->weekdayName[win::Now().dayOfWeek], Case::kUpper, value);
             break;
         // The weekday's number (0 Sunday), not the day of the month.
         case MacroId::kTodayDay:

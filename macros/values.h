@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/datetime.h"
+#include "macros/name_tables.h"
 #include "macros/table.h"
 
 // Values are formatted into a buffer of this size and appended to the text.
@@ -22,10 +22,7 @@ enum class ValueResult {
 // expands them, read when the token is met.
 struct MacroSource {
     uint32_t hostHandle;
-    char (*monthShort)[kNameSize];   // 12 entries
-    char (*monthLong)[kNameSize];    // 12 entries
-    char (*hourLabel)[kNameSize];    // 24 entries
-    char (*weekdayName)[kNameSize];  // 7 entries, Sunday first
+    NameTables* names;
     int16_t todayCallersPage;
     int16_t userListPage;
     // The case mapping of the .L and .U forms: converts a name where it stands.
@@ -44,10 +41,3 @@ ValueResult MacroValue(const MacroSource& source, MacroId id, ValueBuffer& value
 // USER.ULFILEPERCENT, USER.FILERATIO, USER.DLFILEPERCENT, USER.DLBYTEPERCENT)
 // of the caller the host reports for `hostHandle`.
 void UserRatioFigure(uint32_t hostHandle, MacroId id, ValueBuffer& value);
-
-// name_tables.cpp: TEXT.MONTHS.SHORT=, TEXT.MONTHS.LONG=, TEXT.WEEKDAY= and
-// TEXT.TIME=. `items` is the text after the '=' up to the end of the text
-// being expanded: comma-separated items, item k for entry k; a trailing caret
-// of an item is removed and an item holds at most 49 characters. TEXT.TIME=
-// keeps the old label for an empty item, the others store it.
-void ReplaceNameTable(const MacroSource& source, MacroId id, const char* items);

@@ -36,7 +36,7 @@ uint32_t tagAlBroadEnter::UserId() const { return ReadLittle32(bytes + 4); }
 Plugin::Plugin(uint32_t hostHandle) : hostHandle(hostHandle) {}
 
 Plugin::~Plugin() {
-    if (notifyHostOnClose != 0) InstanceClosing(hostHandle);
+    if (notifyHostOnClose) InstanceClosing(hostHandle);
     broadcastEntries.clear();
 }
 

@@ -85,9 +85,9 @@ void GeneratedScreenName(int32_t fileNumber, char (&name)[kScreenNameSize]) {
     std::snprintf(name, sizeof name, "kiv%05ld.scr", static_cast<long>(fileNumber));
 }
 
-GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_t fileNumber) {
-    const uint32_t handle = instance.HostHandle();
-    instance.captureShape = 0;
+GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t fileNumber) {
+    const uint32_t handle = run.hostHandle;
+    run.captureShape = false;
 
     win::OFSTRUCT templateFile{};
     win::HFILE input = OpenBbsFile(handle, templateName, &templateFile, kTemplateStyle);
@@ -130,24 +130,24 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
 
         const uint8_t type = record[1];
         if (screenfile::IsShapeRecordType(type)) {
-            if (instance.captureShape != 0) {
-                instance.captureShape = 0;
-                if (!instance.savedShape) instance.savedShape = std::make_unique<RecordBuffer>();
-                *instance.savedShape = record;
-                instance.shapeDefined = 1;
+            if (run.captureShape) {
+                run.captureShape = false;
+                if (!run.savedShape) run.savedShape = std::make_unique<RecordBuffer>();
+                *run.savedShape = record;
+                run.shapeDefined = true;
             } else {
                 WriteRecord(*output, record.data());
             }
         } else if (type == static_cast<uint8_t>(RecordType::kText)) {
-            instance.captureShape = 0;
-            ExpandTextRecord(instance, record.data(), *output);
+            run.captureShape = false;
+            ExpandTextRecord(run, record.data(), *output);
         } else if (type == static_cast<uint8_t>(RecordType::kButton)) {
-            instance.captureShape = 0;
+            run.captureShape = false;
             if (const PagingButton* button = FindPagingButton(record.data())) {
                 WritePagingCall(
                     *output, record.data(),
-                    static_cast<int16_t>(instance.userListPage + button->userListStep),
-                    static_cast<int16_t>(instance.todayCallersPage + button->todayCallersStep),
+                    static_cast<int16_t>(run.pages.userListPage + button->userListStep),
+                    static_cast<int16_t>(run.pages.todayCallersPage + button->todayCallersStep),
                     templateName);
             } else {
                 WriteRecord(*output, record.data());

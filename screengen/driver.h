@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class KivPro;
+struct ScreenRun;
 
 enum class GenerateResult {
     kGenerated,         // the generated screen was written
@@ -20,4 +20,4 @@ void GeneratedScreenName(int32_t fileNumber, char (&name)[kScreenNameSize]);
 // Reads the template record by record: text records go through the macro
 // engine, paging buttons become plug-in calls with new page numbers, the
 // shape after DEFINEBAR is captured, and every other record is copied.
-GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_t fileNumber);
+GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t fileNumber);

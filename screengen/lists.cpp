@@ -7,7 +7,7 @@
 
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
-#include "screengen/kivpro.h"
+#include "screengen/screen_run.h"
 
 using screenfile::Rect;
 using screenfile::TextLineHeight;
@@ -115,38 +115,38 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
     return static_cast<int16_t>(k * rowsPerPage);
 }
 
-void WriteTodayCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTodayCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                            int16_t selector) {
-    WriteRankedList(ListKind::kTodayCallers, instance.todayCallersPage, record, output, selector);
+    WriteRankedList(ListKind::kTodayCallers, run.pages.todayCallersPage, record, output, selector);
 }
 
-void WriteTopCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                          int16_t selector) {
-    WriteRankedList(ListKind::kTopCallers, instance.topCallersPage, record, output, selector);
+    WriteRankedList(ListKind::kTopCallers, run.pages.topCallersPage, record, output, selector);
 }
 
-void WriteTopDownloadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopDownloadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                           int16_t selector) {
-    WriteRankedList(ListKind::kTopDownload, instance.topDownloadPage, record, output, selector);
+    WriteRankedList(ListKind::kTopDownload, run.pages.topDownloadPage, record, output, selector);
 }
 
-void WriteTopUploadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopUploadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                         int16_t selector) {
-    WriteRankedList(ListKind::kTopUpload, instance.topUploadPage, record, output, selector);
+    WriteRankedList(ListKind::kTopUpload, run.pages.topUploadPage, record, output, selector);
 }
 
-void WriteTopFilesList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                        int16_t selector) {
-    WriteRankedList(ListKind::kTopFiles, instance.topFilesPage, record, output, selector);
+    WriteRankedList(ListKind::kTopFiles, run.pages.topFilesPage, record, output, selector);
 }
 
-void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record,
-                             screenfile::RecordSink& output, int16_t selector) {
-    WriteRankedList(ListKind::kTopUploadFiles, instance.topUploadFilesPage, record, output,
+void WriteTopUploadFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                             int16_t selector) {
+    WriteRankedList(ListKind::kTopUploadFiles, run.pages.topUploadFilesPage, record, output,
                     selector);
 }
 
-void WriteUserList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteUserList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                    int16_t selector) {
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
@@ -156,7 +156,7 @@ void WriteUserList(KivPro& instance, const uint8_t* record, screenfile::RecordSi
     if (!total) return;  // no file, or an empty one: no rows
 
     // The user list page is never corrected here; the page links carry it on.
-    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, instance.userListPage);
+    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, run.pages.userListPage);
     if (skip > 0) file.SkipLines(skip);
 
     RowWriter writer(record, output);

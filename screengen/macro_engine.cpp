@@ -1,7 +1,7 @@
 // Expanding the tokens of a template text record.
 //
 // Value tokens append their value to a work buffer, setting tokens change
-// the instance's drawing settings, name-table tokens replace names, and
+// the run's drawing settings, name-table tokens replace names, and
 // drawing tokens write a list or graph in the record's place. Only the last
 // recognised token decides whether the rewritten record is written:
 // drawing tokens clear the write flag, every other token sets it.
@@ -14,7 +14,7 @@
 #include "macros/table.h"
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
-#include "screengen/kivpro.h"
+#include "screengen/screen_run.h"
 
 using screenfile::kMaxRecordText;
 using screenfile::kRecordBufferSize;
@@ -27,85 +27,84 @@ constexpr int kWorkBufferSize = 256;
 constexpr size_t kFileGraphNameSize = 80;  // a data file name holds 79 characters
 
 // Numeric settings take the low 8 bits of the number after the '='.
-uint8_t* ByteSetting(KivPro& instance, MacroId id) {
+uint8_t* ByteSetting(ScreenRun& run, MacroId id) {
     switch (id) {
         case MacroId::kLcol:
-            return &instance.lineColour;
+            return &run.drawing.lineColour;
         case MacroId::kFillpat:
-            return &instance.fillPattern;
+            return &run.drawing.fillPattern;
         case MacroId::kFgcol:
-            return &instance.fgColour;
+            return &run.drawing.fgColour;
         case MacroId::kBgcol:
-            return &instance.bgColour;
+            return &run.drawing.bgColour;
         case MacroId::kShdepth:
-            return &instance.shadowDepth;
+            return &run.drawing.shadowDepth;
         case MacroId::kLwidth:
-            return &instance.lineWidth;
+            return &run.drawing.lineWidth;
         case MacroId::kBarwidth:
-            return &instance.barWidth;
+            return &run.drawing.barWidth;
         case MacroId::kAxiscol:
-            return &instance.axisColour;
+            return &run.drawing.axisColour;
         case MacroId::kAxiswidth:
-            return &instance.axisWidth;
+            return &run.drawing.axisWidth;
         case MacroId::kShfgcol:
-            return &instance.shadowFgColour;
+            return &run.drawing.shadowFgColour;
         case MacroId::kShbgcol:
-            return &instance.shadowBgColour;
+            return &run.drawing.shadowBgColour;
         case MacroId::kShfpat:
-            return &instance.shadowFillPattern;
+            return &run.drawing.shadowFillPattern;
         case MacroId::kShlcol:
-            return &instance.shadowLineColour;
+            return &run.drawing.shadowLineColour;
         case MacroId::kShlwidth:
-            return &instance.shadowLineWidth;
+            return &run.drawing.shadowLineWidth;
         case MacroId::kGridcol:
-            return &instance.gridColour;
+            return &run.drawing.gridColour;
         case MacroId::kGridwidth:
-            return &instance.gridWidth;
+            return &run.drawing.gridWidth;
         default:
             return nullptr;
     }
 }
 
 // Switches are on when "ON" (capitals) follows the '=' directly.
-int16_t* SwitchSetting(KivPro& instance, MacroId id) {
+bool* SwitchSetting(ScreenRun& run, MacroId id) {
     switch (id) {
         case MacroId::kAxis:
-            return &instance.axisOn;
+            return &run.drawing.axisOn;
         case MacroId::kVgrid:
-            return &instance.vGridOn;
+            return &run.drawing.vGridOn;
         case MacroId::kHgrid:
-            return &instance.hGridOn;
+            return &run.drawing.hGridOn;
         case MacroId::kData:
-            return &instance.dataOn;
+            return &run.drawing.dataOn;
         case MacroId::kAxisgrid:
-            return &instance.axisGridOn;
+            return &run.drawing.axisGridOn;
         default:
             return nullptr;
     }
 }
 
-// What the shared value and name-table tokens read of the instance: its
+// What the shared value and name-table tokens read of the run: its
 // tables and page counters as they stand, the Nordic case mapping and the
 // statistics files under their capital names.
-MacroSource MacroSourceOf(KivPro& instance) {
-    return {instance.HostHandle(), instance.monthShort,  instance.monthLong,
-            instance.hourLabel,    instance.weekdayName, instance.todayCallersPage,
-            instance.userListPage, LowerInPlace,         UpperInPlace,
-            kStatsFileName,        kUserListFileName};
+MacroSource MacroSourceOf(ScreenRun& run) {
+    return {run.hostHandle,         &run.names,       run.pages.todayCallersPage,
+            run.pages.userListPage, LowerInPlace,     UpperInPlace,
+            kStatsFileName,         kUserListFileName};
 }
 
-void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
-               const uint8_t* record, screenfile::RecordSink& output) {
+void DrawToken(ScreenRun& run, const MacroName& macro, const char* argument, const uint8_t* record,
+               screenfile::RecordSink& output) {
     const MacroId id = IdOf(macro);
     const int16_t selector = macro.selector;
     switch (macro.family) {
         case MacroFamily::kGrowthGraph:
             if (id == MacroId::kGraphGrowthLine)
-                DrawGrowthLineGraph(instance, record, output);
+                DrawGrowthLineGraph(run, record, output);
             else if (id == MacroId::kGraphGrowthBar)
-                DrawGrowthBarGraph(instance, record, output);
+                DrawGrowthBarGraph(run, record, output);
             else
-                DrawCumulativeGrowthGraph(instance, record, output, selector);
+                DrawCumulativeGrowthGraph(run, record, output, selector);
             break;
         case MacroFamily::kUsageGraph: {
             UsageGraph kind;
@@ -126,7 +125,7 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
                     kind = UsageGraph::kTodayBar;
                     break;
             }
-            DrawUsageGraph(instance, record, output, kind, selector);
+            DrawUsageGraph(run, record, output, kind, selector);
             break;
         }
         case MacroFamily::kFileGraph: {
@@ -136,32 +135,32 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
             if (length > kFileGraphNameSize - 1) length = kFileGraphNameSize - 1;
             std::memcpy(fileName, argument, length);
             fileName[length] = '\0';
-            DrawFileGraph(instance, record, output, selector, fileName);
+            DrawFileGraph(run, record, output, selector, fileName);
             break;
         }
         case MacroFamily::kUserRatioGraph:
-            DrawUserRatioGraph(instance, record, output, selector);
+            DrawUserRatioGraph(run, record, output, selector);
             break;
         case MacroFamily::kUserList:
-            WriteUserList(instance, record, output, selector);
+            WriteUserList(run, record, output, selector);
             break;
         case MacroFamily::kTodayCallersList:
-            WriteTodayCallersList(instance, record, output, selector);
+            WriteTodayCallersList(run, record, output, selector);
             break;
         case MacroFamily::kTopCallersList:
-            WriteTopCallersList(instance, record, output, selector);
+            WriteTopCallersList(run, record, output, selector);
             break;
         case MacroFamily::kTopDownloadList:
-            WriteTopDownloadList(instance, record, output, selector);
+            WriteTopDownloadList(run, record, output, selector);
             break;
         case MacroFamily::kTopUploadList:
-            WriteTopUploadList(instance, record, output, selector);
+            WriteTopUploadList(run, record, output, selector);
             break;
         case MacroFamily::kTopFilesList:
-            WriteTopFilesList(instance, record, output, selector);
+            WriteTopFilesList(run, record, output, selector);
             break;
         case MacroFamily::kTopUploadFilesList:
-            WriteTopUploadFilesList(instance, record, output, selector);
+            WriteTopUploadFilesList(run, record, output, selector);
             break;
         default:
             break;
@@ -170,8 +169,8 @@ void DrawToken(KivPro& instance, const MacroName& macro, const char* argument,
 
 class ScreenActions : public MacroActions {
   public:
-    ScreenActions(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output)
-        : instance_(instance), record_(record), output_(output) {}
+    ScreenActions(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output)
+        : run_(run), record_(record), output_(output) {}
 
     void Literal(const char* text, size_t length) override { Append(text, length); }
 
@@ -181,33 +180,33 @@ class ScreenActions : public MacroActions {
         switch (macro.family) {
             case MacroFamily::kValue: {
                 ValueBuffer value = "";
-                if (MacroValue(MacroSourceOf(instance_), id, value) == ValueResult::kStopRecord)
+                if (MacroValue(MacroSourceOf(run_), id, value) == ValueResult::kStopRecord)
                     return ScanStep::kStop;
                 Append(value, std::strlen(value));
                 break;
             }
             case MacroFamily::kRatioFigure: {
                 ValueBuffer value = "";
-                UserRatioFigure(instance_.HostHandle(), id, value);
+                UserRatioFigure(run_.hostHandle, id, value);
                 Append(value, std::strlen(value));
                 break;
             }
             case MacroFamily::kSetting:
-                if (uint8_t* setting = ByteSetting(instance_, id))
+                if (uint8_t* setting = ByteSetting(run_, id))
                     *setting = static_cast<uint8_t>(ParseNumber(argument) & 0xFF);
-                else if (int16_t* on = SwitchSetting(instance_, id))
-                    *on = std::strncmp(argument, "ON", 2) == 0 ? 1 : 0;
+                else if (bool* on = SwitchSetting(run_, id))
+                    *on = std::strncmp(argument, "ON", 2) == 0;
                 break;
             case MacroFamily::kNameTable:
-                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
+                ReplaceNameTable(run_.names, id, argument);
                 break;
             case MacroFamily::kDefineBar:
-                instance_.captureShape = 1;
+                run_.captureShape = true;
                 break;
             case MacroFamily::kInclude:
                 break;
             default:
-                DrawToken(instance_, macro, argument, record_, output_);
+                DrawToken(run_, macro, argument, record_, output_);
                 write = false;
                 break;
         }
@@ -227,20 +226,20 @@ class ScreenActions : public MacroActions {
         work[workLength] = '\0';
     }
 
-    KivPro& instance_;
+    ScreenRun& run_;
     const uint8_t* record_;
     screenfile::RecordSink& output_;
 };
 
 }  // namespace
 
-void ExpandTextRecord(KivPro& instance, uint8_t* record, screenfile::RecordSink& output) {
+void ExpandTextRecord(ScreenRun& run, uint8_t* record, screenfile::RecordSink& output) {
     char* text = reinterpret_cast<char*>(record + kTextOffset);
     // The driver leaves the buffer zeroed behind the record, so the text
     // ends within it; a template text without its NUL ends at the buffer's.
     record[kRecordBufferSize - 1] = 0;
 
-    ScreenActions actions(instance, record, output);
+    ScreenActions actions(run, record, output);
     if (ScanMacros(text, kMacroNames, kMacroCount, actions) == ScanEnd::kStopped) return;
     if (!actions.write) return;
 

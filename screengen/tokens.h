@@ -13,41 +13,41 @@
 #include "macros/values.h"
 #include "screenfile/writer.h"
 
-class KivPro;
+struct ScreenRun;
 
 // lists.cpp: one operation per list; `selector` picks the field of the row
 // (the selectors of the macro table).
-void WriteUserList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteUserList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                    int16_t selector);
-void WriteTodayCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTodayCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                            int16_t selector);
-void WriteTopCallersList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                          int16_t selector);
-void WriteTopDownloadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopDownloadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                           int16_t selector);
-void WriteTopUploadList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopUploadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                         int16_t selector);
-void WriteTopFilesList(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void WriteTopFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                        int16_t selector);
-void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record,
-                             screenfile::RecordSink& output, int16_t selector);
+void WriteTopUploadFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                             int16_t selector);
 
 // graphs.cpp.
 // GRAPH.GROWTH.LINE and GRAPH.GROWTH.BAR.
-void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output);
-void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output);
+void DrawGrowthLineGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output);
+void DrawGrowthBarGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output);
 // GRAPH.GROWTH.LINE+ (selector 1) and GRAPH.GROWTH.BAR+ (selector 2).
-void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record,
+void DrawCumulativeGrowthGraph(ScreenRun& run, const uint8_t* record,
                                screenfile::RecordSink& output, int16_t selector);
 
 enum class UsageGraph { kTotalLine, kTotalBar, kTodayLine, kTodayBar };
 // GRAPH.USAGE.*; selector 1 for the '%' forms.
-void DrawUsageGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void DrawUsageGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                     UsageGraph kind, int16_t selector);
 // GRAPH.FILE.*=: kind 2 bar, 1 line, 6 bar in percent, 5 line in percent;
 // the data file's name as the token gives it (at most 79 characters).
-void DrawFileGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void DrawFileGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                    int16_t kind, const char* fileName);
 // GRAPH.USER.RATIO and .UL (selector 0, the upload share), .DL (selector 1).
-void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, screenfile::RecordSink& output,
+void DrawUserRatioGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                         int16_t selector);

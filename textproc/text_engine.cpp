@@ -25,17 +25,8 @@ namespace {
 // tokens give nothing here), the ANSI case mapping and the lower-case names
 // of the statistics files.
 MacroSource MacroSourceOf(KivProTP& instance) {
-    return {instance.HostHandle(),
-            instance.monthShort,
-            instance.monthLong,
-            instance.hourLabel,
-            instance.weekdayName,
-            0,
-            0,
-            win::AnsiLower,
-            win::AnsiUpper,
-            kStatsFileNameLower,
-            kUserListFileNameLower};
+    return {instance.HostHandle(), &instance.names,       0, 0, win::AnsiLower, win::AnsiUpper,
+            kStatsFileNameLower,   kUserListFileNameLower};
 }
 
 // Value names without a value in a text: the page numbers of the paged lists,
@@ -134,7 +125,7 @@ class TextActions : public MacroActions {
                 break;
             }
             case MacroFamily::kNameTable:
-                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
+                ReplaceNameTable(instance_.names, id, argument);
                 break;
             case MacroFamily::kTopCallersList:
             case MacroFamily::kTopDownloadList:
@@ -157,7 +148,7 @@ class TextActions : public MacroActions {
                 break;
             }
             case MacroFamily::kFullPath:
-                instance_.fullPathOn = 1;
+                instance_.fullPathOn = true;
                 break;
             case MacroFamily::kCaseMode:
                 instance_.caseMode = macro.selector;
