@@ -25,12 +25,28 @@ enum class ListKind : uint8_t {
 // The user list reads a sixth comma field, the state that USERLIST.STATE shows
 // (empty when the line has none).
 struct ListSource {
+    ListKind list;
     const char* tag;  // nullptr for the user list
-    const EntryLayout& layout;
+    const EntryLayout* layout;
+    // Ranked lists show the entries of a section a page at a time (today's
+    // callers and the five top lists); the top lists are the ranked ones
+    // that the text plug-in reads entry by entry.
+    bool ranked;
+    bool topList;
 };
-ListSource SourceOf(ListKind list);
+const ListSource& SourceOf(ListKind list);
 
-// The row text of field `selector` of an entry read with SourceOf(list).layout (the selectors the
-// macro table gives each list macro), cut to size - 1 characters. Trailing blanks and tabs are
-// removed except in the user list, whose fields are shown untouched.
-void ListRowText(ListKind list, int16_t selector, const Entry& entry, char* text, std::size_t size);
+// What a list macro shows of an entry: one of its fields (from 1), or for
+// today's callers the login time (the login column) or the logout time (the
+// logout field, "ONLINE" while the caller is on line), or for the user list
+// the displayed name.
+struct ListField {
+    enum class Kind : uint8_t { kField, kLoginTime, kLogoutTime, kUserName };
+    Kind kind = Kind::kField;
+    int number = 0;
+};
+
+// The row text of `field` of an entry read with SourceOf(list).layout, cut to size - 1
+// characters. Trailing blanks and tabs are removed except in the user list, whose fields
+// are shown untouched.
+void ListRowText(ListKind list, ListField field, const Entry& entry, char* text, std::size_t size);

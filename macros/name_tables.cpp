@@ -36,21 +36,19 @@ void FillNameTables(NameTables& tables) {
     FillWeekdays(tables.weekdayName);
 }
 
-void ReplaceNameTable(NameTables& tables, MacroId id, const char* items) {
-    switch (id) {
-        case MacroId::kTextMonthsShort:
+void ReplaceNameTable(NameTables& tables, NameTableKind kind, const char* items) {
+    switch (kind) {
+        case NameTableKind::kMonthsShort:
             ReplaceNames(tables.monthShort, 12, items, false);
             break;
-        case MacroId::kTextMonthsLong:
+        case NameTableKind::kMonthsLong:
             ReplaceNames(tables.monthLong, 12, items, false);
             break;
-        case MacroId::kTextWeekday:
+        case NameTableKind::kWeekdays:
             ReplaceNames(tables.weekdayName, 7, items, false);
             break;
-        case MacroId::kTextTime:  // keeps the old label for an empty item
+        case NameTableKind::kHours:  // keeps the old label for an empty item
             ReplaceNames(tables.hourLabel, 24, items, true);
-            break;
-        default:
             break;
     }
 }

@@ -3,8 +3,9 @@
 // TEXT.*= tokens that replace them.
 #pragma once
 
+#include <cstdint>
+
 #include "common/datetime.h"
-#include "macros/table.h"
 
 // 12 short and 12 long month names, 24 hour labels and 7 weekday names
 // (Sunday first), 49 characters each. Both plug-ins refill them at the start
@@ -19,10 +20,13 @@ struct NameTables {
 // The start values, from the Windows settings as they are now.
 void FillNameTables(NameTables& tables);
 
+// The table a TEXT.*= token replaces.
+enum class NameTableKind : uint8_t { kMonthsShort, kMonthsLong, kWeekdays, kHours };
+
 // TEXT.MONTHS.SHORT=, TEXT.MONTHS.LONG=, TEXT.WEEKDAY= and TEXT.TIME=.
 // `items` is the text after the '=' up to the end of the text being
 // expanded: comma-separated items, item k for entry k; a trailing caret of an
 // item is removed and an item holds at most 49 characters. Entries without an
 // item keep their names. TEXT.TIME= keeps the old label for an empty item,
 // the others store it.
-void ReplaceNameTable(NameTables& tables, MacroId id, const char* items);
+void ReplaceNameTable(NameTables& tables, NameTableKind kind, const char* items);

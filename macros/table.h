@@ -1,174 +1,93 @@
-// The macro table of the screen templates: 158 names, numbered 0 to 157
-// (the text plug-in's table keeps these positions).
+// The macro table: one row for every macro name of the language, saying
+// what the name does. The rows are listed once (table.cpp); the screen
+// plug-in's table and the text plug-in's table are both made from that list,
+// so they cannot drift apart, and the engines read a recognised name's row
+// instead of switching on its number.
+//
+// A row carries the name, its family (what kind of action it has) and
+// whatever that action needs: the value source of a value name, the drawing
+// setting a setting name changes, the name table a TEXT.*= name replaces, the
+// list and field of a list name, the kind of graph of a graph name.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "macros/scan.h"
+#include "macros/drawing_settings.h"
+#include "macros/list_kinds.h"
+#include "macros/name_tables.h"
+#include "macros/ratio.h"
+#include "macros/values.h"
 
-enum class MacroId : int16_t {
-    kGraphGrowthLine = 0,               // GRAPH.GROWTH.LINE
-    kGraphGrowthBar = 1,                // GRAPH.GROWTH.BAR
-    kUserlistName = 2,                  // USERLIST.NAME
-    kUserlistHandle = 3,                // USERLIST.HANDLE
-    kUserlistCity = 4,                  // USERLIST.CITY
-    kTodaycallersName = 5,              // TODAYCALLERS.NAME
-    kTodaycallersHandle = 6,            // TODAYCALLERS.HANDLE
-    kTodaycallersCity = 7,              // TODAYCALLERS.CITY
-    kTodaycallersLogin = 8,             // TODAYCALLERS.LOGIN
-    kTodaycallersLogout = 9,            // TODAYCALLERS.LOGOUT
-    kBbsName = 10,                      // BBS.NAME
-    kBbsTotalcalls = 11,                // BBS.TOTALCALLS
-    kBbsTotalusers = 12,                // BBS.TOTALUSERS
-    kBbsScreendir = 13,                 // BBS.SCREENDIR
-    kBbsSerial = 14,                    // BBS.SERIAL
-    kBbsPagefrom = 15,                  // BBS.PAGEFROM
-    kBbsPageto = 16,                    // BBS.PAGETO
-    kToday = 17,                        // TODAY
-    kNow = 18,                          // NOW
-    kNewusersJan = 19,                  // NEWUSERS.JAN
-    kNewusersFeb = 20,                  // NEWUSERS.FEB
-    kNewusersMar = 21,                  // NEWUSERS.MAR
-    kNewusersApr = 22,                  // NEWUSERS.APR
-    kNewusersMay = 23,                  // NEWUSERS.MAY
-    kNewusersJun = 24,                  // NEWUSERS.JUN
-    kNewusersJul = 25,                  // NEWUSERS.JUL
-    kNewusersAug = 26,                  // NEWUSERS.AUG
-    kNewusersSep = 27,                  // NEWUSERS.SEP
-    kNewusersOct = 28,                  // NEWUSERS.OCT
-    kNewusersNov = 29,                  // NEWUSERS.NOV
-    kNewusersDec = 30,                  // NEWUSERS.DEC
-    kNewusersNow = 31,                  // NEWUSERS.NOW
-    kNewusersPrev = 32,                 // NEWUSERS.PREV
-    kNewusersMaxMonthL = 33,            // NEWUSERS.MAX.MONTH.L
-    kNewusersMaxMonthU = 34,            // NEWUSERS.MAX.MONTH.U
-    kNewusersMaxMonth = 35,             // NEWUSERS.MAX.MONTH
-    kNewusersMax = 36,                  // NEWUSERS.MAX
-    kTodayMonthL = 37,                  // TODAY.MONTH.L
-    kTodayMonthU = 38,                  // TODAY.MONTH.U
-    kTodayMonth = 39,                   // TODAY.MONTH
-    kTodayWeekdayL = 40,                // TODAY.WEEKDAY.L
-    kTodayWeekdayU = 41,                // TODAY.WEEKDAY.U
-    kTodayWeekday = 42,                 // TODAY.WEEKDAY
-    kTodayDay = 43,                     // TODAY.DAY
-    kTodayYy = 44,                      // TODAY.YY
-    kTodayYyyy = 45,                    // TODAY.YYYY
-    kUserMiddle = 46,                   // USER.MIDDLE
-    kUserTitle = 47,                    // USER.TITLE
-    kUserAdress1 = 48,                  // USER.ADRESS1
-    kUserAdress2 = 49,                  // USER.ADRESS2
-    kUserPostal = 50,                   // USER.POSTAL
-    kUserCity = 51,                     // USER.CITY
-    kUserState = 52,                    // USER.STATE
-    kUserCompany = 53,                  // USER.COMPANY
-    kUserTelHome = 54,                  // USER.TEL.HOME
-    kUserTelWork = 55,                  // USER.TEL.WORK
-    kUserTelBbs = 56,                   // USER.TEL.BBS
-    kUserTelFax = 57,                   // USER.TEL.FAX
-    kUserBirthdate = 58,                // USER.BIRTHDATE
-    kUserIsbirthday = 59,               // USER.ISBIRTHDAY
-    kUserCalls = 60,                    // USER.CALLS
-    kUserDlbytes = 61,                  // USER.DLBYTES
-    kUserDlfiles = 62,                  // USER.DLFILES
-    kUserUlbytes = 63,                  // USER.ULBYTES
-    kUserUlfiles = 64,                  // USER.ULFILES
-    kUserLastcall = 65,                 // USER.LASTCALL
-    kUserDlleftToday = 66,              // USER.DLLEFT.TODAY
-    kUserHandle = 67,                   // USER.HANDLE
-    kUserId = 68,                       // USER.ID
-    kUserPosition = 69,                 // USER.POSITION
-    kUserCountry = 70,                  // USER.COUNTRY
-    kUserLocalnet = 71,                 // USER.LOCALNET
-    kUserNetid = 72,                    // USER.NETID
-    kUserComment = 73,                  // USER.COMMENT
-    kUserFirstcall = 74,                // USER.FIRSTCALL
-    kTodaycallersPage = 75,             // TODAYCALLERS.PAGE
-    kUserlistPage = 76,                 // USERLIST.PAGE
-    kMorePage = 77,                     // MORE.PAGE
-    kGraphUserRatio = 78,               // GRAPH.USER.RATIO
-    kLcol = 79,                         // LCOL=
-    kFillpat = 80,                      // FILLPAT=
-    kFgcol = 81,                        // FGCOL=
-    kBgcol = 82,                        // BGCOL=
-    kShdepth = 83,                      // SHDEPTH=
-    kLwidth = 84,                       // LWIDTH=
-    kBarwidth = 85,                     // BARWIDTH=
-    kAxis = 86,                         // AXIS=
-    kAxiscol = 87,                      // AXISCOL=
-    kAxiswidth = 88,                    // AXISWIDTH=
-    kShfgcol = 89,                      // SHFGCOL=
-    kShbgcol = 90,                      // SHBGCOL=
-    kShfpat = 91,                       // SHFPAT=
-    kShlcol = 92,                       // SHLCOL=
-    kShlwidth = 93,                     // SHLWIDTH=
-    kTopcallersName = 94,               // TOPCALLERS.NAME
-    kTopcallersHandle = 95,             // TOPCALLERS.HANDLE
-    kTopcallersCity = 96,               // TOPCALLERS.CITY
-    kTopcallersCalls = 97,              // TOPCALLERS.CALLS
-    kUserUlbytepercent = 98,            // USER.ULBYTEPERCENT
-    kUserByteratio = 99,                // USER.BYTERATIO
-    kUserUlfilepercent = 100,           // USER.ULFILEPERCENT
-    kUserFileratio = 101,               // USER.FILERATIO
-    kUserDlfilepercent = 102,           // USER.DLFILEPERCENT
-    kUserDlbytepercent = 103,           // USER.DLBYTEPERCENT
-    kTopdlName = 104,                   // TOPDL.NAME
-    kTopdlHandle = 105,                 // TOPDL.HANDLE
-    kTopdlCity = 106,                   // TOPDL.CITY
-    kTopdlBytes = 107,                  // TOPDL.BYTES
-    kTopulName = 108,                   // TOPUL.NAME
-    kTopulHandle = 109,                 // TOPUL.HANDLE
-    kTopulCity = 110,                   // TOPUL.CITY
-    kTopulBytes = 111,                  // TOPUL.BYTES
-    kTodayCalls = 112,                  // TODAY.CALLS
-    kGraphUserRatioUl = 113,            // GRAPH.USER.RATIO.UL
-    kGraphUserRatioDl = 114,            // GRAPH.USER.RATIO.DL
-    kTopdlState = 115,                  // TOPDL.STATE
-    kTopdlFiles = 116,                  // TOPDL.FILES
-    kTopulState = 117,                  // TOPUL.STATE
-    kTopulFiles = 118,                  // TOPUL.FILES
-    kTopcallersState = 119,             // TOPCALLERS.STATE
-    kUserlistState = 120,               // USERLIST.STATE
-    kUsageDate = 121,                   // USAGE.DATE
-    kGraphUsageTotalLine = 122,         // GRAPH.USAGE.TOTAL.LINE
-    kGraphUsageTotalBar = 123,          // GRAPH.USAGE.TOTAL.BAR
-    kGraphUsageTodayLine = 124,         // GRAPH.USAGE.TODAY.LINE
-    kGraphUsageTodayBar = 125,          // GRAPH.USAGE.TODAY.BAR
-    kGraphUsageTotalLinePercent = 126,  // GRAPH.USAGE.TOTAL.LINE%
-    kGraphUsageTotalBarPercent = 127,   // GRAPH.USAGE.TOTAL.BAR%
-    kGraphUsageTodayLinePercent = 128,  // GRAPH.USAGE.TODAY.LINE%
-    kGraphUsageTodayBarPercent = 129,   // GRAPH.USAGE.TODAY.BAR%
-    kTextMonthsShort = 130,             // TEXT.MONTHS.SHORT=
-    kTextTime = 131,                    // TEXT.TIME=
-    kInclude = 132,                     // INCLUDE:
-    kTextMonthsLong = 133,              // TEXT.MONTHS.LONG=
-    kTextWeekday = 134,                 // TEXT.WEEKDAY=
-    kGraphGrowthLinePlus = 135,         // GRAPH.GROWTH.LINE+
-    kGraphGrowthBarPlus = 136,          // GRAPH.GROWTH.BAR+
-    kVgrid = 137,                       // VGRID=
-    kGridcol = 138,                     // GRIDCOL=
-    kGridwidth = 139,                   // GRIDWIDTH=
-    kHgrid = 140,                       // HGRID=
-    kDefinebar = 141,                   // DEFINEBAR
-    kGraphFileBar = 142,                // GRAPH.FILE.BAR=
-    kGraphFileLine = 143,               // GRAPH.FILE.LINE=
-    kGraphFileBarPercent = 144,         // GRAPH.FILE.BAR%=
-    kGraphFileLinePercent = 145,        // GRAPH.FILE.LINE%=
-    kData = 146,                        // DATA=
-    kAxisgrid = 147,                    // AXISGRID=
-    kTopfilesAllName = 148,             // TOPFILES.ALL.NAME
-    kTopfilesAllTitle = 149,            // TOPFILES.ALL.TITLE
-    kTopfilesAllHandle = 150,           // TOPFILES.ALL.HANDLE
-    kTopfilesAllDl = 151,               // TOPFILES.ALL.DL
-    kTopfilesUlName = 152,              // TOPFILES.UL.NAME
-    kTopfilesUlTitle = 153,             // TOPFILES.UL.TITLE
-    kTopfilesUlHandle = 154,            // TOPFILES.UL.HANDLE
-    kTopfilesUlDl = 155,                // TOPFILES.UL.DL
-    kBbsTotalfiles = 156,               // BBS.TOTALFILES
-    kBbsTotaldl = 157,                  // BBS.TOTALDL
+// What an engine does with a recognised name.
+enum class MacroFamily : uint8_t {
+    kValue,      // appends its value (the row's value source)
+    kSetting,    // changes a drawing setting of the run
+    kNameTable,  // replaces month, weekday or hour names
+    kDefineBar,  // arms the capture of the next shape record
+    kInclude,    // appends nothing
+    // Drawing names replace the record with a list or graph.
+    kList,
+    kGrowthGraph,
+    kUsageGraph,
+    kFileGraph,
+    kUserRatioGraph,
+    // The text plug-in's own names.
+    kNestedProcess,  // KIV.PROCESS(: a nested template into its own output
+    kFullPath,       // KIV.FULLPATH: the host gets the output's full path
+    kCaseMode,       // KIV.UCASE, KIV.LCASE, KIV.NCASE
 };
 
+// How a name of the screen table stands in the text plug-in's table.
+enum class TextForm : uint8_t {
+    kSame,      // the same name, the same action
+    kNumbered,  // the list field names take an entry number: 'TOPDL.NAME('
+    kNothing,   // recognised, but gives nothing in a text (page numbers, screen flags)
+};
+
+// The graphs' kinds.
+enum class GraphForm : uint8_t { kLine, kBar };
+enum class Growth : uint8_t { kMonthly, kCumulative };  // new users, or the user count
+enum class UsageSection : uint8_t { kCallsTotal, kCallsToday };
+enum class GraphValues : uint8_t { kCounts, kPerMille };  // '%' names show tenths of a percent
+
+struct GraphSpec {
+    GraphForm form = GraphForm::kLine;
+    Growth growth = Growth::kMonthly;                  // growth graphs
+    UsageSection section = UsageSection::kCallsTotal;  // usage graphs
+    GraphValues values = GraphValues::kCounts;         // usage and file graphs
+    RatioShare share = RatioShare::Upload;             // the user ratio graph
+};
+
+// The case modes of the text plug-in (KivProTP::caseMode).
+inline constexpr int16_t kCaseUpper = 0;
+inline constexpr int16_t kCaseLower = 1;
+inline constexpr int16_t kCaseUnchanged = 2;
+
+struct MacroRow {
+    // The name as templates write it. A name ending in '=' or '(' takes the
+    // text after it as its argument; any other name is matched with the
+    // caret that closes it.
+    const char* name = nullptr;
+    MacroFamily family = MacroFamily::kInclude;
+    TextForm text = TextForm::kSame;
+
+    ValueSource value{};                                    // kValue
+    uint8_t DrawingSettings::*byteSetting = nullptr;        // kSetting: a number
+    bool DrawingSettings::*switchSetting = nullptr;         // kSetting: a switch
+    NameTableKind nameTable = NameTableKind::kMonthsShort;  // kNameTable
+    ListKind list = ListKind::kTodayCallers;                // kList
+    ListField field{};                                      // kList
+    GraphSpec graph{};                                      // the graph families
+    int16_t caseMode = kCaseUnchanged;                      // kCaseMode
+};
+
+// The screen plug-in's table: 158 names, numbered 0 to 157 in table order.
 inline constexpr int kMacroCount = 158;
+std::span<const MacroRow> ScreenMacros();
 
-extern const MacroName kMacroNames[kMacroCount];
-
-inline MacroId IdOf(const MacroName& macro) { return static_cast<MacroId>(&macro - kMacroNames); }
+// The text plug-in's table: the screen table's names in the same positions
+// (the list field names written with an opening parenthesis), then the five
+// KIV. names of its own.
+inline constexpr int kTextMacroCount = kMacroCount + 5;
+std::span<const MacroRow> TextMacros();

@@ -23,13 +23,6 @@
 namespace {
 
 constexpr int kMonthSlots = 12;
-constexpr int16_t kCumulativeLine = 1;  // GRAPH.GROWTH.LINE+; 2 is the bar
-constexpr int16_t kPercentSelector = 1;
-constexpr int16_t kFileGraphBar = 2;  // kind bits of GRAPH.FILE.*=
-constexpr int16_t kFileGraphPercent = 4;
-constexpr int16_t kDownloadShare = 1;  // GRAPH.USER.RATIO.DL
-
-enum class GraphForm { kLine, kBar };
 
 std::array<const char*, kMonthSlots> MonthLabels(const ScreenRun& run) {
     std::array<const char*, kMonthSlots> labels{};
@@ -75,56 +68,48 @@ void DrawSeries(const GraphTarget& target, std::span<const int16_t> values, Grap
 
 }  // namespace
 
-void DrawGrowthLineGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output) {
-    DrawPlainGrowth(run, record, output, GraphForm::kLine);
-}
-
-void DrawGrowthBarGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output) {
-    DrawPlainGrowth(run, record, output, GraphForm::kBar);
-}
-
-void DrawCumulativeGrowthGraph(ScreenRun& run, const uint8_t* record,
-                               screenfile::RecordSink& output, int16_t selector) {
+void DrawGrowthGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                     const GraphSpec& graph) {
+    if (graph.growth == Growth::kMonthly) {
+        DrawPlainGrowth(run, record, output, graph.form);
+        return;
+    }
     const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName);
     if (!totalUsers) return;
     int16_t growth[kGrowthValueCount];
     if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
     MakeCumulative(growth, *totalUsers);
-    DrawGrowth(run, record, output, growth, growth[kGrowthValueCount - 1],
-               selector == kCumulativeLine ? GraphForm::kLine : GraphForm::kBar);
+    DrawGrowth(run, record, output, growth, growth[kGrowthValueCount - 1], graph.form);
 }
 
 void DrawUsageGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                    UsageGraph kind, int16_t selector) {
-    const bool today = kind == UsageGraph::kTodayLine || kind == UsageGraph::kTodayBar;
-    const bool line = kind == UsageGraph::kTotalLine || kind == UsageGraph::kTodayLine;
-    const bool percent = selector == kPercentSelector;
+                    const GraphSpec& graph) {
+    const bool today = graph.section == UsageSection::kCallsToday;
+    const bool percent = graph.values == GraphValues::kPerMille;
     int16_t calls[kHourValueCount];
     if (!ReadSectionValues(today ? kTagCallsToday : kTagCallsTotal, calls, kHourValueCount)) return;
     if (percent) ToPerMille(calls);
 
     std::array<const char*, kHourValueCount> labels{};
     for (int i = 0; i < kHourValueCount; ++i) labels[i] = run.names.hourLabel[i];
-    DrawSeries(GraphTarget{run, record, output, labels, percent}, calls,
-               line ? GraphForm::kLine : GraphForm::kBar);
+    DrawSeries(GraphTarget{run, record, output, labels, percent}, calls, graph.form);
 }
 
 void DrawFileGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                   int16_t kind, const char* fileName) {
+                   const GraphSpec& graph, const char* fileName) {
     std::optional<FileGraphData> data = ReadGraphDataFile(fileName);
     if (!data || data->values.empty()) return;
-    const bool percent = (kind & kFileGraphPercent) != 0;
+    const bool percent = graph.values == GraphValues::kPerMille;
     if (percent) ToPerMille(data->values);
 
     std::vector<const char*> labels(data->labels.size());
     for (size_t i = 0; i < labels.size(); ++i) labels[i] = data->labels[i].c_str();
-    DrawSeries(GraphTarget{run, record, output, labels, percent}, data->values,
-               (kind & kFileGraphBar) != 0 ? GraphForm::kBar : GraphForm::kLine);
+    DrawSeries(GraphTarget{run, record, output, labels, percent}, data->values, graph.form);
 }
 
 void DrawUserRatioGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                        int16_t selector) {
+                        const GraphSpec& graph) {
     const uint32_t host = run.hostHandle;
     DrawRatioSlice(run, record, output, UserUploadBytes(host), UserDownloadBytes(host),
-                   selector == kDownloadShare ? RatioShare::Download : RatioShare::Upload);
+                   graph.share);
 }

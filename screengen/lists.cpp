@@ -41,13 +41,13 @@ class RowWriter {
 };
 
 void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
-                     screenfile::RecordSink& output, int16_t selector) {
+                     screenfile::RecordSink& output, ListField field) {
     // A box lower than one line, or a line height of 0: no rows, and the page
     // counter stays as it was.
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 
-    const ListSource source = SourceOf(list);
+    const ListSource& source = SourceOf(list);
     StatsFile file(kStatsFileName);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count) return;  // no file, or no section: no rows
@@ -67,8 +67,32 @@ void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
     char text[kStatsLineSize];
     for (int i = 0; i < rows; ++i) {
         // Fewer entry lines than the header says: the rows stop at the end of the file.
-        if (!file.ReadEntry(source.layout, entry)) break;
-        ListRowText(list, selector, entry, text, sizeof text);
+        if (!file.ReadEntry(*source.layout, entry)) break;
+        ListRowText(list, field, entry, text, sizeof text);
+        writer.Write(text);
+    }
+}
+
+void WriteUserList(int16_t page, const uint8_t* record, screenfile::RecordSink& output,
+                   ListField field) {
+    const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
+    if (rowsPerPage == 0) return;
+
+    StatsFile file(kUserListFileName);
+    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
+    if (!total) return;  // no file, or an empty one: no rows
+
+    // The user list page is never corrected here; the page links carry it on.
+    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, page);
+    if (skip > 0) file.SkipLines(skip);
+
+    RowWriter writer(record, output);
+    Entry entry;
+    char text[kStatsLineSize];
+    // The next R users, stopping early at the end of the file.
+    for (int i = 0; i < rowsPerPage; ++i) {
+        if (!file.ReadEntry(*SourceOf(ListKind::kUserList).layout, entry)) break;
+        ListRowText(ListKind::kUserList, field, entry, text, sizeof text);
         writer.Write(text);
     }
 }
@@ -115,57 +139,11 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
     return static_cast<int16_t>(k * rowsPerPage);
 }
 
-void WriteTodayCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                           int16_t selector) {
-    WriteRankedList(ListKind::kTodayCallers, run.pages.todayCallersPage, record, output, selector);
-}
-
-void WriteTopCallersList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                         int16_t selector) {
-    WriteRankedList(ListKind::kTopCallers, run.pages.topCallersPage, record, output, selector);
-}
-
-void WriteTopDownloadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                          int16_t selector) {
-    WriteRankedList(ListKind::kTopDownload, run.pages.topDownloadPage, record, output, selector);
-}
-
-void WriteTopUploadList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                        int16_t selector) {
-    WriteRankedList(ListKind::kTopUpload, run.pages.topUploadPage, record, output, selector);
-}
-
-void WriteTopFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                       int16_t selector) {
-    WriteRankedList(ListKind::kTopFiles, run.pages.topFilesPage, record, output, selector);
-}
-
-void WriteTopUploadFilesList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                             int16_t selector) {
-    WriteRankedList(ListKind::kTopUploadFiles, run.pages.topUploadFilesPage, record, output,
-                    selector);
-}
-
-void WriteUserList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
-                   int16_t selector) {
-    const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
-    if (rowsPerPage == 0) return;
-
-    StatsFile file(kUserListFileName);
-    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
-    if (!total) return;  // no file, or an empty one: no rows
-
-    // The user list page is never corrected here; the page links carry it on.
-    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, run.pages.userListPage);
-    if (skip > 0) file.SkipLines(skip);
-
-    RowWriter writer(record, output);
-    Entry entry;
-    char text[kStatsLineSize];
-    // The next R users, stopping early at the end of the file.
-    for (int i = 0; i < rowsPerPage; ++i) {
-        if (!file.ReadEntry(SourceOf(ListKind::kUserList).layout, entry)) break;
-        ListRowText(ListKind::kUserList, selector, entry, text, sizeof text);
-        writer.Write(text);
+void WriteList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output, ListKind list,
+               ListField field) {
+    if (SourceOf(list).ranked) {
+        WriteRankedList(list, run.pages.Of(list), record, output, field);
+    } else {
+        WriteUserList(run.pages.userListPage, record, output, field);
     }
 }

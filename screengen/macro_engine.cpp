@@ -11,78 +11,21 @@
 
 #include "common/nordic.h"
 #include "common/stats.h"
+#include "macros/scan.h"
 #include "macros/table.h"
-#include "screenfile/reader.h"
+#include "screenfile/layout.h"
 #include "screenfile/writer.h"
 #include "screengen/screen_run.h"
+#include "screengen/tokens.h"
 
 using screenfile::kMaxRecordText;
 using screenfile::kRecordBufferSize;
 using screenfile::kTextOffset;
-#include "screengen/tokens.h"
 
 namespace {
 
 constexpr int kWorkBufferSize = 256;
 constexpr size_t kFileGraphNameSize = 80;  // a data file name holds 79 characters
-
-// Numeric settings take the low 8 bits of the number after the '='.
-uint8_t* ByteSetting(ScreenRun& run, MacroId id) {
-    switch (id) {
-        case MacroId::kLcol:
-            return &run.drawing.lineColour;
-        case MacroId::kFillpat:
-            return &run.drawing.fillPattern;
-        case MacroId::kFgcol:
-            return &run.drawing.fgColour;
-        case MacroId::kBgcol:
-            return &run.drawing.bgColour;
-        case MacroId::kShdepth:
-            return &run.drawing.shadowDepth;
-        case MacroId::kLwidth:
-            return &run.drawing.lineWidth;
-        case MacroId::kBarwidth:
-            return &run.drawing.barWidth;
-        case MacroId::kAxiscol:
-            return &run.drawing.axisColour;
-        case MacroId::kAxiswidth:
-            return &run.drawing.axisWidth;
-        case MacroId::kShfgcol:
-            return &run.drawing.shadowFgColour;
-        case MacroId::kShbgcol:
-            return &run.drawing.shadowBgColour;
-        case MacroId::kShfpat:
-            return &run.drawing.shadowFillPattern;
-        case MacroId::kShlcol:
-            return &run.drawing.shadowLineColour;
-        case MacroId::kShlwidth:
-            return &run.drawing.shadowLineWidth;
-        case MacroId::kGridcol:
-            return &run.drawing.gridColour;
-        case MacroId::kGridwidth:
-            return &run.drawing.gridWidth;
-        default:
-            return nullptr;
-    }
-}
-
-// Switches are on when "ON" (capitals) follows the '=' directly.
-bool* SwitchSetting(ScreenRun& run, MacroId id) {
-    switch (id) {
-        case MacroId::kAxis:
-            return &run.drawing.axisOn;
-        case MacroId::kVgrid:
-            return &run.drawing.vGridOn;
-        case MacroId::kHgrid:
-            return &run.drawing.hGridOn;
-        case MacroId::kData:
-            return &run.drawing.dataOn;
-        case MacroId::kAxisgrid:
-            return &run.drawing.axisGridOn;
-        default:
-            return nullptr;
-    }
-}
 
 // What the shared value and name-table tokens read of the run: its
 // tables and page counters as they stand, the Nordic case mapping and the
@@ -93,41 +36,19 @@ MacroSource MacroSourceOf(ScreenRun& run) {
             kStatsFileName,         kUserListFileName};
 }
 
-void DrawToken(ScreenRun& run, const MacroName& macro, const char* argument, const uint8_t* record,
+// A drawing name: the list or graph of its row in place of the record.
+void DrawToken(ScreenRun& run, const MacroRow& macro, const char* argument, const uint8_t* record,
                screenfile::RecordSink& output) {
-    const MacroId id = IdOf(macro);
-    const int16_t selector = macro.selector;
     switch (macro.family) {
+        case MacroFamily::kList:
+            WriteList(run, record, output, macro.list, macro.field);
+            break;
         case MacroFamily::kGrowthGraph:
-            if (id == MacroId::kGraphGrowthLine)
-                DrawGrowthLineGraph(run, record, output);
-            else if (id == MacroId::kGraphGrowthBar)
-                DrawGrowthBarGraph(run, record, output);
-            else
-                DrawCumulativeGrowthGraph(run, record, output, selector);
+            DrawGrowthGraph(run, record, output, macro.graph);
             break;
-        case MacroFamily::kUsageGraph: {
-            UsageGraph kind;
-            switch (id) {
-                case MacroId::kGraphUsageTotalLine:
-                case MacroId::kGraphUsageTotalLinePercent:
-                    kind = UsageGraph::kTotalLine;
-                    break;
-                case MacroId::kGraphUsageTotalBar:
-                case MacroId::kGraphUsageTotalBarPercent:
-                    kind = UsageGraph::kTotalBar;
-                    break;
-                case MacroId::kGraphUsageTodayLine:
-                case MacroId::kGraphUsageTodayLinePercent:
-                    kind = UsageGraph::kTodayLine;
-                    break;
-                default:
-                    kind = UsageGraph::kTodayBar;
-                    break;
-            }
-            DrawUsageGraph(run, record, output, kind, selector);
+        case MacroFamily::kUsageGraph:
+            DrawUsageGraph(run, record, output, macro.graph);
             break;
-        }
         case MacroFamily::kFileGraph: {
             // The name runs to the next caret.
             char fileName[kFileGraphNameSize];
@@ -135,32 +56,11 @@ void DrawToken(ScreenRun& run, const MacroName& macro, const char* argument, con
             if (length > kFileGraphNameSize - 1) length = kFileGraphNameSize - 1;
             std::memcpy(fileName, argument, length);
             fileName[length] = '\0';
-            DrawFileGraph(run, record, output, selector, fileName);
+            DrawFileGraph(run, record, output, macro.graph, fileName);
             break;
         }
         case MacroFamily::kUserRatioGraph:
-            DrawUserRatioGraph(run, record, output, selector);
-            break;
-        case MacroFamily::kUserList:
-            WriteUserList(run, record, output, selector);
-            break;
-        case MacroFamily::kTodayCallersList:
-            WriteTodayCallersList(run, record, output, selector);
-            break;
-        case MacroFamily::kTopCallersList:
-            WriteTopCallersList(run, record, output, selector);
-            break;
-        case MacroFamily::kTopDownloadList:
-            WriteTopDownloadList(run, record, output, selector);
-            break;
-        case MacroFamily::kTopUploadList:
-            WriteTopUploadList(run, record, output, selector);
-            break;
-        case MacroFamily::kTopFilesList:
-            WriteTopFilesList(run, record, output, selector);
-            break;
-        case MacroFamily::kTopUploadFilesList:
-            WriteTopUploadFilesList(run, record, output, selector);
+            DrawUserRatioGraph(run, record, output, macro.graph);
             break;
         default:
             break;
@@ -174,31 +74,27 @@ class ScreenActions : public MacroActions {
 
     void Literal(const char* text, size_t length) override { Append(text, length); }
 
-    ScanStep Token(const MacroName& macro, const char* argument) override {
-        const MacroId id = IdOf(macro);
+    ScanStep Token(const MacroRow& macro, const char* argument) override {
         write = true;
         switch (macro.family) {
             case MacroFamily::kValue: {
                 ValueBuffer value = "";
-                if (MacroValue(MacroSourceOf(run_), id, value) == ValueResult::kStopRecord)
+                if (MacroValue(macro.value, MacroSourceOf(run_), value) == ValueResult::kStopRecord)
                     return ScanStep::kStop;
                 Append(value, std::strlen(value));
                 break;
             }
-            case MacroFamily::kRatioFigure: {
-                ValueBuffer value = "";
-                UserRatioFigure(run_.hostHandle, id, value);
-                Append(value, std::strlen(value));
-                break;
-            }
             case MacroFamily::kSetting:
-                if (uint8_t* setting = ByteSetting(run_, id))
-                    *setting = static_cast<uint8_t>(ParseNumber(argument) & 0xFF);
-                else if (bool* on = SwitchSetting(run_, id))
-                    *on = std::strncmp(argument, "ON", 2) == 0;
+                // Numbers keep the low 8 bits of the number after the '='; switches
+                // are on when "ON" (capitals) follows the '=' directly.
+                if (macro.byteSetting != nullptr)
+                    run_.drawing.*macro.byteSetting =
+                        static_cast<uint8_t>(ParseNumber(argument) & 0xFF);
+                else if (macro.switchSetting != nullptr)
+                    run_.drawing.*macro.switchSetting = std::strncmp(argument, "ON", 2) == 0;
                 break;
             case MacroFamily::kNameTable:
-                ReplaceNameTable(run_.names, id, argument);
+                ReplaceNameTable(run_.names, macro.nameTable, argument);
                 break;
             case MacroFamily::kDefineBar:
                 run_.captureShape = true;
@@ -240,7 +136,7 @@ void ExpandTextRecord(ScreenRun& run, uint8_t* record, screenfile::RecordSink& o
     record[kRecordBufferSize - 1] = 0;
 
     ScreenActions actions(run, record, output);
-    if (ScanMacros(text, kMacroNames, kMacroCount, actions) == ScanEnd::kStopped) return;
+    if (ScanMacros(text, ScreenMacros(), actions) == ScanEnd::kStopped) return;
     if (!actions.write) return;
 
     // An empty expansion leaves the text as the scan left it: empty when a
