@@ -1,9 +1,9 @@
 // The start of a run: the parameter text and the start values.
 #include "screengen/screen_run.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "plugin/host_text.h"
 
 namespace {
@@ -13,8 +13,9 @@ constexpr int kPageWordSkip = 3;   // "UL=", "TC=" or whatever stands there
 
 int16_t PageNumber(const char* word) {
     if (std::strlen(word) <= static_cast<size_t>(kPageWordSkip)) return 0;
-    // Held in 16 bits, as the page counters are.
-    return static_cast<int16_t>(std::strtol(word + kPageWordSkip, nullptr, 10));
+    // Read as a long, largest or smallest when it has too many digits, then held in
+    // 16 bits, as the page counters are.
+    return static_cast<int16_t>(base::LeadingDecimal<long>(word + kPageWordSkip));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/args.h"
 #include "host/alchemw/alchemw_host.h"
 #include "host/kivhost/caller_file.h"
 #include "platform/module.h"
@@ -166,14 +167,18 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first) {
     if (first >= argc) return std::nullopt;
     HostOptions options;
     options.parameters = argv[first];
-    for (int i = first + 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if ((option == "--board" || option == "--caller") && i + 1 < argc) {
-            (option == "--board" ? options.board : options.caller) = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
+    // Only the exact option words, each with the next word as its value; any
+    // other word (even "--board=DIR") is a usage error.
+    base::ArgsParser parser(base::OptionSyntax::kExactNames);
+    const auto into = [](std::optional<std::string>& field) {
+        return [&field](std::string_view value) -> base::Result<void> {
+            field = std::string(value);
+            return {};
+        };
+    };
+    parser.AddOption("--board", into(options.board), "DIR");
+    parser.AddOption("--caller", into(options.caller), "FILE");
+    if (!parser.Parse(argc, argv, first + 1)) return std::nullopt;
     return options;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/endian.h"
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
@@ -147,6 +148,13 @@ std::optional<std::string> NamedForm(const RecordView& record) {
 
 // ---------------------------------------------------------------- building
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // One word of a line: a bare word, key=value, or a quoted string.
 struct Token {
     std::string key;    // empty for strings and bare words
@@ -195,13 +203,6 @@ class LineParser {
     const std::string& error() const { return error_; }
 
   private:
-    static int HexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     // A string from the opening quote at i; the bytes are Latin-1. Escapes:
     // \\, \" and \xNN; other bytes stand for themselves, and UTF-8 letters up
     // to U+00FF become their Latin-1 byte.
@@ -257,34 +258,27 @@ class LineParser {
     std::string error_;
 };
 
+// A number of the text form: decimal, or hexadecimal after "0x", either of them
+// with a '-' before it, and at most 0xFFFFFF.
 std::optional<long> ParseNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    size_t i = 0;
-    bool negative = false;
-    if (text[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    int base = 10;
-    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size()) return std::nullopt;
+    constexpr long kLargest = 0xFFFFFF;
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
     long value = 0;
-    for (; i < text.size(); ++i) {
-        int digit;
-        char c = text[i];
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        for (const char c : digits.substr(2)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + digit;
+            if (value > kLargest) return std::nullopt;
+        }
+    } else {
+        const base::DecimalResult<long> decimal = base::ParseDecimal<long>(
+            digits, {.blanks = base::LeadingBlanks::Keep, .sign = base::Sign::DigitsOnly});
+        if (!decimal.digits || decimal.used != digits.size() || decimal.value > kLargest)
             return std::nullopt;
-        value = value * base + digit;
-        if (value > 0xFFFFFF) return std::nullopt;
+        value = decimal.value;
     }
     return negative ? -value : value;
 }
