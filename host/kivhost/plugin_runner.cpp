@@ -1,8 +1,6 @@
 // Loading plug-ins by their Windows names and running them on one handle.
 #include "host/kivhost/plugin_runner.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +8,7 @@
 #include "base/args.h"
 #include "host/alchemw/alchemw_host.h"
 #include "host/kivhost/caller_file.h"
-#include "platform/module.h"
+#include "host/kivhost/plugin_library.h"
 #include "platform/path.h"
 #include "plugin/plug_exports.h"
 #include "screenfile/reader.h"
@@ -57,38 +55,6 @@ class CallbacksScope {
     CallbacksScope& operator=(const CallbacksScope&) = delete;
 };
 
-class Library {
-  public:
-    ~Library() {
-        if (handle_ == nullptr) return;
-        if (auto wep = Symbol<WepProc>("WEP")) wep(0);
-        dlclose(handle_);
-    }
-
-    bool Load(const char* windowsName, std::string& error) {
-        std::optional<std::filesystem::path> path = win::FindModule(windowsName);
-        if (!path) {
-            error = std::string("cannot find ") + windowsName;
-            return false;
-        }
-        handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) {
-            error = std::string("cannot load ") + windowsName + ": " + dlerror();
-            return false;
-        }
-        if (auto libMain = Symbol<LibMainProc>("LIBMAIN")) libMain(handle_, 0, 0, "");
-        return true;
-    }
-
-    template <typename Proc>
-    Proc Symbol(const char* name) const {
-        return reinterpret_cast<Proc>(dlsym(handle_, name));
-    }
-
-  private:
-    void* handle_ = nullptr;
-};
-
 bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::string& error) {
     char buffer[4096];
     if (!AlHostScreenFilePath(fileName.c_str(), buffer, sizeof buffer)) {
@@ -107,8 +73,11 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::st
         screenfile::FindDisplayLibrary(contents.str());
     if (!display) return true;  // a screen without a display library
 
-    Library library;
-    if (!library.Load(display->name.c_str(), error)) return false;
+    PluginLibrary library;
+    if (base::Result<void> loaded = library.Find(display->name); !loaded) {
+        error = loaded.error().message;
+        return false;
+    }
     auto start = library.Symbol<PlugStartScreenProc>("PLUGSTARTSCREEN");
     auto end = library.Symbol<PlugEndScreenProc>("PLUGENDSCREEN");
     if (start == nullptr) {
@@ -138,8 +107,11 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     callbacks.runTextCommand = OnTextCommand;
     const CallbacksScope scope(callbacks);
 
-    Library plugin;
-    if (!plugin.Load(windowsName, outcome.error)) return outcome;
+    PluginLibrary plugin;
+    if (base::Result<void> loaded = plugin.Find(windowsName); !loaded) {
+        outcome.error = loaded.error().message;
+        return outcome;
+    }
     auto type = plugin.Symbol<PlugTypeProc>("PLUGTYPE");
     auto process = plugin.Symbol<PlugProcessProc>("PLUGPROCESS");
     auto destroy = plugin.Symbol<PlugDestroyProc>("PLUGDESTROY");
