@@ -41,6 +41,12 @@ Result<void> ArgsParser::Parse(const std::vector<std::string>& words) {
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
+        // Read exactly, any word that is not an option's name is a positional one.
+        if (syntax_ == OptionSyntax::kExactNames && Find(word) == nullptr) {
+            if (positionals_ == nullptr) return MakeError("unexpected argument '" + word + "'");
+            positionals_->push_back(word);
+            continue;
+        }
         // "-" alone is a word (standard input by custom); "--" ends the options.
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
             if (positionals_ == nullptr) return MakeError("unexpected argument '" + word + "'");

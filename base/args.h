@@ -12,8 +12,22 @@
 
 namespace base {
 
+// How the words of a command line are read.
+enum class OptionSyntax {
+    // "--name VALUE" and "--name=VALUE"; "--" ends the options; any other word
+    // that starts with '-' must name an option.
+    kGnu,
+    // Only a word that is exactly an option's name is an option, and its value
+    // is always the next word; every other word is a positional word, whatever
+    // it starts with ("-x", "--", "--board=DIR"). The board's programs whose
+    // command lines have always been read so keep them with this.
+    kExactNames,
+};
+
 class ArgsParser {
   public:
+    explicit ArgsParser(OptionSyntax syntax = OptionSyntax::kGnu) : syntax_(syntax) {}
+
     // An option that takes no value: `seen` is set when it is given.
     void AddFlag(std::string name, bool& seen, std::string help = {});
     // An option that takes a value: `value` holds the last one given.
@@ -42,6 +56,7 @@ class ArgsParser {
     };
     const Option* Find(std::string_view name) const;
 
+    OptionSyntax syntax_;
     std::vector<Option> options_;
     std::vector<std::string>* positionals_ = nullptr;
 };

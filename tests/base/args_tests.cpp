@@ -70,3 +70,28 @@ TEST(ArgsParser, WordsWithoutSinkAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArgsParser, ExactNamesTakeEveryOtherWordAsItIs) {
+    std::string board;
+    std::vector<std::string> words;
+    base::ArgsParser parser(base::OptionSyntax::kExactNames);
+    parser.AddOption("--board", board, "DIR");
+    parser.AddPositionals(words);
+    // The value is the next word even when it looks like an option.
+    ASSERT_TRUE(parser.Parse({"-x", "--board", "--caller", "--", "--board=b", "-"}));
+    EXPECT_EQ(board, "--caller");
+    EXPECT_EQ(words, (std::vector<std::string>{"-x", "--", "--board=b", "-"}));
+
+    base::ArgsParser strict(base::OptionSyntax::kExactNames);
+    strict.AddOption("--board", board, "DIR");
+    const base::Result<void> stray = strict.Parse({"--board=b"});
+    ASSERT_FALSE(stray);
+    EXPECT_EQ(stray.error().message, "unexpected argument '--board=b'");
+    const base::Result<void> missing = strict.Parse({"--board"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "option '--board' needs DIR");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screenfile/reader.h"
 #include "testing/screen_board.h"
 
 namespace kivtest {
@@ -17,16 +18,15 @@ namespace kivtest {
 // The texts of the text records (type 8, text from byte 15) of a screen file.
 inline std::vector<std::string> ScreenTexts(const std::string& bytes) {
     std::vector<std::string> texts;
-    for (size_t at = 1; at < bytes.size();) {
-        const size_t count = static_cast<uint8_t>(bytes[at++]);
-        if (count == 0) continue;
-        if (at + count > bytes.size()) break;
-        const std::string record = bytes.substr(at, count);
-        if (static_cast<uint8_t>(record[0]) == 8 && record.size() >= 14) {
-            const std::string text = record.substr(14);
-            texts.push_back(text.substr(0, text.find('\0')));
+    screenfile::Reader reader(bytes);
+    screenfile::RecordView record;
+    for (screenfile::Reader::Item item;
+         (item = reader.Next(record)) == screenfile::Reader::Item::kRecord ||
+         item == screenfile::Reader::Item::kEmpty;) {
+        if (item == screenfile::Reader::Item::kRecord &&
+            record.Type() == screenfile::RecordType::kText && record.size() >= 15) {
+            texts.emplace_back(record.StringAt(screenfile::kTextOffset));
         }
-        at += count;
     }
     return texts;
 }
@@ -88,9 +88,9 @@ class ValueBoardTest : public ScreenBoardTest {
         const std::filesystem::path generated = board / screens / "kiv00001.scr";
         std::filesystem::remove(generated);
         ScopedEnv clock("KIV_NOW", now);
-        const ProgramRun run = Host(parameters);
+        const ProgramResult run = Host(parameters);
         HostRun result;
-        result.exitStatus = run.exitCode;
+        result.exitStatus = run.exitStatus;
         result.transcript = run.out;
         result.generated = std::filesystem::exists(generated);
         if (result.generated) result.texts = ScreenTexts(ReadText(generated));

@@ -1,5 +1,5 @@
 // Finding the tokens of a text.
-#include "screengen/macro_scan.h"
+#include "macros/scan.h"
 
 #include <array>
 #include <atomic>
@@ -88,7 +88,7 @@ class ClosedNames {
 // instead of the whole table. Among several matches the first in table order
 // would win, as a scan of the table from its start gives.
 struct TableIndex {
-    const MacroName* table = nullptr;
+    const MacroRow* table = nullptr;
     int count = 0;
     std::vector<size_t> lengths;
     ClosedNames closed;
@@ -102,7 +102,7 @@ struct TableIndex {
 std::atomic<const TableIndex*> lastUsed{nullptr};
 
 // The index of a table, found or built under the lock.
-[[gnu::noinline]] const TableIndex& IndexUnderLock(const MacroName* table, int count) {
+[[gnu::noinline]] const TableIndex& IndexUnderLock(const MacroRow* table, int count) {
     static std::mutex mutex;
     static std::vector<std::unique_ptr<TableIndex>> indices;
     std::lock_guard lock(mutex);
@@ -130,7 +130,7 @@ std::atomic<const TableIndex*> lastUsed{nullptr};
     return *indices.back();
 }
 
-const TableIndex& IndexOf(const MacroName* table, int count) {
+const TableIndex& IndexOf(const MacroRow* table, int count) {
     const TableIndex* last = lastUsed.load(std::memory_order_acquire);
     if (last != nullptr && last->table == table && last->count == count) return *last;
     return IndexUnderLock(table, count);
@@ -140,7 +140,7 @@ const TableIndex& IndexOf(const MacroName* table, int count) {
 // the caret closing the token (null when there is none), which the scan
 // needs next and would otherwise search for again.
 struct Match {
-    const MacroName* macro = nullptr;
+    const MacroRow* macro = nullptr;
     size_t nameLength = 0;
     const char* closing = nullptr;
 };
@@ -169,12 +169,8 @@ struct Match {
 
 }  // namespace
 
-const MacroName* MatchMacro(const MacroName* table, int count, const char* text) {
-    return Find(IndexOf(table, count), text).macro;
-}
-
-ScanEnd ScanMacros(char* text, const MacroName* table, int count, MacroActions& actions) {
-    const TableIndex& index = IndexOf(table, count);
+ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& actions) {
+    const TableIndex& index = IndexOf(table.data(), static_cast<int>(table.size()));
     char* p = text;
     while (true) {
         char* caret = strchrnul(p, '^');  // the caret, or the end of the text

@@ -1,9 +1,9 @@
 // The name-table tokens: new month, weekday or hour names from the items of
 // a TEXT.*= token.
+#include "macros/name_tables.h"
+
 #include <cstring>
 #include <string_view>
-
-#include "screengen/macro_values.h"
 
 namespace {
 
@@ -29,21 +29,26 @@ void ReplaceNames(char (*table)[kNameSize], int entries, const char* items, bool
 
 }  // namespace
 
-void ReplaceNameTable(const MacroSource& source, MacroId id, const char* items) {
-    switch (id) {
-        case MacroId::kTextMonthsShort:
-            ReplaceNames(source.monthShort, 12, items, false);
+void FillNameTables(NameTables& tables) {
+    FillMonthShort(tables.monthShort);
+    FillMonthLong(tables.monthLong);
+    FillHourLabels(tables.hourLabel);
+    FillWeekdays(tables.weekdayName);
+}
+
+void ReplaceNameTable(NameTables& tables, NameTableKind kind, const char* items) {
+    switch (kind) {
+        case NameTableKind::kMonthsShort:
+            ReplaceNames(tables.monthShort, 12, items, false);
             break;
-        case MacroId::kTextMonthsLong:
-            ReplaceNames(source.monthLong, 12, items, false);
+        case NameTableKind::kMonthsLong:
+            ReplaceNames(tables.monthLong, 12, items, false);
             break;
-        case MacroId::kTextWeekday:
-            ReplaceNames(source.weekdayName, 7, items, false);
+        case NameTableKind::kWeekdays:
+            ReplaceNames(tables.weekdayName, 7, items, false);
             break;
-        case MacroId::kTextTime:  // keeps the old label for an empty item
-            ReplaceNames(source.hourLabel, 24, items, true);
-            break;
-        default:
+        case NameTableKind::kHours:  // keeps the old label for an empty item
+            ReplaceNames(tables.hourLabel, 24, items, true);
             break;
     }
 }

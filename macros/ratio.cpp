@@ -1,11 +1,11 @@
-#include "screengen/ratio.h"
+#include "macros/ratio.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "macros/values.h"
 #include "plugin/alchemw.h"
-#include "screengen/macro_values.h"
 
 namespace {
 
@@ -59,35 +59,36 @@ void FormatFileRatio(char* text, std::size_t size, uint16_t up, uint16_t down) {
     PrintFigure(text, size, quotient, ":1");
 }
 
-void UserRatioFigure(uint32_t host, MacroId id, ValueBuffer& value) {
-    // File counts are 16-bit and unsigned.
-    const auto upFiles = static_cast<uint16_t>(UserUploadFiles(host));
-    const auto downFiles = static_cast<uint16_t>(UserDownloadFiles(host));
-    switch (id) {
-        case MacroId::kUserUlbytepercent:
-        case MacroId::kUserDlbytepercent:
-            PrintFigure(value, sizeof value,
-                        RatioPercent(UserUploadBytes(host), UserDownloadBytes(host),
-                                     id == MacroId::kUserUlbytepercent ? RatioShare::Upload
-                                                                       : RatioShare::Download),
-                        "");
-            break;
-        case MacroId::kUserUlfilepercent:
-        case MacroId::kUserDlfilepercent:
-            PrintFigure(value, sizeof value,
-                        RatioPercent(upFiles, downFiles,
-                                     id == MacroId::kUserUlfilepercent ? RatioShare::Upload
-                                                                       : RatioShare::Download),
-                        "");
-            break;
-        case MacroId::kUserByteratio:
-            FormatByteRatio(value, sizeof value, UserUploadBytes(host), UserDownloadBytes(host));
-            break;
-        case MacroId::kUserFileratio:
-            FormatFileRatio(value, sizeof value, upFiles, downFiles);
-            break;
-        default:
-            value[0] = '\0';
-            break;
-    }
+namespace values {
+
+// The shares in percent, of the bytes or of the 16-bit unsigned file counts.
+ValueResult BytePercent(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
+    PrintFigure(value, sizeof value,
+                RatioPercent(UserUploadBytes(run.hostHandle), UserDownloadBytes(run.hostHandle),
+                             source.share),
+                "");
+    return ValueResult::kAppend;
 }
+
+ValueResult FilePercent(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
+    PrintFigure(
+        value, sizeof value,
+        RatioPercent(static_cast<uint16_t>(UserUploadFiles(run.hostHandle)),
+                     static_cast<uint16_t>(UserDownloadFiles(run.hostHandle)), source.share),
+        "");
+    return ValueResult::kAppend;
+}
+
+ValueResult ByteRatio(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    FormatByteRatio(value, sizeof value, UserUploadBytes(run.hostHandle),
+                    UserDownloadBytes(run.hostHandle));
+    return ValueResult::kAppend;
+}
+
+ValueResult FileRatio(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    FormatFileRatio(value, sizeof value, static_cast<uint16_t>(UserUploadFiles(run.hostHandle)),
+                    static_cast<uint16_t>(UserDownloadFiles(run.hostHandle)));
+    return ValueResult::kAppend;
+}
+
+}  // namespace values

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screengen/value_board.h"
+#include "macros/value_board.h"
 
 namespace {
 
