@@ -245,6 +245,8 @@ std::string UsageLine() {
 }  // namespace
 
 std::string DateOfStatsText(const BoardTime& time) {
+    // The order and the separator of the screens' own dates (FormatDate),
+    // but every number with two digits, as the statistics have always had it.
     const int order = win::GetProfileInt("intl", "iDate", 0);
     char separator[2];
     win::GetProfileString("intl", "sDate", "-", separator, sizeof separator);
@@ -259,8 +261,8 @@ std::string DateOfStatsText(const BoardTime& time) {
         third = time.day;
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%s%02d%s%02d", first, separator, second, separator,
-                  third);
+    std::snprintf(text, sizeof text, "%02d%s%02d%s%02d", first % 100, separator, second % 100,
+                  separator, third);
     return text;
 }
 

@@ -34,8 +34,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // The date of the statistics as DateOfStats holds it: in the order and with
-// the separator of the Windows international settings (iDate, sDate), each
-// number two digits: '05-07-96', '07.05.96'.
+// the separator of the Windows international settings (iDate, sDate), as
+// the screens' dates have them, and each number with two digits as in
+// USAGE.DATE's "##-##-##": '05-07-96', '05/07/96', '07.05.96'.
 std::string DateOfStatsText(const BoardTime& time);
 
 int Main(int argc, char** argv);

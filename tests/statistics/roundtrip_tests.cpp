@@ -260,14 +260,16 @@ TEST_F(DateOfStats, FollowsTheInternationalSettings) {
     };
     const Case cases[] = {
         {"", "05-07-96"},
+        {"[intl]\niDate=0\nsDate=/\n", "05/07/96"},
         {"[intl]\niDate=1\nsDate=.\n", "07.05.96"},
-        {"[intl]\niDate=2\nsDate=/\n", "96/05/07"},
+        {"[intl]\niDate=2\nsDate=-\n", "96-05-07"},
         {"[intl]\niDate=5\n", "05-07-96"},
     };
     for (const Case& c : cases) {
         kivtest::WriteText(windir / "win.ini", c.winIni);
         EXPECT_EQ(kivstats::DateOfStatsText({1996, 5, 7, 16, 50}), c.date) << c.winIni;
     }
+    kivtest::WriteText(windir / "win.ini", "");
     EXPECT_EQ(kivstats::DateOfStatsText({2003, 1, 2}), "01-02-03");
 }
 
