@@ -176,6 +176,9 @@ CREATE TABLE transfers (
   transferred TEXT NOT NULL
 );
 CREATE INDEX transfers_by_file ON transfers (library_id, file_name);
+-- A transfer names its file as Grail's files table does: without this, the
+-- files of a transfer list would be looked for through their whole library.
+CREATE INDEX files_by_name ON files (library_id, name);
 -- One row per caller who joined the board.
 CREATE TABLE new_users (
   id {serial},

@@ -20,14 +20,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "testing/temp_dir.h"
-
+// Needs nothing of GoogleTest: the benchmarks start their server with it too.
 namespace kivtest {
 
 class PostgresServer {
@@ -75,7 +76,13 @@ class PostgresServer {
                 "install Debian's postgresql";
             return;
         }
-        dir_ = MakeTempDir();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kivpg-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error_ = "cannot make a directory for the server";
+            return;
+        }
+        dir_ = pattern;
         if (::geteuid() == 0) {
             const passwd* user = ::getpwnam("nobody");
             if (user == nullptr) {
@@ -207,6 +214,13 @@ class PostgresServer {
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid) return false;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    static std::string ReadText(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     std::filesystem::path bin_;
