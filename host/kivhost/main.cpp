@@ -1,13 +1,15 @@
 // kivhost: plays the BBS host's part for the plug-ins and prints what they
 // ask the host to do.
 //
-//   kivhost screen "PARAMS" [--board DIR] [--caller FILE]
-//   kivhost text "PARAMS" [--board DIR] [--caller FILE]
-//   kivhost preview "PARAMS" [--board DIR] [--caller FILE]
+//   kivhost screen "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
+//   kivhost text "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
+//   kivhost preview "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
 //
 // The board directory (default: the current one) becomes the working
 // directory; the screen directory is the caller file's ScreenDirectory,
-// relative to the board (default: the board). Exit status 0 when PLUGPROCESS
+// relative to the board (default: the board). With --db and --caller-id the
+// caller's record is caller N's of the board database; a caller file given
+// as well then gives the board's values (BbsName, PageFrom, ...). Exit status 0 when PLUGPROCESS
 // returned non-zero, 1 when it returned 0, 2 for a usage or loading error.
 //
 // kivhost itself needs no Qt, so a board can run the plug-ins without it:
@@ -35,9 +37,10 @@ constexpr const char* kPreviewProgram = "kivpreview";
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: %s screen \"PARAMS\" [--board DIR] [--caller FILE]\n"
-                 "       %s text \"PARAMS\" [--board DIR] [--caller FILE]\n"
-                 "       %s preview \"PARAMS\" [--board DIR] [--caller FILE]\n",
+                 "usage: %s screen \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
+                 "       %s text \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
+                 "       %s preview \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id "
+                 "N]\n",
                  kProgram, kProgram, kProgram);
     return kExitUsage;
 }
@@ -112,9 +115,10 @@ int main(int argc, char** argv) {
 
     std::optional<std::string> callerPath;
     std::string error;
-    if (!EnterBoard(options->host.board, options->host.caller, callerPath, error))
+    if (!EnterBoard(options->host.board, options->host.caller, callerPath, error,
+                    &options->host.callerInDatabase))
         return Error(error);
-    if (!LoadCaller(callerPath, error)) return Error(error);
+    if (!LoadCaller(callerPath, error, options->host.callerInDatabase)) return Error(error);
 
     if (options->command == "screen") return Run("KIVPRO.DLL", *options);
     return Run("KIVPROTP.DLL", *options);

@@ -8,7 +8,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/decimal.h"
+#include "boarddb/connection.h"
 #include "host/alchemw/alchemw_host.h"
+#include "host/kivhost/caller_db.h"
 #include "host/kivhost/caller_file.h"
 #include "platform/module.h"
 #include "platform/path.h"
@@ -193,23 +196,40 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first) {
     if (first >= argc) return std::nullopt;
     HostOptions options;
     options.parameters = argv[first];
+    std::optional<std::string> db;
+    std::optional<int32_t> callerId;
     for (int i = first + 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if ((option == "--board" || option == "--caller") && i + 1 < argc) {
-            (option == "--board" ? options.board : options.caller) = argv[++i];
+        if ((option == "--board" || option == "--caller" || option == "--db") && i + 1 < argc) {
+            (option == "--board" ? options.board : option == "--caller" ? options.caller : db) =
+                argv[++i];
+        } else if (option == "--caller-id" && i + 1 < argc) {
+            const std::string_view text = argv[++i];
+            const base::DecimalResult<int32_t> id = base::ParseDecimal<int32_t>(
+                text, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::Accept});
+            if (!id.digits || id.used != text.size() || id.overflowed) return std::nullopt;
+            callerId = id.value;
         } else {
             return std::nullopt;
         }
     }
+    // The two go together: a database and the caller in it.
+    if (db.has_value() != callerId.has_value()) return std::nullopt;
+    if (db) options.callerInDatabase = CallerInDatabase{*db, *callerId};
     return options;
 }
 
 bool EnterBoard(const std::optional<std::string>& board,
                 const std::optional<std::string>& callerFile,
-                std::optional<std::string>& callerPath, std::string& error) {
+                std::optional<std::string>& callerPath, std::string& error,
+                std::optional<CallerInDatabase>* callerInDatabase) {
     std::error_code ec;
     callerPath.reset();
     if (callerFile) callerPath = std::filesystem::absolute(*callerFile, ec).string();
+    if (callerInDatabase && *callerInDatabase &&
+        !boarddb::IsPostgresTarget((*callerInDatabase)->db)) {
+        (*callerInDatabase)->db = std::filesystem::absolute((*callerInDatabase)->db, ec).string();
+    }
     if (board) {
         std::filesystem::current_path(*board, ec);
         if (ec) {
@@ -220,10 +240,15 @@ bool EnterBoard(const std::optional<std::string>& board,
     return true;
 }
 
-bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error) {
+bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error,
+                const std::optional<CallerInDatabase>& callerInDatabase) {
     AlHostCaller caller;
     AlHostDefaultCaller(&caller);
     if (callerPath && !ReadCallerFile(*callerPath, caller, error)) return false;
+    if (callerInDatabase &&
+        !ReadCallerRecord(callerInDatabase->db, callerInDatabase->id, caller, error)) {
+        return false;
+    }
     AlHostSetCaller(&caller);
     std::error_code ec;
     const std::filesystem::path board = std::filesystem::current_path(ec);
