@@ -54,14 +54,14 @@ std::string SeedSql(boarddb::Engine engine, int64_t callers, int64_t calls) {
     };
     const auto day = [&](const std::string& n) { return Replace(dayBefore, "{n}", n); };
     std::string sql;
-    sql += "INSERT INTO users (id, first_name, last_name, alias, city, state, calls, "
-           "download_bytes, download_files, upload_bytes, upload_files) " +
-           sequence(callers) +
-           "SELECT i + 1, 'First' || i, 'Last' || i, 'user' || i, 'City' || (i % 500), 'State', "
-           "i % 997, (i * 7919) % 10000000, i % 300, (i * 104729) % 1000000, i % 50 FROM seq;\n";
+    sql +=
+        "INSERT INTO users (id, first_name, last_name, alias, city, state, calls, "
+        "download_bytes, download_files, upload_bytes, upload_files) " +
+        sequence(callers) +
+        "SELECT i + 1, 'First' || i, 'Last' || i, 'user' || i, 'City' || (i % 500), 'State', "
+        "i % 997, (i * 7919) % 10000000, i % 300, (i * 104729) % 1000000, i % 50 FROM seq;\n";
     sql += "INSERT INTO files (id, library_id, downloads, uploader_id, name, description) " +
-           sequence(callers / 5) +
-           "SELECT i + 1, 1, 0, 1 + (i * 13) % " + std::to_string(callers) +
+           sequence(callers / 5) + "SELECT i + 1, 1, 0, 1 + (i * 13) % " + std::to_string(callers) +
            ", 'FILE' || i || '.ZIP', 'File number ' || i FROM seq;\n";
     // The calls of a year: the minute of each call from its number, logins
     // and logouts within the hour.
@@ -70,11 +70,12 @@ std::string SeedSql(boarddb::Engine engine, int64_t callers, int64_t calls) {
            " || ' ' || " + pad("(i / 365) % 17") + " || ':' || " + pad("i % 50") + " || ':00', " +
            day("i % 365") + " || ' ' || " + pad("(i / 365) % 17") + " || ':' || " +
            pad("i % 50 + 9") + " || ':00' FROM seq;\n";
-    sql += "INSERT INTO transfers (user_id, library_id, file_name, bytes, direction, transferred) " +
-           sequence(calls / 10) + "SELECT 1 + (i * 17) % " + std::to_string(callers) +
-           ", 1, 'FILE' || ((i * 7) % " + std::to_string(callers / 5) +
-           ") || '.ZIP', 1000, CASE WHEN i % 9 = 0 THEN 'up' ELSE 'down' END, " + day("i % 365") +
-           " || ' 12:00:00' FROM seq;\n";
+    sql +=
+        "INSERT INTO transfers (user_id, library_id, file_name, bytes, direction, transferred) " +
+        sequence(calls / 10) + "SELECT 1 + (i * 17) % " + std::to_string(callers) +
+        ", 1, 'FILE' || ((i * 7) % " + std::to_string(callers / 5) +
+        ") || '.ZIP', 1000, CASE WHEN i % 9 = 0 THEN 'up' ELSE 'down' END, " + day("i % 365") +
+        " || ' 12:00:00' FROM seq;\n";
     sql += "INSERT INTO new_users (user_id, joined) " + sequence(callers) + "SELECT i + 1, " +
            day("i % 1000") + " || ' 10:00:00' FROM seq;\n";
     return sql;
@@ -89,9 +90,9 @@ struct Board {
     Board(boarddb::Engine engine, int64_t callers, int64_t calls) {
         std::filesystem::create_directories(root.Path() / "windir");
         std::filesystem::create_directories(root.Path() / "stats");
-        kivbench::WriteFile(root.Path() / "windir" / "kiv.ini",
-                            "[PATHS]\nCamelot=" + (root.Path() / "stats").string() +
-                                "\n[KIV]\nUsageDays=31\n");
+        kivbench::WriteFile(
+            root.Path() / "windir" / "kiv.ini",
+            "[PATHS]\nCamelot=" + (root.Path() / "stats").string() + "\n[KIV]\nUsageDays=31\n");
         if (engine == boarddb::Engine::Sqlite) {
             target = (root.Path() / "board.db").string();
         } else {
@@ -131,8 +132,7 @@ Board& BoardOf(boarddb::Engine engine, int64_t callers, int64_t calls) {
     return *board;
 }
 
-void RunKivstats(benchmark::State& state, boarddb::Engine engine, int64_t callers,
-                 int64_t calls) {
+void RunKivstats(benchmark::State& state, boarddb::Engine engine, int64_t callers, int64_t calls) {
     Board& board = BoardOf(engine, callers, calls);
     if (!board.error.empty()) {
         state.SkipWithError(board.error.c_str());
@@ -176,13 +176,13 @@ void CallLog_PostgreSQL(benchmark::State& state) {
     RunKivstats(state, boarddb::Engine::Postgres, 2 * kCallers, kCalls * state.range(0));
 }
 
-#define KIV_STATS_BENCHMARK(name)     \
-    BENCHMARK(name)                   \
-        ->Arg(1)                      \
-        ->Arg(2)                      \
-        ->Iterations(1)               \
-        ->Repetitions(3)              \
-        ->UseManualTime()             \
+#define KIV_STATS_BENCHMARK(name)       \
+    BENCHMARK(name)                     \
+        ->Arg(1)                        \
+        ->Arg(2)                        \
+        ->Iterations(1)                 \
+        ->Repetitions(3)                \
+        ->UseManualTime()               \
         ->Unit(benchmark::kMillisecond) \
         ->Apply(kivbench::AddMinimum)
 

@@ -85,10 +85,10 @@ int main(int argc, char** argv) {
     sql << in.rdbuf();
     base::Result<bool> holds = HoldsABoard(**db);
     if (!holds) return Fail(holds.error().message);
-    if (*holds) return Fail((*db)->Describe() + " already holds a board; " + words[1] + " not applied");
-    base::Result<void> seeded =
-        boarddb::InTransaction(**db, boarddb::Connection::Intent::Write,
-                               [&] { return (*db)->ExecuteScript(sql.str()); });
+    if (*holds)
+        return Fail((*db)->Describe() + " already holds a board; " + words[1] + " not applied");
+    base::Result<void> seeded = boarddb::InTransaction(
+        **db, boarddb::Connection::Intent::Write, [&] { return (*db)->ExecuteScript(sql.str()); });
     if (!seeded) return Fail(words[1] + ": " + seeded.error().message);
     return 0;
 }

@@ -257,10 +257,9 @@ base::Result<void> Migrate(Connection& connection) {
                 if (!now) return now.error();
                 if (*now >= migration.to) return {};
                 if (base::Result<void> applied = Apply(connection, migration); !applied) {
-                    return base::MakeError("cannot bring " + connection.Describe() +
-                                           " to board schema version " +
-                                           std::to_string(migration.to) + ": " +
-                                           applied.error().message);
+                    return base::MakeError(
+                        "cannot bring " + connection.Describe() + " to board schema version " +
+                        std::to_string(migration.to) + ": " + applied.error().message);
                 }
                 return {};
             });

@@ -159,8 +159,7 @@ class SqliteConnection : public Connection {
 
 base::Result<std::unique_ptr<Connection>> ConnectSqlite(const std::string& path, Missing missing) {
     sqlite3* db = nullptr;
-    const int flags =
-        SQLITE_OPEN_READWRITE | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = "cannot open " + path + ": " + sqlite3_errmsg(db);
         sqlite3_close(db);

@@ -69,8 +69,9 @@ constexpr const char* kFileIncluded = " NOT IN (SELECT id FROM kiv_excluded_file
 base::Result<void> CallsByHour(boarddb::Connection& db, const BoardTime& from,
                                const BoardTime& until, std::array<int64_t, 24>& hours) {
     const std::string sql =
-        std::string("SELECT CAST(substr(login, 12, 2) AS INTEGER) AS hour, count(*) FROM calls "
-                    "WHERE login >= ?1 AND login <= ?2 AND user_id") +
+        std::string(
+            "SELECT CAST(substr(login, 12, 2) AS INTEGER) AS hour, count(*) FROM calls "
+            "WHERE login >= ?1 AND login <= ?2 AND user_id") +
         kCallerIncluded + " GROUP BY CAST(substr(login, 12, 2) AS INTEGER)";
     return db.Query(sql, {from.Text(), until.Text()}, [&](const Row& row) {
         const int64_t hour = row.Int(0);
@@ -82,9 +83,10 @@ base::Result<void> CallsByHour(boarddb::Connection& db, const BoardTime& from,
 base::Result<void> TodaysCallers(boarddb::Connection& db, const GatherOptions& options,
                                  BoardFigures& figures) {
     const std::string sql =
-        std::string("SELECT c.login, c.logout, u.first_name, u.last_name, u.alias, u.city "
-                    "FROM calls c LEFT JOIN users u ON u.id = c.user_id "
-                    "WHERE c.login >= ?1 AND c.login <= ?2 AND c.user_id") +
+        std::string(
+            "SELECT c.login, c.logout, u.first_name, u.last_name, u.alias, u.city "
+            "FROM calls c LEFT JOIN users u ON u.id = c.user_id "
+            "WHERE c.login >= ?1 AND c.login <= ?2 AND c.user_id") +
         kCallerIncluded + " ORDER BY c.login, c.id";
     const std::string now = options.now.Text();
     return db.Query(sql, {options.now.DayStart().Text(), now}, [&](const Row& row) {
@@ -104,10 +106,10 @@ base::Result<void> TodaysCallers(boarddb::Connection& db, const GatherOptions& o
 base::Result<void> NewUsers(boarddb::Connection& db, const GatherOptions& options,
                             BoardFigures& figures) {
     const BoardTime lastDecember{options.now.year - 1, 12, 1};
-    const std::string sql =
-        std::string("SELECT substr(joined, 1, 7), count(*) FROM new_users "
-                    "WHERE joined >= ?1 AND joined <= ?2 AND user_id") +
-        kCallerIncluded + " GROUP BY substr(joined, 1, 7)";
+    const std::string sql = std::string(
+                                "SELECT substr(joined, 1, 7), count(*) FROM new_users "
+                                "WHERE joined >= ?1 AND joined <= ?2 AND user_id") +
+                            kCallerIncluded + " GROUP BY substr(joined, 1, 7)";
     return db.Query(sql, {lastDecember.Text(), options.now.Text()}, [&](const Row& row) {
         const std::optional<BoardTime> month = BoardTime::Parse(std::string(row.Text(0)) + "-01");
         if (!month) return true;
@@ -127,9 +129,8 @@ base::Result<void> TopCallers(boarddb::Connection& db, const GatherOptions& opti
                               const char* figure, const char* files,
                               std::vector<RankedCaller>& list) {
     const std::string sql = std::string("SELECT first_name, last_name, alias, city, state, ") +
-                            figure + ", " + files + " FROM users WHERE " + figure +
-                            " > 0 AND id" + kCallerIncluded + " ORDER BY " + figure +
-                            " DESC, id ASC LIMIT ?1";
+                            figure + ", " + files + " FROM users WHERE " + figure + " > 0 AND id" +
+                            kCallerIncluded + " ORDER BY " + figure + " DESC, id ASC LIMIT ?1";
     return db.Query(sql, {int64_t{options.top}}, [&](const Row& row) {
         list.push_back(RankedCaller{CallerName(row.Text(0), row.Text(1)), std::string(row.Text(2)),
                                     std::string(row.Text(3)), std::string(row.Text(4)), row.Int(5),
@@ -190,22 +191,22 @@ base::Result<void> Totals(boarddb::Connection& db, BoardFigures& figures) {
 }
 
 base::Result<void> UserList(boarddb::Connection& db, const UserListSink& sink) {
-    base::Result<int64_t> count = boarddb::QueryInt(
-        db, std::string("SELECT count(*) FROM users WHERE id") + kCallerIncluded);
+    base::Result<int64_t> count =
+        boarddb::QueryInt(db, std::string("SELECT count(*) FROM users WHERE id") + kCallerIncluded);
     if (!count) return count.error();
     if (sink.count) sink.count(*count);
-    return db.Query(std::string("SELECT id, last_name, first_name, alias, city, state FROM users "
-                                "WHERE id") +
-                        kCallerIncluded + " ORDER BY id",
-                    {}, [&](const Row& row) {
-                        if (sink.user) {
-                            sink.user(ListedUser{row.Int(0), std::string(row.Text(1)),
-                                                 std::string(row.Text(2)), std::string(row.Text(3)),
-                                                 std::string(row.Text(4)),
-                                                 std::string(row.Text(5))});
-                        }
-                        return true;
-                    });
+    return db.Query(
+        std::string("SELECT id, last_name, first_name, alias, city, state FROM users "
+                    "WHERE id") +
+            kCallerIncluded + " ORDER BY id",
+        {}, [&](const Row& row) {
+            if (sink.user) {
+                sink.user(ListedUser{row.Int(0), std::string(row.Text(1)), std::string(row.Text(2)),
+                                     std::string(row.Text(3)), std::string(row.Text(4)),
+                                     std::string(row.Text(5))});
+            }
+            return true;
+        });
 }
 
 }  // namespace
@@ -258,7 +259,8 @@ base::Result<BoardFigures> GatherFigures(boarddb::Connection& db, const GatherOp
             const BoardTime windowStart = options.now.DayStart(1 - std::max(options.usageDays, 1));
             if (auto done = CallsByHour(db, windowStart, options.now, figures.callsInWindow); !done)
                 return done;
-            if (auto done = CallsByHour(db, options.now.DayStart(), options.now, figures.callsToday);
+            if (auto done =
+                    CallsByHour(db, options.now.DayStart(), options.now, figures.callsToday);
                 !done)
                 return done;
             if (auto done = TodaysCallers(db, options, figures); !done) return done;
@@ -270,8 +272,8 @@ base::Result<BoardFigures> GatherFigures(boarddb::Connection& db, const GatherOp
                                        figures.topDownloaders);
                 !done)
                 return done;
-            if (auto done = TopCallers(db, options, "upload_bytes", "upload_files",
-                                       figures.topUploaders);
+            if (auto done =
+                    TopCallers(db, options, "upload_bytes", "upload_files", figures.topUploaders);
                 !done)
                 return done;
             if (options.fileStats) {

@@ -68,9 +68,9 @@ struct BoardFigures {
     std::array<int64_t, 13> newUsers{};
     std::array<int64_t, 24> callsInWindow{};  // by the hour of login
     std::array<int64_t, 24> callsToday{};
-    int64_t totalCalls = 0;      // the callers' call counts added up
-    int64_t totalFiles = 0;      // files on the board
-    int64_t totalDownloads = 0;  // the callers' download counts added up
+    int64_t totalCalls = 0;                 // the callers' call counts added up
+    int64_t totalFiles = 0;                 // files on the board
+    int64_t totalDownloads = 0;             // the callers' download counts added up
     std::vector<TodaysCall> todaysCallers;  // oldest first
     std::vector<RankedCaller> topCallers, topDownloaders, topUploaders;
     std::vector<RankedFile> topFiles, topUploadedFiles;

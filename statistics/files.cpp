@@ -15,7 +15,7 @@ namespace {
 // The longest text of each field. The lines they make, with every number at
 // its longest (20 characters) and the line end, stay within the readers'
 // lines; the asserts below add them up.
-constexpr size_t kNameLength = 60;     // first name, blank, last name
+constexpr size_t kNameLength = 60;  // first name, blank, last name
 constexpr size_t kHandleLength = 40;
 constexpr size_t kCityLength = 40;
 constexpr size_t kStateLength = 40;
@@ -23,9 +23,9 @@ constexpr size_t kFileNameLength = 80;
 constexpr size_t kTitleLength = 60;
 constexpr size_t kNamePartLength = 40;  // one name part of the user list
 constexpr size_t kNumberLength = 20;
-constexpr size_t kLoginColumns = 15;    // "HH:MM (n)" and blanks
-constexpr size_t kRankColumns = 7;      // "  1.   "
-constexpr size_t kLogoutLength = 5;     // "HH:MM" or "-"
+constexpr size_t kLoginColumns = 15;  // "HH:MM (n)" and blanks
+constexpr size_t kRankColumns = 7;    // "  1.   "
+constexpr size_t kLogoutLength = 5;   // "HH:MM" or "-"
 constexpr size_t kLineEndLength = 2;
 
 constexpr size_t kStatsLineLimit = kStatsLineSize - 1;
@@ -33,14 +33,14 @@ constexpr size_t kUserLineLimit = kUserListLineSize - 1;
 static_assert(kLoginColumns + kNameLength + 1 + kHandleLength + 1 + kCityLength + 1 +
                   kLogoutLength + 1 + kNumberLength + kLineEndLength <=
               kStatsLineLimit);
-static_assert(kRankColumns + kNameLength + 1 + kHandleLength + 1 + kCityLength + 1 +
-                  kNumberLength + 1 + kStateLength + 1 + kNumberLength + kLineEndLength <=
+static_assert(kRankColumns + kNameLength + 1 + kHandleLength + 1 + kCityLength + 1 + kNumberLength +
+                  1 + kStateLength + 1 + kNumberLength + kLineEndLength <=
               kStatsLineLimit);
 static_assert(kFileNameLength + 1 + kTitleLength + 1 + kHandleLength + 1 + kNumberLength +
                   kLineEndLength <=
               kStatsLineLimit);
-static_assert(kNumberLength + 1 + 2 * (kNamePartLength + 1) + kHandleLength + 1 + kCityLength +
-                  1 + kStateLength + kLineEndLength <=
+static_assert(kNumberLength + 1 + 2 * (kNamePartLength + 1) + kHandleLength + 1 + kCityLength + 1 +
+                  kStateLength + kLineEndLength <=
               kUserLineLimit);
 
 void Line(std::string& out, std::string_view text) {
@@ -183,7 +183,8 @@ base::Result<std::vector<int32_t>> ReadExclusionFile(const std::filesystem::path
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return base::MakeError("cannot read " + path.string());
     std::vector<int32_t> ids;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) ids.push_back(base::ReadLE32Signed(&bytes[at]));
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        ids.push_back(base::ReadLE32Signed(&bytes[at]));
     return ids;
 }
 

@@ -152,8 +152,8 @@ base::Result<void> ReplaceFiles(const std::vector<std::pair<fs::path, std::strin
             if (count <= 0) break;
             written += static_cast<size_t>(count);
         }
-        const bool whole = written == data.size() && ::fchmod(descriptor, 0644) == 0 &&
-                           ::fsync(descriptor) == 0;
+        const bool whole =
+            written == data.size() && ::fchmod(descriptor, 0644) == 0 && ::fsync(descriptor) == 0;
         const std::string reason = std::strerror(errno);
         if (::close(descriptor) != 0 || !whole) {
             discard();
@@ -201,13 +201,13 @@ base::Result<std::string> RunOnce(const Options& options, const Settings& settin
 
     UserListText userList;
     int64_t userCount = 0;
-    base::Result<BoardFigures> figures = GatherFigures(
-        **db, gather,
-        UserListSink{[&](int64_t count) {
-                         userCount = count;
-                         userList.Count(count);
-                     },
-                     [&](const ListedUser& user) { userList.Add(user); }});
+    base::Result<BoardFigures> figures =
+        GatherFigures(**db, gather,
+                      UserListSink{[&](int64_t count) {
+                                       userCount = count;
+                                       userList.Count(count);
+                                   },
+                                   [&](const ListedUser& user) { userList.Add(user); }});
     if (!figures) return base::MakeError("the board database: " + figures.error().message);
 
     const fs::path statsPath = InCamelot(settings.camelot, kStatsFileName);
@@ -233,8 +233,8 @@ void Pause(double minutes) {
                            std::chrono::duration<double, std::ratio<60>>(minutes));
     while (!stopRequested && std::chrono::steady_clock::now() < until) {
         const auto left = until - std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            left, std::chrono::milliseconds(100)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100)));
     }
 }
 
@@ -276,9 +276,9 @@ int Main(int argc, char** argv) {
     parser.AddOption(
         "--top",
         [&](std::string_view text) -> base::Result<void> {
-            const base::DecimalResult<int> top =
-                base::ParseDecimal<int>(text, {base::Overflow::Saturate,
-                                               base::LeadingBlanks::Keep, base::Sign::DigitsOnly});
+            const base::DecimalResult<int> top = base::ParseDecimal<int>(
+                text,
+                {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::DigitsOnly});
             if (!top.digits || top.used != text.size() || top.value > kMaxTop)
                 return base::MakeError("wants a number from 0 to " + std::to_string(kMaxTop));
             options.top = top.value;
@@ -300,9 +300,10 @@ int Main(int argc, char** argv) {
         return kExitUsage;
     }
     if (options.help) {
-        std::printf("%s\n\nWrites the board's statistics files KIVPROIO.KVB and KIVPROUL.KVB "
-                    "from the board database,\nthen DateOfStats in kiv.ini.\n\n%s",
-                    UsageLine().c_str(), parser.OptionsHelp().c_str());
+        std::printf(
+            "%s\n\nWrites the board's statistics files KIVPROIO.KVB and KIVPROUL.KVB "
+            "from the board database,\nthen DateOfStats in kiv.ini.\n\n%s",
+            UsageLine().c_str(), parser.OptionsHelp().c_str());
         return kExitDone;
     }
 

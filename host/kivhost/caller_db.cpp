@@ -9,10 +9,32 @@ namespace {
 
 // The columns in the order of the statement below.
 enum Column {
-    kMiddle, kTitle, kCompany, kAddress1, kAddress2, kPostal, kCity, kState, kCountry,
-    kTelHome, kTelWork, kTelBbs, kTelFax, kHandle, kPosition, kLocalNet, kNetId,
-    kBirthDate, kFirstCall, kLastCall, kCalls, kUploadFiles, kDownloadFiles, kUploadBytes,
-    kDownloadBytes, kDownloadLeftToday,
+    kMiddle,
+    kTitle,
+    kCompany,
+    kAddress1,
+    kAddress2,
+    kPostal,
+    kCity,
+    kState,
+    kCountry,
+    kTelHome,
+    kTelWork,
+    kTelBbs,
+    kTelFax,
+    kHandle,
+    kPosition,
+    kLocalNet,
+    kNetId,
+    kBirthDate,
+    kFirstCall,
+    kLastCall,
+    kCalls,
+    kUploadFiles,
+    kDownloadFiles,
+    kUploadBytes,
+    kDownloadBytes,
+    kDownloadLeftToday,
 };
 
 constexpr const char* kSelect =
@@ -94,8 +116,7 @@ bool ReadCallerRecord(const std::string& target, int32_t id, AlHostCaller& calle
                number(kUploadFiles, "upload_files", -32768, 65535, caller.userUploadFiles) &&
                number(kDownloadFiles, "download_files", -32768, 65535, caller.userDownloadFiles) &&
                number(kUploadBytes, "upload_bytes", kMin32, kMax32, caller.userUploadBytes) &&
-               number(kDownloadBytes, "download_bytes", kMin32, kMax32,
-                      caller.userDownloadBytes) &&
+               number(kDownloadBytes, "download_bytes", kMin32, kMax32, caller.userDownloadBytes) &&
                number(kDownloadLeftToday, "download_left_today", kMin32, kMax32,
                       caller.userDownloadLeftToday));
         return false;

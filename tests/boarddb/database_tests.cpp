@@ -38,11 +38,10 @@ TEST_P(BoardDatabase, BoundTextsComeBackByteForByte) {
     ASSERT_TRUE(db);
     std::string allBytes;
     for (int c = 1; c < 256; ++c) allBytes.push_back(static_cast<char>(c));
-    const std::vector<std::string> names = {
-        allBytes, "O'Neil\"; DROP TABLE users; --", "?1 and ?2", "", "\xD6sten Lind\xE9n"};
+    const std::vector<std::string> names = {allBytes, "O'Neil\"; DROP TABLE users; --", "?1 and ?2",
+                                            "", "\xD6sten Lind\xE9n"};
     for (size_t i = 0; i < names.size(); ++i) {
-        Run(*db, "INSERT INTO users (id, first_name) VALUES (?1, ?2)",
-            {int64_t(i + 1), names[i]});
+        Run(*db, "INSERT INTO users (id, first_name) VALUES (?1, ?2)", {int64_t(i + 1), names[i]});
     }
     EXPECT_EQ(Texts(*db, "SELECT first_name FROM users ORDER BY id"), names);
     EXPECT_EQ(Texts(*db, "SELECT first_name FROM users WHERE first_name = ?1", {names[1]}),
@@ -73,13 +72,15 @@ TEST_P(BoardDatabase, AnswersStreamAndStopWhenAsked) {
         return seen < 10;
     }));
     EXPECT_EQ(seen, 10);
-    auto count = boarddb::QueryInt(*db, "SELECT count(*) FROM users WHERE id > ?1", {int64_t{4990}});
+    auto count =
+        boarddb::QueryInt(*db, "SELECT count(*) FROM users WHERE id > ?1", {int64_t{4990}});
     ASSERT_TRUE(count) << count.error().message;
     EXPECT_EQ(*count, 10);
     // A statement the engine refuses says so and leaves the connection usable.
     auto refused = db->Execute("INSERT INTO nowhere VALUES (1)");
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message.find("nowhere"), std::string::npos) << refused.error().message;
+    EXPECT_NE(refused.error().message.find("nowhere"), std::string::npos)
+        << refused.error().message;
     EXPECT_EQ(*boarddb::QueryInt(*db, "SELECT count(*) FROM users"), 5000);
 }
 
@@ -118,16 +119,17 @@ TEST_P(BoardDatabase, GrailsDatabaseOfBeforeMovesForward) {
 
     ASSERT_TRUE(boarddb::Migrate(db));
     EXPECT_EQ(*boarddb::SchemaVersion(db), boarddb::kSchemaVersion);
-    ASSERT_TRUE(db.Query("SELECT first_name, alias, calls, download_left_today, birth_date "
-                         "FROM users",
-                         {}, [](const boarddb::Row& row) {
-                             EXPECT_EQ(row.Text(0), "BIRGITTA");
-                             EXPECT_EQ(row.Text(1), "Bigge");
-                             EXPECT_EQ(row.Int(2), 0);
-                             EXPECT_EQ(row.Int(3), -1);
-                             EXPECT_EQ(row.Text(4), "");
-                             return true;
-                         }));
+    ASSERT_TRUE(
+        db.Query("SELECT first_name, alias, calls, download_left_today, birth_date "
+                 "FROM users",
+                 {}, [](const boarddb::Row& row) {
+                     EXPECT_EQ(row.Text(0), "BIRGITTA");
+                     EXPECT_EQ(row.Text(1), "Bigge");
+                     EXPECT_EQ(row.Int(2), 0);
+                     EXPECT_EQ(row.Int(3), -1);
+                     EXPECT_EQ(row.Text(4), "");
+                     return true;
+                 }));
     // Every table of the schema is there, Grail's that the old database
     // lacked included, and a second Migrate changes nothing.
     for (const char* table : {"conferences", "subjects", "messages", "libraries", "files", "mail",
@@ -186,7 +188,8 @@ TEST(BoardTarget, PostgresIsNamedByUriOrKeywords) {
         {"boards/host=1.db", false},
         {"C:\\BBS\\BOARD.DB", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(boarddb::IsPostgresTarget(c.target), c.postgres) << c.target;
+    for (const Case& c : cases)
+        EXPECT_EQ(boarddb::IsPostgresTarget(c.target), c.postgres) << c.target;
 }
 
 class BoardOpening : public kivtest::TempWindirTest {};

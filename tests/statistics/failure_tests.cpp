@@ -11,8 +11,8 @@
 
 #include "common/stats.h"
 #include "platform/profile.h"
-#include "tests/statistics/board_fixture.h"
 #include "testing/run_program.h"
+#include "tests/statistics/board_fixture.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ TEST_P(KivstatsFailure, UnwritableStatisticsDirectory) {
     std::vector<std::string> command = {std::string(KIV_BIN_DIR) + "/kivstats", "--db", target};
     if (::geteuid() == 0) {
         if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
-        command.insert(command.begin(),
-                       {"--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        command.insert(command.begin(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups"});
         // Everything but the statistics directory is the program's to read.
         for (const fs::path& dir : {root, windir, work})
             fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
@@ -118,9 +117,8 @@ TEST_F(KivstatsCommandLine, BadArgumentsAreUsageErrors) {
     EXPECT_NE(help.out.find("usage: kivstats [--db DB] [--watch] [--top N] [--now TIME]"),
               std::string::npos)
         << help.out;
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"--top", "many"}, {"--top", "40000"},
-                                               {"--now", "yesterday"}, {"--bogus"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--top", "many"}, {"--top", "40000"}, {"--now", "yesterday"}, {"--bogus"}}) {
         const kivtest::ProgramRun run = kivtest::RunProgram("kivstats", words, root);
         EXPECT_EQ(run.exitCode, 2) << words[0];
         EXPECT_EQ(run.err.rfind("kivstats: ", 0), 0u) << run.err;

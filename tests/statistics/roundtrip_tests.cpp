@@ -62,12 +62,13 @@ class RoundTrip : public kivtest::StatisticsBoard {
         StatisticsBoard::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         const std::string longText(300, 'L');
-        AddCaller({1, "Erik", "Lindqvist", "sysop", "Stockholm", "Sweden", 500, 2000, 20, 9000, 90});
+        AddCaller(
+            {1, "Erik", "Lindqvist", "sysop", "Stockholm", "Sweden", 500, 2000, 20, 9000, 90});
         AddCaller({2, "Ann", "Berg", "annie", "Oslo", "Norway", 300, 5000, 50});
         AddCaller({3, "Lars", "Hansen", "larsh", "Bergen", "Norway", 300, 5000, 40, 100, 1});
         AddCaller({4, "Tab\tby", "Name", "tab\tby", "Ber\tgen", "Nor\tway", 50});
-        AddCaller({5, "Excluded", "Caller", "ghost", "Nowhere", "Hidden", 9999, 99999, 999, 99999,
-                   999});
+        AddCaller(
+            {5, "Excluded", "Caller", "ghost", "Nowhere", "Hidden", 9999, 99999, 999, 99999, 999});
         AddCaller({6, "Kari", "Nordmann, Jr.", "kari,n", "Troms, Norway", "Troms", 10});
         AddCaller({7, longText, "", longText, longText, longText, 1});
         AddCaller({8, "Zero", "Calls", "zero", "Lund", "Sweden", 0});
@@ -177,10 +178,10 @@ TEST_P(RoundTrip, ReadersGetWhatTheBoardHolds) {
         // makes none.
         {kTagTopUploadFiles,
          &kTopFilesLayout,
-         {{"KIVPRO10.ZIP", "Kiv Pro screens", "sysop", "4"},
-          {"TROLLS.TXT", "", "larsh", "2"}}},
+         {{"KIVPRO10.ZIP", "Kiv Pro screens", "sysop", "4"}, {"TROLLS.TXT", "", "larsh", "2"}}},
     };
-    for (const ListCase& list : lists) EXPECT_EQ(ReadList(list.tag, *list.layout), list.rows) << list.tag;
+    for (const ListCase& list : lists)
+        EXPECT_EQ(ReadList(list.tag, *list.layout), list.rows) << list.tag;
 
     std::vector<int> today(24, 0), window(24, 0);
     today[8] = today[9] = 1;
@@ -202,15 +203,14 @@ TEST_P(RoundTrip, ReadersGetWhatTheBoardHolds) {
     // The user list in id order (id, displayed name, handle, city); commas
     // inside a field became blanks.
     EXPECT_EQ(ReadTotalUsers(), 8);
-    EXPECT_EQ(ReadUserList(),
-              (Rows{{"1", "Erik Lindqvist", "sysop", "Stockholm"},
-                    {"2", "Ann Berg", "annie", "Oslo"},
-                    {"3", "Lars Hansen", "larsh", "Bergen"},
-                    {"4", "Tab by Name", "tab by", "Ber gen"},
-                    {"6", "Kari Nordmann  Jr.", "kari n", "Troms  Norway"},
-                    {"7", cut40 + " ", cut40, cut40},
-                    {"8", "Zero Calls", "zero", "Lund"},
-                    {"9", "\x80uro M\xF8ller", "moller", "Troms\xF8"}}));
+    EXPECT_EQ(ReadUserList(), (Rows{{"1", "Erik Lindqvist", "sysop", "Stockholm"},
+                                    {"2", "Ann Berg", "annie", "Oslo"},
+                                    {"3", "Lars Hansen", "larsh", "Bergen"},
+                                    {"4", "Tab by Name", "tab by", "Ber gen"},
+                                    {"6", "Kari Nordmann  Jr.", "kari n", "Troms  Norway"},
+                                    {"7", cut40 + " ", cut40, cut40},
+                                    {"8", "Zero Calls", "zero", "Lund"},
+                                    {"9", "\x80uro M\xF8ller", "moller", "Troms\xF8"}}));
 
     // No line passes the readers' limits, and no temporary file stays.
     for (const char* name : {kStatsFileName, kUserListFileName}) {

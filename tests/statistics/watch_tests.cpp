@@ -28,8 +28,8 @@ class WatchingKivstats {
   public:
     WatchingKivstats(const std::string& target, const fs::path& out) {
         const std::string program = std::string(KIV_BIN_DIR) + "/kivstats";
-        std::vector<std::string> words = {program, "--db", target, "--watch", "--now",
-                                          "1997-01-15 16:50"};
+        std::vector<std::string> words = {program,   "--db",  target,
+                                          "--watch", "--now", "1997-01-15 16:50"};
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -97,8 +97,8 @@ TEST_P(WatchBesideScreens, EveryScreenSeesWholeFiles) {
         const std::string screen = kivtest::ReadText(work / "kiv00001.scr");
         ++screens;
         for (const std::string& text : wanted)
-            ASSERT_NE(screen.find(text), std::string::npos) << "screen " << screens << " lacks "
-                                                            << text.c_str();
+            ASSERT_NE(screen.find(text), std::string::npos)
+                << "screen " << screens << " lacks " << text.c_str();
     }
     EXPECT_EQ(watch.Stop(), 0);
     const std::string out = kivtest::ReadText(root / "watch.out");

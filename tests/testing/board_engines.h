@@ -16,7 +16,8 @@
 
 namespace kivtest {
 
-class BoardEngineTest : public TempWindirTest, public ::testing::WithParamInterface<boarddb::Engine> {
+class BoardEngineTest : public TempWindirTest,
+                        public ::testing::WithParamInterface<boarddb::Engine> {
   protected:
     void SetUp() override {
         TempWindirTest::SetUp();
@@ -55,8 +56,7 @@ inline std::string EngineName(const ::testing::TestParamInfo<boarddb::Engine>& i
 
 }  // namespace kivtest
 
-#define KIV_BOARD_ENGINES(suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                  \
-                             ::testing::Values(boarddb::Engine::Sqlite,                      \
-                                               boarddb::Engine::Postgres),                   \
-                             kivtest::EngineName)
+#define KIV_BOARD_ENGINES(suite)                                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                  \
+        Engines, suite, ::testing::Values(boarddb::Engine::Sqlite, boarddb::Engine::Postgres), \
+        kivtest::EngineName)

@@ -76,8 +76,7 @@ class PostgresServer {
                 "install Debian's postgresql";
             return;
         }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kivpg-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kivpg-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             error_ = "cannot make a directory for the server";
             return;
@@ -98,8 +97,9 @@ class PostgresServer {
         }
         port_ = 20000 + static_cast<int>(::getpid() % 20000);
         const std::string data = (dir_ / "data").string();
-        if (!RunAs(bin_ / "initdb", {"-D", data, "-U", "kivtest", "-A", "trust", "-E", "UTF8",
-                                     "--locale=C", "--no-sync", "--no-instructions"},
+        if (!RunAs(bin_ / "initdb",
+                   {"-D", data, "-U", "kivtest", "-A", "trust", "-E", "UTF8", "--locale=C",
+                    "--no-sync", "--no-instructions"},
                    dir_ / "initdb.log")) {
             error_ = "initdb failed: " + ReadText(dir_ / "initdb.log");
             return;

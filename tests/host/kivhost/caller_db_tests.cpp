@@ -53,7 +53,8 @@ TEST_P(KivHostCallerFromDatabase, RecordComesFromTheDatabase) {
     EXPECT_EQ(Welcome({"--caller", callerFile, "--db", target, "--caller-id", "1009"}), fromFile);
 
     // Another caller of the board.
-    const std::string ann = Welcome({"--caller", callerFile, "--db", target, "--caller-id", "1001"});
+    const std::string ann =
+        Welcome({"--caller", callerFile, "--db", target, "--caller-id", "1001"});
     EXPECT_NE(ann.find("annie"), std::string::npos);
     EXPECT_EQ(ann.find("olas (user"), std::string::npos);
     // Without a caller file the board's values are the host's defaults.
