@@ -128,9 +128,13 @@ class PostgresConnection : public Connection {
     }
 
     base::Result<void> Begin(Intent intent) override {
+        // A reader sees the board as it was at its first statement, as a
+        // reader of SQLite does, so that figures read one after another
+        // agree while the host writes. A writer reads what is there once it
+        // holds the lock, so its statements each see the newest rows.
+        if (intent == Intent::Read) return ExecuteScript("BEGIN ISOLATION LEVEL REPEATABLE READ");
         if (base::Result<void> begun = ExecuteScript("BEGIN"); !begun) return begun;
-        if (intent == Intent::Write) return ExecuteScript(kWriterLock);
-        return {};
+        return ExecuteScript(kWriterLock);
     }
     base::Result<void> Commit() override { return ExecuteScript("COMMIT"); }
     base::Result<void> Rollback() override { return ExecuteScript("ROLLBACK"); }

@@ -103,6 +103,24 @@ TEST_P(BoardDatabase, AFailedTransactionLeavesNothing) {
     EXPECT_EQ(*boarddb::QueryInt(*db, "SELECT count(*) FROM users"), 1);
 }
 
+// A read transaction sees the board as it was at its first statement, also
+// while another program adds rows: the figures read in it agree. (On SQLite
+// the other program's write waits until the reader ends.)
+TEST_P(BoardDatabase, AReaderSeesOneMomentOfTheBoard) {
+    if (GetParam() == boarddb::Engine::Sqlite)
+        GTEST_SKIP() << "SQLite holds the writer off while the reader reads";
+    auto reader = OpenBoard();
+    auto writer = OpenBoard();
+    ASSERT_TRUE(reader && writer);
+    Run(*writer, "INSERT INTO users (id) VALUES (1)");
+    ASSERT_TRUE(reader->Begin(boarddb::Connection::Intent::Read));
+    EXPECT_EQ(*boarddb::QueryInt(*reader, "SELECT count(*) FROM users"), 1);
+    Run(*writer, "INSERT INTO users (id) VALUES (2)");
+    EXPECT_EQ(*boarddb::QueryInt(*reader, "SELECT count(*) FROM users"), 1);
+    ASSERT_TRUE(reader->Commit());
+    EXPECT_EQ(*boarddb::QueryInt(*reader, "SELECT count(*) FROM users"), 2);
+}
+
 // A database as grail-server made it before the board had versions (its
 // tables and rows, no version) is brought forward with its rows; the
 // callers' columns start at their defaults.
