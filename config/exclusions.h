@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/property_dialog.h"
+#include "config/resource_ids.h"
 #include "grail/dde.h"
 
 // The ids of a file; a missing or unreadable file gives none, and a tail
@@ -26,27 +27,7 @@ std::string ExclusionFilePath(const char* fileName);
 // without digits gives 0.
 int32_t ParseFileId(std::string_view text);
 
-// Control ids of the "EXFILES" resource.
-inline constexpr int IDC_FILE_ID = 101;
-inline constexpr int IDC_EXCLUDED_FILES = 102;
-inline constexpr int IDC_INCLUDE = 103;
-inline constexpr int IDC_EXCLUDE = 104;
-
 inline constexpr char kCriticalError[] = "Critical error";
-
-// Control ids and commands of the "EXCLUDE" resource.
-inline constexpr int IDC_INCLUDED_USERS = 101;
-inline constexpr int IDC_EXCLUDED_USERS = 102;
-inline constexpr int IDC_TO_INCLUDED = 103;  // ">>"
-inline constexpr int IDC_TO_EXCLUDED = 104;  // "<<"
-inline constexpr int IDC_CONNECT = 105;
-inline constexpr int IDC_PICTURE_INCLUDED = 114;  // under the included users
-inline constexpr int IDC_PICTURE_EXCLUDED = 115;  // under the excluded users
-inline constexpr int IDC_STATUS = 191;
-inline constexpr int IDC_PASSWORD = 192;
-inline constexpr int IDC_STATUS2 = 193;
-inline constexpr int CM_REQUEST_USERS = 124;  // posted: ask Grail for the users
-inline constexpr int CM_MORE_USERS = 125;     // posted: one further part, then finish
 
 inline constexpr char kNoConnection[] = "No connection!";
 

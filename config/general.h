@@ -2,15 +2,7 @@
 #pragma once
 
 #include "config/property_dialog.h"
-
-// Control ids of the "GENERAL" resource.
-inline constexpr int IDC_POLLRATE = 101;
-inline constexpr int IDC_CAMELOT = 102;
-inline constexpr int IDC_FILESTATS = 103;
-inline constexpr int IDC_USAGEDAYS = 104;
-inline constexpr int IDC_NETDDE = 105;
-inline constexpr int IDC_GRAILPASS = 106;
-inline constexpr int IDC_TIMEOUT = 107;
+#include "config/resource_ids.h"
 
 class general : public TPropertyPage {
   public:

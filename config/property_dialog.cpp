@@ -181,6 +181,10 @@ class PropertyKeyboardHook : public QObject {
             default:
                 return false;
         }
+        // The window system delivers a key to the top-level window first,
+        // which hands the same event on to the focused control: the hook
+        // acts at the control, so that one press is seen once.
+        if (!object->isWidgetType()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         // A key that a control did not take travels on to its parents; the
         // hook has seen it already at the first of them.
@@ -222,7 +226,7 @@ class PropertyKeyboardHook : public QObject {
                     fo.dialog->PreviousPage();
                 }
                 passedOn_ = event;
-                passedReceiver_ = object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
+                passedReceiver_ = static_cast<QWidget*>(object);
                 return false;
             case HookKey::Mnemonic: {
                 const MnemonicTarget target = FindMnemonic(fo, MnemonicKey(key->key()));

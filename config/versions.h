@@ -3,14 +3,7 @@
 #pragma once
 
 #include "config/property_dialog.h"
-
-// Control ids of the "ABOUT" resource.
-inline constexpr int IDC_VERSION_LINE = 101;
-inline constexpr int IDC_DESCRIPTION = 102;
-inline constexpr int IDC_FILE_LIST = 103;
-inline constexpr int IDC_LOGO = 116;
-inline constexpr int IDC_BANNER = 119;
-inline constexpr int IDC_COPYRIGHT = 141;
+#include "config/resource_ids.h"
 
 inline constexpr int kVersionFieldSize = 256;
 inline constexpr char kVersionSeparator[] = "---------------";

@@ -17,13 +17,6 @@ constexpr char kWarningCaption[] = "Kiv Collect";
 constexpr char kWarningCaption[] = "Kiv Pro Properties";
 #endif
 
-constexpr char kString27[] =
-    "Grail is not respondning on time. This may be caused by a slow NETDDE-connection, heavy "
-    "DDE-traffic or by Grail being terminated. Kiv is still trying to receive data. If Grail is "
-    "not running, then restart Kiv.";
-constexpr char kString28[] = "You may adjust DDE Timeout to at least ";
-constexpr char kString29[] = "Kiv is measuring the DDE Timeout required...";
-
 constexpr uint32_t kStringBufferSize = 300;
 
 // The picture of the bitmap button: an hourglass on the button's face.
@@ -63,20 +56,10 @@ void RegisterGrailResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    kivui::RegisterDialog({"WARNING",
-                           kWarningCaption,
-                           {40, 40, 255, 86},
-                           {"MS Sans Serif", 8},
-                           0,
-                           {
-                               {kivui::kLabel, kWarningTextId, "Timeout", 70, 10, 172, 38},
-                               {kivui::kBitmapButton, kWarningPictureId, nullptr, 10, 8, 47, 43},
-                               {kivui::kLabel, kWarningEstimateId, "Estimating", 70, 55, 173, 14},
-                               {kivui::kPushButton, kivui::IDCANCEL, "Cancel", 210, 70, 37, 11},
-                           }});
-    kivui::RegisterString(kTimeoutString, kString27);
-    kivui::RegisterString(kAdjustTimeoutString, kString28);
-    kivui::RegisterString(kMeasuringString, kString29);
+    kivui::RegisterDialog(WarningDialogTemplate(kWarningCaption));
+    kivui::RegisterString(kTimeoutString, kTimeoutText);
+    kivui::RegisterString(kAdjustTimeoutString, kAdjustTimeoutText);
+    kivui::RegisterString(kMeasuringString, kMeasuringText);
     kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
 }
 

@@ -5,20 +5,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "grail/warning_template.h"
 #include "platform/ui/dialog.h"
 
 class DDE;
 class TimeoutNotice;
-
-// String-table numbers, identical in both programs.
-inline constexpr uint16_t kTimeoutString = 27;
-inline constexpr uint16_t kAdjustTimeoutString = 28;
-inline constexpr uint16_t kMeasuringString = 29;
-
-// Control ids of "WARNING".
-inline constexpr int kWarningTextId = 102;
-inline constexpr int kWarningPictureId = 105;
-inline constexpr int kWarningEstimateId = 106;
 
 // Registers "WARNING" with this program's caption, the three strings and the
 // picture. Done before the first dialog; a program may call it at start-up.

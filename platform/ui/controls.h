@@ -191,6 +191,10 @@ class TCheckBox : public QCheckBox {
     void Check() { SetCheck(BF_CHECKED); }
     void Uncheck() { SetCheck(BF_UNCHECKED); }
     void Toggle() { SetCheck(GetCheck() == BF_CHECKED ? BF_UNCHECKED : BF_CHECKED); }
+
+  protected:
+    // A click anywhere in the control counts, not only on its box and text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // An auto radio button: a click checks it and unchecks the others of its
@@ -207,6 +211,7 @@ class TRadioButton : public QRadioButton {
     int Group() const { return group_; }
 
   protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -3,8 +3,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -82,10 +86,30 @@ void TDialog::PlaceWindow() {
         move(position_);
         return;
     }
-    // Dialog coordinates count from the top left of the parent's client area.
-    QPoint origin(0, 0);
-    if (QWidget* parent = parentWidget()) origin = parent->mapToGlobal(QPoint(0, 0));
-    move(origin + position_);
+    // A dialog is a window of its own over its parent: its template position
+    // counts from the top left of the parent's client area (of the screen's
+    // work area without a parent), and places the dialog's outer edge.
+    QWidget* parent = parentWidget();
+    const QScreen* where = parent != nullptr ? parent->screen() : screen();
+    if (where == nullptr) where = QGuiApplication::primaryScreen();
+    const QRect area = where != nullptr ? where->availableGeometry() : QRect();
+    QPoint at =
+        position_ + (parent != nullptr ? parent->mapToGlobal(QPoint(0, 0)) : area.topLeft());
+    // The dialog manager keeps a dialog on the screen: moved left or up as
+    // far as it must, never past the work area's top left corner. Before the
+    // window is on screen its decoration is not known; a title bar and a
+    // border are counted for it.
+    QSize outer = frameGeometry().size();
+    if (!isVisible() || outer == size()) {
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1;
+        outer = size() + QSize(2 * border, caption + 2 * border);
+    }
+    if (area.isValid()) {
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+    }
+    move(at);
 }
 
 void TDialog::SetupWindow() { TransferData(TransferDirection::SetData); }

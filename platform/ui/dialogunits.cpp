@@ -21,15 +21,23 @@ int MulDiv(int a, int b, int c) {
 QFont DialogFont(const char* name, int pointSize) {
     static const char* const kSystemSansNames[] = {"MS Sans Serif", "MS Shell Dlg", "Helv",
                                                    "System"};
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     bool systemSans = name == nullptr || *name == '\0';
     for (const char* sans : kSystemSansNames) {
         if (name != nullptr && strcasecmp(name, sans) == 0) systemSans = true;
     }
-    if (!systemSans) font.setFamilies(QStringList{QString::fromLatin1(name), font.family()});
+    // The system's own sans font only where the dialog family is missing.
+    QStringList families{QString::fromLatin1(kDialogFontFamily),
+                         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+    if (!systemSans) families.prepend(QString::fromLatin1(name));
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(pointSize > 0 ? pointSize : 8);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
+    // Hinting of heights only leaves the widths as the font designs them,
+    // whatever the machine's font configuration prefers.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
@@ -41,7 +49,9 @@ BaseUnits DialogBaseUnits(const QFont& font) {
 }
 
 QRect MapDialogRect(const BaseUnits& units, int x, int y, int cx, int cy) {
-    return QRect(MulDiv(x, units.x, 4), MulDiv(y, units.y, 8), MulDiv(cx, units.x, 4),
+    const int across = units.x * kWidthScaleNumerator;
+    const int per = 4 * kWidthScaleDenominator;
+    return QRect(MulDiv(x, across, per), MulDiv(y, units.y, 8), MulDiv(cx, across, per),
                  MulDiv(cy, units.y, 8));
 }
 

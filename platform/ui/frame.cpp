@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -27,7 +30,27 @@ TFrameWindow::TFrameWindow(QWidget* parent, const char* title, TWindow* client)
         client_->setAutoFillBackground(true);
         layout->addWidget(client_);
     }
-    resize(480, 320);
+    PlaceByDefault();
+}
+
+void TFrameWindow::PlaceByDefault() {
+    // A frame made without a place of its own gets the default that Windows
+    // gave such a window: from the top left of the screen's work area across
+    // to its right edge and down to the row of icons along its bottom. The
+    // programs' dialogs are placed from the frame's client area, so they lie
+    // over it as they did. The decoration is not known before the window is
+    // on screen; a title bar and a border are left for it.
+    const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (where == nullptr) {
+        resize(640, 480);
+        return;
+    }
+    const QRect area = where->availableGeometry();
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1;
+    const int iconRow = 2 * caption;
+    resize(area.width() - 2 * border, area.height() - caption - 2 * border - iconRow);
+    move(area.topLeft());
 }
 
 bool TFrameWindow::AssignMenu(const char* menuName) {

@@ -14,7 +14,8 @@ namespace kivui {
 
 class TFrameWindow : public TWindow {
   public:
-    // The client is made a child of the frame; it may be null.
+    // The client is made a child of the frame; it may be null. The frame
+    // covers the screen's work area but for a row of icons at its bottom.
     TFrameWindow(QWidget* parent, const char* title, TWindow* client);
 
     TWindow* GetClientWindow() const { return client_; }
@@ -31,6 +32,8 @@ class TFrameWindow : public TWindow {
     bool EvCommand(int id, int notifyCode = BN_CLICKED) override;
 
   private:
+    void PlaceByDefault();
+
     TWindow* client_;
     QMenuBar* menuBar_ = nullptr;
 };

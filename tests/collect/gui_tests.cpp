@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -127,6 +128,10 @@ TEST_F(KivcollTest, MainDialogOpensAndClosingItEndsTheProgram) {
         kivui::TFrameWindow* frame = app->GetMainWindow();
         EXPECT_EQ(frame->windowTitle(), "Kiv Collect Version 1.10");
         EXPECT_TRUE(frame->isVisible()) << "the frame stays behind the main dialog";
+        // At (42, 31) dialog units from the client's top left, whole over the frame.
+        EXPECT_EQ(main.frameGeometry().topLeft(), app->Client()->mapToGlobal(QPoint(0, 0)) +
+                                                      main.MapDialogRect(42, 31, 0, 0).topLeft());
+        EXPECT_TRUE(frame->frameGeometry().contains(main.frameGeometry()));
         EXPECT_EQ(frame->MenuItem(118)->text(), "&Filelist...");
         EXPECT_EQ(frame->MenuItem(151)->text(), "Run &Dodoze");
         main.grab().save(QString::fromStdString(Screenshot("collect_main.png")));
@@ -187,24 +192,56 @@ TEST_F(KivcollTest, GrailPasswordIsPresentedAndAWrongOneReported) {
     EXPECT_EQ(server.Output(0).find("right"), std::string::npos) << "the password is not logged";
 }
 
+// What the window shows on the screen: its surface as last painted there.
+QImage OnScreen(QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage(); }
+
+// The share of the picture button's pixels that show its picture's dark band.
+double PictureShare(const QImage& shot, const QRect& button) {
+    int band = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() < 40 && c.green() < 90 && c.blue() > 100) ++band;
+        }
+    }
+    return double(band) / (button.width() * button.height());
+}
+
 TEST_F(KivcollTest, SecondCollectionWhileOneWaitsIsRefused) {
-    ASSERT_TRUE(StartServer({"--delay-ms", "100"}));
+    // Grail is slow: the timeout notice is up while the conference dialog waits.
+    WriteIni("[KIV]\nTimeout=0\nTextViewer=" + viewer.string() + "\n");
+    ASSERT_TRUE(StartServer({"--delay-ms", "300"}));
     std::string progressText;
+    bool noticeUp = false;
+    double pictureBefore = 0, pictureRaised = 0;
     RunCollector(
         {[&](TDialog& main) {
+             QTest::qWait(50);
+             pictureBefore =
+                 PictureShare(OnScreen(main), main.GetDlgItem(collect::kMainPictureId)->geometry());
              Click(main, 103);
              // While the conference dialog waits for Grail.
-             QTimer::singleShot(50, [&, mainDialog = &main] {
+             QTimer::singleShot(150, [&, mainDialog = &main] {
                  for (QWidget* top : QApplication::topLevelWidgets()) {
-                     auto* working = dynamic_cast<TDialog*>(top);
-                     if (working && working->ResourceName() == "WORKING" && working->isVisible()) {
+                     auto* dialog = dynamic_cast<TDialog*>(top);
+                     if (dialog == nullptr || !dialog->isVisible()) continue;
+                     if (dialog->ResourceName() == "WARNING") noticeUp = true;
+                     if (dialog->ResourceName() == "WORKING") {
                          char text[80];
-                         working->GetDlgItemText(collect::kWorkingTextId, text, sizeof text);
+                         dialog->GetDlgItemText(collect::kWorkingTextId, text, sizeof text);
                          progressText = text;
-                         working->grab().save(
+                         dialog->grab().save(
                              QString::fromStdString(Screenshot("collect_working.png")));
                      }
                  }
+                 // The main dialog brought to the front paints whole.
+                 mainDialog->raise();
+                 mainDialog->activateWindow();
+                 QTest::qWait(30);
+                 const QImage shot = OnScreen(*mainDialog);
+                 shot.save(QString::fromStdString(Screenshot("collect_main_during_wait.png")));
+                 pictureRaised = PictureShare(
+                     shot, mainDialog->GetDlgItem(collect::kMainPictureId)->geometry());
                  Click(*mainDialog, 118);
              });
          },
@@ -213,7 +250,10 @@ TEST_F(KivcollTest, SecondCollectionWhileOneWaitsIsRefused) {
              EXPECT_EQ(Entries(conferences).size(), 4u);
              conferences.SendCommand(kivui::IDCANCEL);
          }});
+    EXPECT_TRUE(noticeUp);
     EXPECT_EQ(progressText, "Getting conferencedata from grail...");
+    EXPECT_GT(pictureBefore, 0.3);
+    EXPECT_NEAR(pictureRaised, pictureBefore, 0.02);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, kBusy);
     EXPECT_EQ(boxes.Calls()[0].caption, "Kiv Collect");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -75,9 +76,12 @@ class Kvconfig : public kivtest::TempWindirTest {
             auto* dialog = dynamic_cast<TPropertyDialog*>(&d);
             ASSERT_NE(dialog, nullptr);
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            // The frame is on screen before the dialog opens.
+            // The frame is on screen before the dialog opens, and the dialog
+            // lies whole over it.
             ASSERT_NE(program->GetMainWindow(), nullptr);
             EXPECT_TRUE(program->GetMainWindow()->isVisible());
+            EXPECT_TRUE(
+                program->GetMainWindow()->frameGeometry().contains(dialog->frameGeometry()));
             drive(*dialog);
             if (dialog->isVisible()) dialog->SendCommand(kivui::IDCANCEL);
         });
@@ -300,6 +304,36 @@ TEST_F(Kvconfig, KeyboardReachesEveryPage) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
+}
+
+// Keys as the window system delivers them: to the dialog's window first,
+// which hands them to the focused control.
+TEST_F(Kvconfig, CtrlPageKeysTurnOnePagePerPress) {
+    RunProgram("no", [](TPropertyDialog& d) {
+        QWindow* window = d.windowHandle();
+        ASSERT_NE(window, nullptr);
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(window, key, Qt::ControlModifier);
+            return d.Tab()->Current();
+        };
+        // From an edit of the General page, and back.
+        GeneralPage(d)->Edit(IDC_USAGEDAYS)->setFocus();
+        EXPECT_EQ(press(Qt::Key_PageDown), 1);
+        EXPECT_NE(dynamic_cast<exclude*>(d.Tab()->CurrentPage()), nullptr);
+        EXPECT_EQ(press(Qt::Key_PageUp), 0);
+        // From the tab row, wrapping both ways.
+        d.Tab()->setFocus();
+        EXPECT_EQ(press(Qt::Key_PageUp), 3);
+        EXPECT_EQ(press(Qt::Key_PageDown), 0);
+        EXPECT_EQ(press(Qt::Key_PageDown), 1);
+        // The hook's other keys take the same road: a mnemonic, and Tab into the page.
+        QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+        EXPECT_EQ(d.Tab()->Current(), 2);
+        d.Tab()->setFocus();
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), PageOf<Exfiles>(d)->Edit(IDC_FILE_ID));
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
 }
 
 // ---------------------------------------------------------------- Excluded Files

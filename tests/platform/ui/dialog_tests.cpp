@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
 #include <climits>
@@ -24,17 +24,20 @@ class DialogTest : public ::testing::Test {
     static void SetUpTestSuite() { Prepare(); }
 };
 
-// Units of an 8-point system sans font, worked out here from the rule itself.
+// Units of 8-point DejaVu Sans, worked out here from the rule itself.
 BaseUnits ExpectedUnits() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return BaseUnits{(letters / 26 + 1) / 2, metrics.ascent() + metrics.descent()};
 }
 
-int Px(int du, int base, int divisor) { return (du * base + divisor / 2) / divisor; }
+// Vertical units: base y / 8. Horizontal ones: base x / 4, widened by 15/14.
+int PxY(int du, int base) { return (du * base + 4) / 8; }
+int PxX(int du, int base) { return (du * base * 15 + 28) / 56; }
 
 }  // namespace
 
@@ -71,8 +74,12 @@ TEST_F(DialogTest, GeometryFollowsTheDialogUnitRule) {
     EXPECT_EQ(dialog.Units().x, units.x);
     EXPECT_EQ(dialog.Units().y, units.y);
     // The template's size is the client area.
-    EXPECT_EQ(dialog.width(), Px(262, units.x, 4));
-    EXPECT_EQ(dialog.height(), Px(188, units.y, 8));
+    EXPECT_EQ(units.x, 7) << "8 points at 96 dots per inch";
+    EXPECT_EQ(units.y, 13);
+    EXPECT_EQ(dialog.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(QFontInfo(dialog.font()).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(dialog.width(), PxX(262, units.x));
+    EXPECT_EQ(dialog.height(), PxY(188, units.y));
     struct Case {
         int id, x, y, cx, cy;
     };
@@ -82,15 +89,16 @@ TEST_F(DialogTest, GeometryFollowsTheDialogUnitRule) {
     };
     for (const Case& c : cases) {
         const QRect r = dialog.GetDlgItem(c.id)->geometry();
-        EXPECT_EQ(r, QRect(Px(c.x, units.x, 4), Px(c.y, units.y, 8), Px(c.cx, units.x, 4),
-                           Px(c.cy, units.y, 8)))
+        EXPECT_EQ(
+            r, QRect(PxX(c.x, units.x), PxY(c.y, units.y), PxX(c.cx, units.x), PxY(c.cy, units.y)))
             << "control " << c.id;
     }
     // A larger font gives larger units, so the same template grows with it.
     const BaseUnits big = DialogBaseUnits(DialogFont("MS Sans Serif", 16));
     EXPECT_GT(big.x, units.x);
     EXPECT_GT(big.y, units.y);
-    EXPECT_EQ(MapDialogRect(BaseUnits{6, 13}, 37, 76, 112, 20), QRect(56, 124, 168, 33));
+    // 37 * 7 * 15 / 56 = 69.4, 112 * 7 * 15 / 56 = 210; 76 * 13 / 8 = 123.5.
+    EXPECT_EQ(MapDialogRect(BaseUnits{7, 13}, 37, 76, 112, 20), QRect(69, 124, 210, 33));
 }
 
 TEST_F(DialogTest, PostedCommandRunsAfterThePostingHandlerReturns) {

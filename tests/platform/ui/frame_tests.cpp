@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <vector>
@@ -144,4 +146,36 @@ TEST_F(FrameTest, StringTableIsCutToTheBuffer) {
     EXPECT_STREQ(text, "Kiv is meas");
     EXPECT_EQ(LoadString(30, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
+}
+
+TEST_F(FrameTest, DialogsLieOverTheirFrameAtTheirTemplatePosition) {
+    auto* client = new Client;
+    TFrameWindow frame(nullptr, "Kiv Collect Version 1.10", client);
+    ASSERT_TRUE(frame.AssignMenu("MAINMENU"));
+    ASSERT_TRUE(frame.Create());
+    // The default place of a frame: the work area but for a row of icons.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame.frameGeometry())) << area.width() << "x" << area.height();
+    EXPECT_EQ(frame.frameGeometry().topLeft(), area.topLeft());
+    EXPECT_GT(frame.width(), area.width() * 9 / 10);
+    EXPECT_GT(frame.height(), area.height() * 3 / 4);
+
+    // "TESTDLG" at (30, 27) dialog units from the client's top left.
+    TDialog dialog(client, "TESTDLG");
+    ASSERT_TRUE(dialog.Create());
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().topLeft(),
+              client->mapToGlobal(QPoint(0, 0)) + dialog.MapDialogRect(30, 27, 0, 0).topLeft());
+    EXPECT_TRUE(frame.frameGeometry().contains(dialog.frameGeometry()));
+
+    // Far out to the right and down: moved back onto the work area.
+    DialogTemplate far = test::TestTemplate();
+    far.resourceName = "FARDLG";
+    far.rect.x = 2000;
+    far.rect.y = 2000;
+    TDialog moved(client, far);
+    ASSERT_TRUE(moved.Create());
+    moved.show();
+    EXPECT_TRUE(area.contains(moved.frameGeometry()));
+    EXPECT_EQ(moved.size(), dialog.size()) << "a dialog keeps its own size";
 }
