@@ -32,9 +32,10 @@ std::optional<HostCommand> ParseHostCommand(int argc, char** argv) {
 
 int HostUsage(HostOutput& output) {
     const std::string program = kProgram;
-    output.Error("usage: " + program + " screen \"PARAMS\" [--board DIR] [--caller FILE]\n" +
-                 "       " + program + " text \"PARAMS\" [--board DIR] [--caller FILE]\n" +
-                 "       " + program + " preview \"PARAMS\" [--board DIR] [--caller FILE]\n");
+    const std::string options =
+        " \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n";
+    output.Error("usage: " + program + " screen" + options + "       " + program + " text" +
+                 options + "       " + program + " preview" + options);
     return kHostExitUsage;
 }
 
@@ -46,9 +47,10 @@ int HostError(HostOutput& output, const std::string& message) {
 int RunHostCommand(const HostCommand& command, HostOutput& output) {
     std::optional<std::string> callerPath;
     std::string error;
-    if (!EnterBoard(command.host.board, command.host.caller, callerPath, error))
+    std::optional<CallerInDatabase> callerInDatabase = command.host.callerInDatabase;
+    if (!EnterBoard(command.host.board, command.host.caller, callerPath, error, &callerInDatabase))
         return HostError(output, error);
-    if (!LoadCaller(callerPath, error)) return HostError(output, error);
+    if (!LoadCaller(callerPath, error, callerInDatabase)) return HostError(output, error);
 
     OutputEvents events(output);
     const char* plugin = command.command == "screen" ? "KIVPRO.DLL" : "KIVPROTP.DLL";

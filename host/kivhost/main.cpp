@@ -1,13 +1,15 @@
 // kivhost: plays the BBS host's part for the plug-ins and prints what they
 // ask the host to do.
 //
-//   kivhost screen "PARAMS" [--board DIR] [--caller FILE]
-//   kivhost text "PARAMS" [--board DIR] [--caller FILE]
-//   kivhost preview "PARAMS" [--board DIR] [--caller FILE]
+//   kivhost screen "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
+//   kivhost text "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
+//   kivhost preview "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
 //
 // The board directory (default: the current one) becomes the working
 // directory; the screen directory is the caller file's ScreenDirectory,
-// relative to the board (default: the board). Exit status 0 when PLUGPROCESS
+// relative to the board (default: the board). With --db and --caller-id the
+// caller's record is caller N's of the board database; a caller file given
+// as well then gives the board's values (BbsName, PageFrom, ...). Exit status 0 when PLUGPROCESS
 // returned non-zero, 1 when it returned 0, 2 for a usage or loading error.
 //
 // kivhost itself needs no Qt, so a board can run the plug-ins without it:

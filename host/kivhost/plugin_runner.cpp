@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "base/args.h"
+#include "base/decimal.h"
+#include "boarddb/connection.h"
 #include "host/alchemw/alchemw_host.h"
+#include "host/kivhost/caller_db.h"
 #include "host/kivhost/caller_file.h"
 #include "host/kivhost/plugin_library.h"
 #include "platform/path.h"
@@ -148,18 +151,40 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first) {
             return {};
         };
     };
+    std::optional<std::string> db;
+    std::optional<int32_t> callerId;
     parser.AddOption("--board", into(options.board), "DIR");
     parser.AddOption("--caller", into(options.caller), "FILE");
+    parser.AddOption("--db", into(db), "DB");
+    parser.AddOption(
+        "--caller-id",
+        [&callerId](std::string_view text) -> base::Result<void> {
+            const base::DecimalResult<int32_t> id = base::ParseDecimal<int32_t>(
+                text, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::Accept});
+            if (!id.digits || id.used != text.size() || id.overflowed)
+                return base::MakeError("not a caller id");
+            callerId = id.value;
+            return {};
+        },
+        "N");
     if (!parser.Parse(argc, argv, first + 1)) return std::nullopt;
+    // The two go together: a database and the caller in it.
+    if (db.has_value() != callerId.has_value()) return std::nullopt;
+    if (db) options.callerInDatabase = CallerInDatabase{*db, *callerId};
     return options;
 }
 
 bool EnterBoard(const std::optional<std::string>& board,
                 const std::optional<std::string>& callerFile,
-                std::optional<std::string>& callerPath, std::string& error) {
+                std::optional<std::string>& callerPath, std::string& error,
+                std::optional<CallerInDatabase>* callerInDatabase) {
     std::error_code ec;
     callerPath.reset();
     if (callerFile) callerPath = std::filesystem::absolute(*callerFile, ec).string();
+    if (callerInDatabase && *callerInDatabase &&
+        !boarddb::IsPostgresTarget((*callerInDatabase)->db)) {
+        (*callerInDatabase)->db = std::filesystem::absolute((*callerInDatabase)->db, ec).string();
+    }
     if (board) {
         std::filesystem::current_path(*board, ec);
         if (ec) {
@@ -170,10 +195,15 @@ bool EnterBoard(const std::optional<std::string>& board,
     return true;
 }
 
-bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error) {
+bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error,
+                const std::optional<CallerInDatabase>& callerInDatabase) {
     AlHostCaller caller;
     AlHostDefaultCaller(&caller);
     if (callerPath && !ReadCallerFile(*callerPath, caller, error)) return false;
+    if (callerInDatabase &&
+        !ReadCallerRecord(callerInDatabase->db, callerInDatabase->id, caller, error)) {
+        return false;
+    }
     AlHostSetCaller(&caller);
     std::error_code ec;
     const std::filesystem::path board = std::filesystem::current_path(ec);

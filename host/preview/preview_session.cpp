@@ -36,13 +36,14 @@ class PageEvents : public TranscriptEvents {
 
 }  // namespace
 
-PreviewSession::PreviewSession(std::optional<std::string> callerPath)
-    : callerPath_(std::move(callerPath)) {}
+PreviewSession::PreviewSession(std::optional<std::string> callerPath,
+                               std::optional<CallerInDatabase> callerInDatabase)
+    : callerPath_(std::move(callerPath)), callerInDatabase_(std::move(callerInDatabase)) {}
 
 PreviewPage PreviewSession::Run(const std::string& parameters) {
     PreviewPage page;
     page.parameters = parameters;
-    if (!LoadCaller(callerPath_, page.callerError)) return page;
+    if (!LoadCaller(callerPath_, page.callerError, callerInDatabase_)) return page;
     PageEvents events(page);
     page.outcome = RunPlugin(kScreenPlugin, parameters, events);
     if (page.outcome.ran) events.Line("result", std::to_string(page.outcome.result));
