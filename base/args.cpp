@@ -2,7 +2,7 @@
 
 namespace base {
 
-void ArgsParser::AddFlag(std::string name, bool& seen, std::string help, Then then) {
+void ArgsParser::AddFlag(std::string name, bool& seen, std::string help, AfterOption after) {
     options_.push_back(Option{std::move(name),
                               {},
                               std::move(help),
@@ -10,7 +10,7 @@ void ArgsParser::AddFlag(std::string name, bool& seen, std::string help, Then th
                                   seen = true;
                                   return Result<void>{};
                               },
-                              then});
+                              after});
 }
 
 void ArgsParser::AddOption(std::string name, std::string& value, std::string valueName,
@@ -35,9 +35,14 @@ const ArgsParser::Option* ArgsParser::Find(std::string_view name) const {
     return nullptr;
 }
 
-Error ArgsParser::Unknown(const std::string& word, bool option) const {
-    if (wording_ == Wording::Plain) return MakeError("unknown argument " + word);
-    return MakeError((option ? "unknown option '" : "unexpected argument '") + word + "'");
+Error ArgsParser::Unexpected(const std::string& word) const {
+    if (wording_ == ErrorWording::kPlain) return MakeError("unknown argument " + word);
+    return MakeError("unexpected argument '" + word + "'");
+}
+
+Error ArgsParser::UnknownOption(const std::string& name) const {
+    if (wording_ == ErrorWording::kPlain) return MakeError("unknown argument " + name);
+    return MakeError("unknown option '" + name + "'");
 }
 
 Result<void> ArgsParser::Parse(int argc, char** argv, int first) {
@@ -47,17 +52,22 @@ Result<void> ArgsParser::Parse(int argc, char** argv, int first) {
 }
 
 Result<void> ArgsParser::Parse(const std::vector<std::string>& words) {
-    const bool plain = wording_ == Wording::Plain;
     bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        // "-" alone is a word (standard input by custom); "--" ends the options.
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
-            if (positionals_ == nullptr) return Unknown(word, false);
+        // Read exactly, any word that is not an option's name is a positional one.
+        if (syntax_ == OptionSyntax::kExactNames && Find(word) == nullptr) {
+            if (positionals_ == nullptr) return Unexpected(word);
             positionals_->push_back(word);
             continue;
         }
-        if (word == "--" && !plain) {
+        // "-" alone is a word (standard input by custom); "--" ends the options.
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            if (positionals_ == nullptr) return Unexpected(word);
+            positionals_->push_back(word);
+            continue;
+        }
+        if (word == "--") {
             optionsEnded = true;
             continue;
         }
@@ -65,32 +75,34 @@ Result<void> ArgsParser::Parse(const std::vector<std::string>& words) {
         std::string_view inlineValue;
         bool hasInlineValue = false;
         if (const size_t equals = word.find('=');
-            !plain && word.rfind("--", 0) == 0 && equals != std::string::npos) {
+            word.rfind("--", 0) == 0 && equals != std::string::npos) {
             name = std::string_view(word).substr(0, equals);
             inlineValue = std::string_view(word).substr(equals + 1);
             hasInlineValue = true;
         }
         const Option* option = Find(name);
-        if (option == nullptr) return Unknown(std::string(name), true);
+        if (option == nullptr) return UnknownOption(std::string(name));
         if (option->valueName.empty()) {
             if (hasInlineValue) return MakeError("option '" + option->name + "' takes no value");
             if (Result<void> taken = option->take({}); !taken) return taken;
-            if (option->then == Then::Stop) return {};
+            if (option->after == AfterOption::kStop) return {};
             continue;
         }
         std::string_view value = inlineValue;
         if (!hasInlineValue) {
             if (i + 1 >= words.size()) {
-                if (plain) return MakeError(option->name + " needs a value");
+                if (wording_ == ErrorWording::kPlain) {
+                    return MakeError(option->name + " needs a value");
+                }
                 return MakeError("option '" + option->name + "' needs " + option->valueName);
             }
             value = words[++i];
         }
         if (Result<void> taken = option->take(value); !taken) {
-            if (plain) return taken;
+            if (wording_ == ErrorWording::kPlain) return taken;
             return MakeError("option '" + option->name + "': " + taken.error().message);
         }
-        if (option->then == Then::Stop) return {};
+        if (option->after == AfterOption::kStop) return {};
     }
     return {};
 }

@@ -12,28 +12,44 @@
 
 namespace base {
 
+// How the words of a command line are read.
+enum class OptionSyntax {
+    // "--name VALUE" and "--name=VALUE"; "--" ends the options; any other word
+    // that starts with '-' must name an option.
+    kGnu,
+    // Only a word that is exactly an option's name is an option, and its value
+    // is always the next word; every other word is a positional word, whatever
+    // it starts with ("-x", "--", "--board=DIR"). The board's programs whose
+    // command lines have always been read so keep them with this.
+    kExactNames,
+};
+
+// How the parser words its own errors.
+enum class ErrorWording {
+    // "unknown option '--x'", "unexpected argument 'x'", "option '--x' needs
+    // FILE", "option '--x': <the value's own message>".
+    kQuoted,
+    // The wording of the board's programs that parsed by hand: "unknown
+    // argument x" for any word that fits nowhere, "--x needs a value", and a
+    // value's own message as it stands (it names its option itself).
+    kPlain,
+};
+
+// What the parse does after an option.
+enum class AfterOption {
+    kReadOn,
+    kStop,  // the words after it are not read (--help)
+};
+
 class ArgsParser {
   public:
-    // How the parser words its own errors and reads its words.
-    enum class Wording {
-        // "unknown option '--x'", "unexpected argument 'x'", "option '--x'
-        // needs FILE", "option '--x': <the value's own message>";
-        // "--x=value" gives a value inline, and "--" ends the options.
-        Quoted,
-        // The wording of the board's programs that parsed by hand: "unknown
-        // argument x" for any word that fits nowhere, "--x needs a value",
-        // and a value's own message as it stands (it names its option).
-        // Every word stands for itself: "--x=value" and "--" are no options.
-        Plain,
-    };
-    // What the parse does after an option.
-    enum class Then { ReadOn, Stop };
+    explicit ArgsParser(OptionSyntax syntax = OptionSyntax::kGnu,
+                        ErrorWording wording = ErrorWording::kQuoted)
+        : syntax_(syntax), wording_(wording) {}
 
-    explicit ArgsParser(Wording wording = Wording::Quoted) : wording_(wording) {}
-
-    // An option that takes no value: `seen` is set when it is given. With
-    // Then::Stop the words after it are not read (--help).
-    void AddFlag(std::string name, bool& seen, std::string help = {}, Then then = Then::ReadOn);
+    // An option that takes no value: `seen` is set when it is given.
+    void AddFlag(std::string name, bool& seen, std::string help = {},
+                 AfterOption after = AfterOption::kReadOn);
     // An option that takes a value: `value` holds the last one given.
     void AddOption(std::string name, std::string& value, std::string valueName,
                    std::string help = {});
@@ -57,12 +73,14 @@ class ArgsParser {
         std::string valueName;  // empty: a flag
         std::string help;
         std::function<Result<void>(std::string_view)> take;
-        Then then = Then::ReadOn;
+        AfterOption after = AfterOption::kReadOn;
     };
     const Option* Find(std::string_view name) const;
-    Error Unknown(const std::string& word, bool option) const;
+    Error Unexpected(const std::string& word) const;
+    Error UnknownOption(const std::string& name) const;
 
-    Wording wording_;
+    OptionSyntax syntax_;
+    ErrorWording wording_;
     std::vector<Option> options_;
     std::vector<std::string>* positionals_ = nullptr;
 };

@@ -1,15 +1,13 @@
-// A plug-in loaded as kivhost loads it (found by its Windows name, dlopen) and
-// driven in-process through alchemw's host side, so that a benchmark measures
-// the plug-in's work and not the start of a program.
+// A plug-in loaded as kivhost loads it (host/kivhost/plugin_library.h: found
+// by its Windows name) and driven in-process through alchemw's host side, so
+// that a benchmark measures the plug-in's work and not the start of a program.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
 
 #include "host/alchemw/alchemw_host.h"
-#include "platform/module.h"
+#include "host/kivhost/plugin_library.h"
 #include "plugin/plug_exports.h"
 
 namespace kivbench {
@@ -19,21 +17,13 @@ class HostedPlugin {
     // Loads the plug-in and makes this object the host's receiver; the caller
     // is a fixed one with a city, a handle, a board name and transfers.
     bool Load(const char* windowsName, int32_t fileNumber, std::string& error) {
-        const auto path = win::FindModule(windowsName);
-        if (!path) {
-            error = std::string("cannot find ") + windowsName;
+        if (base::Result<void> loaded = library.Find(windowsName); !loaded) {
+            error = loaded.error().message;
             return false;
         }
-        library = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            error = dlerror();
-            return false;
-        }
-        if (auto libMain = reinterpret_cast<LibMainProc>(dlsym(library, "LIBMAIN")))
-            libMain(library, 0, 0, "");
-        type = reinterpret_cast<PlugTypeProc>(dlsym(library, "PLUGTYPE"));
-        process = reinterpret_cast<PlugProcessProc>(dlsym(library, "PLUGPROCESS"));
-        destroy = reinterpret_cast<PlugDestroyProc>(dlsym(library, "PLUGDESTROY"));
+        type = library.Symbol<PlugTypeProc>("PLUGTYPE");
+        process = library.Symbol<PlugProcessProc>("PLUGPROCESS");
+        destroy = library.Symbol<PlugDestroyProc>("PLUGDESTROY");
         if (!type || !process || !destroy) {
             error = std::string(windowsName) + " lacks an entry point";
             return false;
@@ -81,7 +71,7 @@ class HostedPlugin {
 
   private:
     static constexpr uint32_t kHandle = 1;
-    void* library = nullptr;
+    PluginLibrary library;
     PlugTypeProc type = nullptr;
     PlugProcessProc process = nullptr;
     PlugDestroyProc destroy = nullptr;

@@ -180,8 +180,8 @@ base::Result<BatchRequest> ParseBatchArguments(const std::vector<std::string>& a
         };
     };
 
-    ArgsParser parser(ArgsParser::Wording::Plain);
-    parser.AddFlag("--help", request.help, {}, ArgsParser::Then::Stop);
+    ArgsParser parser(base::OptionSyntax::kExactNames, base::ErrorWording::kPlain);
+    parser.AddFlag("--help", request.help, {}, base::AfterOption::kStop);
     parser.AddFlag("--view", request.view);
     parser.AddFlag("--downloads", downloads);
     parser.AddFlag("--local-path", localPath);

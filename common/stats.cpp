@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/decimal.h"
 #include "platform/path.h"
 
 namespace {
@@ -42,19 +43,8 @@ int OpenPlainFile(const char* path, bool& missing) {
 }  // namespace
 
 int32_t ParseNumber(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
-    // Unsigned arithmetic so that a run of digits too long for 32 bits wraps instead
-    // of overflowing.
-    uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint32_t>(*p - '0');
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    // Digits too many for 32 bits wrap, as the 16-bit host's arithmetic did.
+    return base::LeadingDecimal<int32_t>(text, {.overflow = base::Overflow::Wrap});
 }
 
 int32_t HeaderNumber(const char* header, const char* tag) {

@@ -6,17 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/endian.h"
 #include "platform/ansi.h"
 #include "platform/file.h"
 #include "platform/version.h"
 #include "plugin/alchemw.h"
 
 namespace {
-
-uint32_t ReadLittle32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
 
 // Broadcast kinds.
 constexpr uint8_t kBroadcastAddList = 1;
@@ -30,13 +26,13 @@ void CopyVersionText(char* buffer, const char* text) {
 
 }  // namespace
 
-uint32_t tagAlBroadEnter::Key() const { return ReadLittle32(bytes); }
-uint32_t tagAlBroadEnter::UserId() const { return ReadLittle32(bytes + 4); }
+uint32_t tagAlBroadEnter::Key() const { return base::ReadLE32(bytes); }
+uint32_t tagAlBroadEnter::UserId() const { return base::ReadLE32(bytes + 4); }
 
 Plugin::Plugin(uint32_t hostHandle) : hostHandle(hostHandle) {}
 
 Plugin::~Plugin() {
-    if (notifyHostOnClose != 0) InstanceClosing(hostHandle);
+    if (notifyHostOnClose) InstanceClosing(hostHandle);
     broadcastEntries.clear();
 }
 
@@ -98,8 +94,8 @@ int16_t Plugin::DllVerify(uint16_t count, uint32_t flag, const void* reference, 
     }
     const auto* words = static_cast<const uint8_t*>(translationValue);
     char language[9];
-    std::snprintf(language, sizeof language, "%04x%04x", words[0] | words[1] << 8,
-                  words[2] | words[3] << 8);
+    std::snprintf(language, sizeof language, "%04x%04x", base::ReadLE16(words),
+                  base::ReadLE16(words + 2));
 
     // A string the file does not carry reads as the empty text.
     auto query = [&](const char* key) -> const char* {
@@ -120,8 +116,8 @@ int16_t Plugin::DllVerify(uint16_t count, uint32_t flag, const void* reference, 
         result = kVersionOtherCompany;
     } else {
         const auto* bytes = static_cast<const uint8_t*>(reference);
-        uint32_t referenceHigh = ReadLittle32(bytes + 8);
-        uint32_t referenceLow = ReadLittle32(bytes + 12);
+        uint32_t referenceHigh = base::ReadLE32(bytes + 8);
+        uint32_t referenceLow = base::ReadLE32(bytes + 12);
         uint32_t fileHigh = fixed != nullptr ? fixed->dwFileVersionMS : 0;
         uint32_t fileLow = fixed != nullptr ? fixed->dwFileVersionLS : 0;
         if (referenceHigh < fileHigh) {
@@ -146,7 +142,7 @@ int16_t Plugin::Broadcast(const uint8_t* message, uint16_t) {
     tagAlBroadEnter entry;
     switch (message[0]) {
         case kBroadcastAddList: {
-            uint16_t count = uint16_t(message[1] | message[2] << 8);
+            uint16_t count = base::ReadLE16(message + 1);
             const uint8_t* next = message + 3;
             for (uint16_t i = 0; i < count; ++i, next += tagAlBroadEnter::kSize) {
                 std::memcpy(entry.bytes, next, tagAlBroadEnter::kSize);
@@ -163,7 +159,7 @@ int16_t Plugin::Broadcast(const uint8_t* message, uint16_t) {
             }
             break;
         case kBroadcastRemove: {
-            uint32_t key = ReadLittle32(message + 1);
+            uint32_t key = base::ReadLE32(message + 1);
             for (auto it = broadcastEntries.begin(); it != broadcastEntries.end(); ++it) {
                 if (it->Key() == key) {
                     broadcastEntries.erase(it);

@@ -61,7 +61,7 @@ class Plugin {
   protected:
     // No code of the suite's plug-ins sets it; a nonzero value makes the
     // destructor tell the host with InstanceClosing.
-    int16_t notifyHostOnClose = 0;
+    bool notifyHostOnClose = false;
     std::list<tagAlBroadEnter> broadcastEntries;
     uint32_t hostHandle;
 };

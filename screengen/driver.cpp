@@ -1,15 +1,21 @@
 // The screen generation driver.
 #include "screengen/driver.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "plugin/alchemw.h"
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 #include "screengen/kivpro.h"
 #include "screengen/macro_engine.h"
-#include "screengen/records.h"
+#include "screengen/screen_output.h"
+
+using screenfile::RecordBuffer;
+using screenfile::RecordType;
+using screenfile::RecordView;
 
 namespace {
 
@@ -35,59 +41,43 @@ constexpr PagingButton kPagingButtons[] = {
 };
 
 const PagingButton* FindPagingButton(const uint8_t* record) {
-    if (record[kButtonActionOffset] != kButtonActionHostDefined) return nullptr;
-    const char* text = reinterpret_cast<const char*>(record + kButtonTextOffset);
+    if (record[screenfile::kButtonActionOffset] != screenfile::kButtonActionHostDefined)
+        return nullptr;
+    const char* text = reinterpret_cast<const char*>(record + screenfile::kButtonTextOffset);
     for (const PagingButton& button : kPagingButtons) {
         if (std::strcmp(text, button.text) == 0) return &button;
     }
     return nullptr;
 }
 
-// Appends a text and its NUL to a record being built; false when it would
-// not fit the count byte.
-bool AppendString(uint8_t* record, int& length, const char* text) {
-    size_t size = std::strlen(text) + 1;
-    if (length + size > 256) return false;
-    std::memcpy(record + length, text, size);
-    length += static_cast<int>(size);
-    return true;
+// The whole template, read in large blocks: a read call for every length
+// byte and every record would cost more than the records themselves. A
+// failed read ends the template as its end does.
+std::vector<uint8_t> ReadTemplate(win::HFILE input) {
+    constexpr uint32_t kTemplateBlockSize = 16 * 1024;
+    std::vector<uint8_t> bytes;
+    while (true) {
+        const size_t had = bytes.size();
+        bytes.resize(had + kTemplateBlockSize);
+        const uint32_t read = win::_lread(input, bytes.data() + had, kTemplateBlockSize);
+        if (read == static_cast<uint32_t>(-1) || read == 0) {
+            bytes.resize(had);
+            return bytes;
+        }
+        bytes.resize(had + read);
+    }
 }
 
-// Reads the template in large blocks: a read call for every length byte and
-// every record would cost more than the records themselves.
-class TemplateReader {
-  public:
-    explicit TemplateReader(win::HFILE input) : input(input) {}
-
-    // Copies the next `count` bytes; false when the template ends first (what
-    // was there is copied).
-    bool Read(uint8_t* out, uint32_t count) {
-        while (count > 0) {
-            if (begin == end && !Refill()) return false;
-            const uint32_t taken = std::min(count, end - begin);
-            std::memcpy(out, block.data() + begin, taken);
-            begin += taken;
-            out += taken;
-            count -= taken;
-        }
-        return true;
-    }
-
-  private:
-    bool Refill() {
-        begin = end = 0;
-        const uint32_t read = win::_lread(input, block.data(), kTemplateBlockSize);
-        if (read == static_cast<uint32_t>(-1) || read == 0) return false;
-        end = read;
-        return true;
-    }
-
-    static constexpr uint32_t kTemplateBlockSize = 16 * 1024;
-    win::HFILE input;
-    std::vector<uint8_t> block = std::vector<uint8_t>(kTemplateBlockSize);
-    uint32_t begin = 0;
-    uint32_t end = 0;
-};
+// Type 53, in place of a paging button: byte 2 of the button, action 3,
+// "KIVPRO.DLL" and the parameter "%s UL=%d TC=%d" (pages below 1 written as 1).
+void WritePagingCall(screenfile::RecordSink& output, const uint8_t* buttonRecord,
+                     int16_t userListPage, int16_t todayCallersPage, const char* templateName) {
+    char parameter[kDriverBufferSize];
+    std::snprintf(parameter, sizeof parameter, "%s UL=%d TC=%d", templateName,
+                  userListPage < 1 ? 1 : userListPage, todayCallersPage < 1 ? 1 : todayCallersPage);
+    WritePluginCallRecord(output, buttonRecord[screenfile::kButtonTagOffset], kPluginLibraryName,
+                          parameter);
+}
 
 }  // namespace
 
@@ -95,41 +85,9 @@ void GeneratedScreenName(int32_t fileNumber, char (&name)[kScreenNameSize]) {
     std::snprintf(name, sizeof name, "kiv%05ld.scr", static_cast<long>(fileNumber));
 }
 
-void WritePluginCallRecord(KivPro&, const uint8_t* buttonRecord, int16_t userListPage,
-                           int16_t todayCallersPage, const char* templateName, win::HFILE output) {
-    char parameter[kDriverBufferSize];
-    std::snprintf(parameter, sizeof parameter, "%s UL=%d TC=%d", templateName,
-                  userListPage < 1 ? 1 : userListPage, todayCallersPage < 1 ? 1 : todayCallersPage);
-    uint8_t record[kRecordBufferSize] = {};
-    record[1] = kButtonRecordType;
-    record[kButtonTagOffset] = buttonRecord[kButtonTagOffset];
-    record[kButtonActionOffset] = kButtonActionCallPlugin;
-    int length = kButtonTextOffset;
-    AppendString(record, length, kPluginLibraryName);
-    // A parameter too long for the record is cut so the count stays a byte.
-    parameter[255 - length] = '\0';
-    AppendString(record, length, parameter);
-    record[0] = static_cast<uint8_t>(length - 1);
-    WriteRecord(output, record);
-}
-
-void WriteDisplayLibraryRecord(KivPro&, win::HFILE output, const char* parameter) {
-    uint8_t record[kRecordBufferSize] = {};
-    record[1] = kDisplayLibraryRecordType;
-    std::memcpy(record + kDisplayLibraryNameOffset, kDisplayLibraryName,
-                std::strlen(kDisplayLibraryName) + 1);
-    int length = kDisplayLibraryParameterOffset;
-    char text[kDriverBufferSize];
-    std::snprintf(text, sizeof text, "%s", parameter);
-    text[255 - length] = '\0';
-    AppendString(record, length, text);
-    record[0] = static_cast<uint8_t>(length - 1);
-    WriteRecord(output, record);
-}
-
-GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_t fileNumber) {
-    const uint32_t handle = instance.HostHandle();
-    instance.captureShape = 0;
+GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t fileNumber) {
+    const uint32_t handle = run.hostHandle;
+    run.captureShape = false;
 
     win::OFSTRUCT templateFile{};
     win::HFILE input = OpenBbsFile(handle, templateName, &templateFile, kTemplateStyle);
@@ -138,71 +96,70 @@ GenerateResult GenerateScreen(KivPro& instance, const char* templateName, int32_
     char outputName[kScreenNameSize];
     GeneratedScreenName(fileNumber, outputName);
     win::OFSTRUCT outputFile{};
-    win::HFILE output = OpenBbsFile(handle, outputName, &outputFile, kOutputStyle);
-    if (output == win::HFILE_ERROR) {
+    win::HFILE file = OpenBbsFile(handle, outputName, &outputFile, kOutputStyle);
+    if (file == win::HFILE_ERROR) {
         win::_lclose(input);
         return GenerateResult::kOutputNotCreated;
     }
-    ClearOutputWriteFailure(output);
 
-    BufferedRecordOutput gathered(output);
-    TemplateReader reader(input);
+    const std::vector<uint8_t> templateBytes = ReadTemplate(input);
+    win::_lclose(input);
+    screenfile::Reader reader(templateBytes);
+    auto output = std::make_unique<ScreenOutput>(file);
 
     // An empty template has no leading byte to copy; 0 keeps the screen framed.
-    uint8_t lead = 0;
-    if (!reader.Read(&lead, 1)) lead = 0;
-    WriteBytes(output, &lead, 1);
+    const uint8_t lead = reader.Lead();
+    output->Write(&lead, 1);
 
     char title[kDriverBufferSize];
     std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName, KivPro::kVersionMajor,
                   KivPro::kVersionMinor, templateName);
-    WriteDisplayLibraryRecord(instance, output, title);
+    WriteDisplayLibraryRecord(*output, kDisplayLibraryName, title);
 
     RecordBuffer record;
-    // After a failed write the rest of the screen has nowhere to go.
-    while (!OutputWriteFailed(output)) {
-        uint8_t length = 0;
-        if (!reader.Read(&length, 1)) break;
-        if (length == 0) continue;  // a zero length byte stands for no record
+    RecordView view;
+    // After a failed write the rest of the screen has nowhere to go. A record
+    // cut short by the end of the template is dropped; a zero length byte
+    // stands for no record.
+    for (screenfile::Reader::Item item;
+         !output->Failed() && (item = reader.Next(view)) != screenfile::Reader::Item::kEnd;) {
+        if (item != screenfile::Reader::Item::kRecord) continue;
         // Zeroed behind the record, so every text in it is terminated.
         record.fill(0);
-        record[0] = length;
-        // A record cut short by the end of the template is dropped.
-        if (!reader.Read(record.data() + 1, length)) break;
+        std::memcpy(record.data(), view.data(), view.size());
 
         const uint8_t type = record[1];
-        if (IsShapeRecordType(type)) {
-            if (instance.captureShape != 0) {
-                instance.captureShape = 0;
-                if (!instance.savedShape) instance.savedShape = std::make_unique<RecordBuffer>();
-                *instance.savedShape = record;
-                instance.shapeDefined = 1;
+        if (screenfile::IsShapeRecordType(type)) {
+            if (run.captureShape) {
+                run.captureShape = false;
+                if (!run.savedShape) run.savedShape = std::make_unique<RecordBuffer>();
+                *run.savedShape = record;
+                run.shapeDefined = true;
             } else {
-                WriteRecord(output, record.data());
+                WriteRecord(*output, record.data());
             }
-        } else if (type == kTextRecordType) {
-            instance.captureShape = 0;
-            ExpandTextRecord(instance, record.data(), output);
-        } else if (type == kButtonRecordType) {
-            instance.captureShape = 0;
+        } else if (type == static_cast<uint8_t>(RecordType::kText)) {
+            run.captureShape = false;
+            ExpandTextRecord(run, record.data(), *output);
+        } else if (type == static_cast<uint8_t>(RecordType::kButton)) {
+            run.captureShape = false;
             if (const PagingButton* button = FindPagingButton(record.data())) {
-                WritePluginCallRecord(
-                    instance, record.data(),
-                    static_cast<int16_t>(instance.userListPage + button->userListStep),
-                    static_cast<int16_t>(instance.todayCallersPage + button->todayCallersStep),
-                    templateName, output);
+                WritePagingCall(
+                    *output, record.data(),
+                    static_cast<int16_t>(run.pages.userListPage + button->userListStep),
+                    static_cast<int16_t>(run.pages.todayCallersPage + button->todayCallersStep),
+                    templateName);
             } else {
-                WriteRecord(output, record.data());
+                WriteRecord(*output, record.data());
             }
         } else {
-            WriteRecord(output, record.data());
+            WriteRecord(*output, record.data());
         }
     }
-    gathered.Flush();
-    win::_lclose(input);
-    const bool written = !OutputWriteFailed(output);
-    ClearOutputWriteFailure(output);
-    if (win::_lclose(output) != 0 || !written) {
+    output->Flush();
+    const bool written = !output->Failed();
+    output.reset();
+    if (win::_lclose(file) != 0 || !written) {
         // A half-written screen is never shown: it is removed, and Process
         // reports the failure.
         win::OFSTRUCT removed{};

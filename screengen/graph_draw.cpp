@@ -4,9 +4,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 #include "screengen/graph_scale.h"
-#include "screengen/kivpro.h"
-#include "screengen/records.h"
+#include "screengen/screen_run.h"
+
+using screenfile::kTextAttributeOffset;
+using screenfile::kTextColourMask;
+using screenfile::LabelAlign;
+using screenfile::Point;
+using screenfile::Rect;
+using screenfile::TextLineHeight;
+using screenfile::TextRecordRect;
 
 namespace {
 
@@ -53,53 +62,55 @@ bool CanDraw(const GraphTarget& graph, uint16_t slotWidth) {
 }  // namespace
 
 void DrawAxes(const GraphTarget& graph, int32_t maximum) {
-    const KivPro& kp = graph.instance;
-    if (!kp.axisGridOn) return;
+    const DrawingSettings& settings = graph.run.drawing;
+    if (!settings.axisGridOn) return;
     const Rect area = TextRecordRect(graph.record);
     const auto slots = static_cast<int32_t>(graph.labels.size());
     const uint16_t slotWidth = SlotWidth(Width(area), slots);
     const GraphScale scale = MakeScale(maximum, Height(area));
 
-    if (kp.vGridOn) {
+    if (settings.vGridOn) {
         for (int32_t k = 1; k <= slots; ++k) {
             const int32_t x = CategoryX(area.left, slotWidth, k);
-            Line(graph, kp.gridColour, kp.gridWidth, x, area.top, x, area.bottom - 1);
+            Line(graph, settings.gridColour, settings.gridWidth, x, area.top, x, area.bottom - 1);
         }
     }
-    if (kp.hGridOn) {
+    if (settings.hGridOn) {
         for (int32_t j = 1; j <= scale.divisions; ++j) {
             const int32_t y = area.bottom - j * scale.divisionHeight;
-            Line(graph, kp.gridColour, kp.gridWidth, area.left + 1, y, area.right, y);
+            Line(graph, settings.gridColour, settings.gridWidth, area.left + 1, y, area.right, y);
         }
     }
-    if (!kp.axisOn) return;
+    if (!settings.axisOn) return;
 
-    Line(graph, kp.axisColour, kp.axisWidth, area.left, area.top, area.left, area.bottom);
-    Line(graph, kp.axisColour, kp.axisWidth, area.left, area.bottom, area.right, area.bottom);
+    Line(graph, settings.axisColour, settings.axisWidth, area.left, area.top, area.left,
+         area.bottom);
+    Line(graph, settings.axisColour, settings.axisWidth, area.left, area.bottom, area.right,
+         area.bottom);
     for (int32_t k = 1; k <= slots; ++k) {
         const int32_t x = CategoryX(area.left, slotWidth, k);
-        Line(graph, kp.axisColour, kp.axisWidth, x, area.bottom - kTickHalf, x,
+        Line(graph, settings.axisColour, settings.axisWidth, x, area.bottom - kTickHalf, x,
              area.bottom + kTickHalf);
         WriteAxisLabelRecord(graph.output, graph.record, LabelAlign::kCentred,
                              At(x, area.bottom + kCategoryLabelGap), graph.labels[k - 1]);
     }
     for (int32_t j = 1; j <= scale.divisions; ++j) {
         const int32_t y = area.bottom - j * scale.divisionHeight;
-        Line(graph, kp.axisColour, kp.axisWidth, area.left - kTickHalf, y, area.left + kTickHalf,
-             y);
+        Line(graph, settings.axisColour, settings.axisWidth, area.left - kTickHalf, y,
+             area.left + kTickHalf, y);
         ValueLabel(graph, area, y, j * scale.step);
     }
 }
 
 void DrawLineGraph(const GraphTarget& graph, const LineSeries& series, int32_t maximum) {
-    const KivPro& kp = graph.instance;
+    const DrawingSettings& settings = graph.run.drawing;
     const Rect area = TextRecordRect(graph.record);
     const int32_t slots = series.startsAtPointZero ? series.count - 1 : series.count;
     const uint16_t slotWidth = SlotWidth(Width(area), slots);
     if (!CanDraw(graph, slotWidth)) return;
 
     DrawAxes(graph, maximum);
-    if (!kp.dataOn) return;
+    if (!settings.dataOn) return;
 
     const GraphScale scale = MakeScale(maximum, Height(area));
     auto pointX = [&](int32_t i) {
@@ -113,33 +124,33 @@ void DrawLineGraph(const GraphTarget& graph, const LineSeries& series, int32_t m
     const int32_t first = series.startsAtPointZero ? 0 : 1;
     int32_t last = series.upToMonth != 0 ? series.upToMonth : series.count;
     last = std::min<int32_t>(last, static_cast<int32_t>(series.points.size()) - 1);
-    const int32_t depth = kp.shadowDepth;
+    const int32_t depth = settings.shadowDepth;
     const int32_t bottom = area.bottom;
     for (int32_t i = first; i < last; ++i) {
         const int32_t x1 = pointX(i), y1 = pointY(i);
         const int32_t x2 = pointX(i + 1), y2 = pointY(i + 1);
         if (depth != 0) {
-            Line(graph, kp.shadowLineColour, kp.shadowLineWidth, x1 + depth,
+            Line(graph, settings.shadowLineColour, settings.shadowLineWidth, x1 + depth,
                  std::min(y1 + depth, bottom), x2 + depth, std::min(y2 + depth, bottom));
         }
-        Line(graph, kp.lineColour, kp.lineWidth, x1, y1, x2, y2);
+        Line(graph, settings.lineColour, settings.lineWidth, x1, y1, x2, y2);
     }
 }
 
 void DrawBarGraph(const GraphTarget& graph, const BarSeries& series, int32_t maximum) {
-    const KivPro& kp = graph.instance;
+    const DrawingSettings& settings = graph.run.drawing;
     const Rect area = TextRecordRect(graph.record);
     const uint16_t slotWidth = SlotWidth(Width(area), series.count);
     if (!CanDraw(graph, slotWidth)) return;
 
     DrawAxes(graph, maximum);
-    if (!kp.dataOn) return;
+    if (!settings.dataOn) return;
 
     const GraphScale scale = MakeScale(maximum, Height(area));
     // Half the bar: half the slot scaled by the bar width in percent, truncated.
-    const int32_t half = (slotWidth / 2) * static_cast<int32_t>(kp.barWidth) / 100;
-    const int32_t depth = kp.shadowDepth;
-    const bool shaped = kp.shapeDefined != 0 && kp.savedShape != nullptr;
+    const int32_t half = (slotWidth / 2) * static_cast<int32_t>(settings.barWidth) / 100;
+    const int32_t depth = settings.shadowDepth;
+    const bool shaped = graph.run.shapeDefined && graph.run.savedShape != nullptr;
 
     int32_t last = series.upToMonth != 0 ? series.upToMonth : series.count;
     last = std::min<int32_t>(last, static_cast<int32_t>(series.values.size()));
@@ -151,21 +162,22 @@ void DrawBarGraph(const GraphTarget& graph, const BarSeries& series, int32_t max
         if (y1 >= y2) continue;  // 0 or below: no bar
         // The shadow is always the plain box, even under a captured shape.
         if (depth != 0) {
-            WriteBoxRecord(graph.output, kp.shadowLineColour, kp.shadowLineWidth,
-                           kp.shadowFillPattern, kp.shadowFgColour, kp.shadowBgColour,
-                           Box(x1 + depth, y1 + depth, x2 + depth, y2));
+            WriteBoxRecord(graph.output, settings.shadowLineColour, settings.shadowLineWidth,
+                           settings.shadowFillPattern, settings.shadowFgColour,
+                           settings.shadowBgColour, Box(x1 + depth, y1 + depth, x2 + depth, y2));
         }
         if (shaped) {
-            WriteShapeRecord(graph.output, kp.savedShape->data(), Box(x1, y1, x2, y2));
+            WriteShapeRecord(graph.output, graph.run.savedShape->data(), Box(x1, y1, x2, y2));
         } else {
-            WriteBoxRecord(graph.output, kp.lineColour, kp.lineWidth, kp.fillPattern, kp.fgColour,
-                           kp.bgColour, Box(x1, y1, x2, y2));
+            WriteBoxRecord(graph.output, settings.lineColour, settings.lineWidth,
+                           settings.fillPattern, settings.fgColour, settings.bgColour,
+                           Box(x1, y1, x2, y2));
         }
     }
 }
 
-void DrawRatioSlice(KivPro& instance, const uint8_t* record, win::HFILE output, int32_t uploadBytes,
-                    int32_t downloadBytes, RatioShare share) {
+void DrawRatioSlice(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                    int32_t uploadBytes, int32_t downloadBytes, RatioShare share) {
     double up = uploadBytes;
     double down = downloadBytes;
     if (up + down == 0) up = down = 100;
@@ -183,7 +195,7 @@ void DrawRatioSlice(KivPro& instance, const uint8_t* record, win::HFILE output, 
     const auto endX = static_cast<int32_t>(std::trunc(cx + std::sin(radians) * cy));
     const auto endY = static_cast<int32_t>(std::trunc(cy + std::cos(radians) * cy));
     const uint8_t outline = record[kTextAttributeOffset] & kTextColourMask;
-    WritePieSliceRecord(output, outline, instance.lineWidth, instance.fillPattern,
-                        instance.fgColour, instance.bgColour, area, At(cx, area.bottom),
+    WritePieSliceRecord(output, outline, run.drawing.lineWidth, run.drawing.fillPattern,
+                        run.drawing.fgColour, run.drawing.bgColour, area, At(cx, area.bottom),
                         At(endX, endY));
 }

@@ -4,25 +4,25 @@
 // A graph replaces the text record that holds its macro: the record's
 // rectangle is the plot area (value axis on its left edge, category axis on
 // its bottom edge), and its font bytes and colour are reused for the labels.
-// The look comes from the instance's graph attributes as the template has set
+// The look comes from the run's drawing settings as the template has set
 // them so far.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "platform/file.h"
-#include "screengen/ratio.h"
+#include "macros/ratio.h"
+#include "screenfile/writer.h"
 
-class KivPro;
+struct ScreenRun;
 
-// One graph to be drawn: the instance (its attributes and captured shape), the
+// One graph to be drawn: the run (its drawing settings and captured shape), the
 // text record holding the macro, where the records go, the category labels
 // (one per slot) and whether values are tenths of a percent.
 struct GraphTarget {
-    KivPro& instance;
+    const ScreenRun& run;
     const uint8_t* record;
-    win::HFILE output;
+    screenfile::RecordSink& output;
     std::span<const char* const> labels;
     bool percent = false;
 };
@@ -58,5 +58,5 @@ void DrawBarGraph(const GraphTarget& graph, const BarSeries& series, int32_t max
 // The pie slice of the caller's upload (or download) share of the bytes moved,
 // in the plot area of `record`. Nothing moved counts as 100 up and 100 down; a
 // share of 0 writes nothing.
-void DrawRatioSlice(KivPro& instance, const uint8_t* record, win::HFILE output, int32_t uploadBytes,
-                    int32_t downloadBytes, RatioShare share);
+void DrawRatioSlice(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                    int32_t uploadBytes, int32_t downloadBytes, RatioShare share);

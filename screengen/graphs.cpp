@@ -5,8 +5,6 @@
 // the user count of the user list file), usage graphs "<calls total>" or
 // "<calls today>", file graphs a data file named in the token. A file or
 // section that is missing draws nothing at all, not even the axes.
-#include "screengen/tokens.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,36 +12,30 @@
 #include <vector>
 
 #include "common/stats.h"
+#include "macros/ratio.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
 #include "screengen/graph_data.h"
 #include "screengen/graph_draw.h"
-#include "screengen/kivpro.h"
-#include "screengen/ratio.h"
+#include "screengen/screen_run.h"
+#include "screengen/tokens.h"
 
 namespace {
 
 constexpr int kMonthSlots = 12;
-constexpr int16_t kCumulativeLine = 1;  // GRAPH.GROWTH.LINE+; 2 is the bar
-constexpr int16_t kPercentSelector = 1;
-constexpr int16_t kFileGraphBar = 2;  // kind bits of GRAPH.FILE.*=
-constexpr int16_t kFileGraphPercent = 4;
-constexpr int16_t kDownloadShare = 1;  // GRAPH.USER.RATIO.DL
 
-enum class GraphForm { kLine, kBar };
-
-std::array<const char*, kMonthSlots> MonthLabels(const KivPro& instance) {
+std::array<const char*, kMonthSlots> MonthLabels(const ScreenRun& run) {
     std::array<const char*, kMonthSlots> labels{};
-    for (int i = 0; i < kMonthSlots; ++i) labels[i] = instance.monthShort[i];
+    for (int i = 0; i < kMonthSlots; ++i) labels[i] = run.names.monthShort[i];
     return labels;
 }
 
 // The 13 growth values as points 0 to 12 (line, from last December) or months
 // 1 to 12 (bars), both up to the current month.
-void DrawGrowth(KivPro& instance, const uint8_t* record, win::HFILE output,
+void DrawGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                 std::span<const int16_t> growth, int32_t maximum, GraphForm form) {
-    const auto labels = MonthLabels(instance);
-    const GraphTarget target{instance, record, output, labels, false};
+    const auto labels = MonthLabels(run);
+    const GraphTarget target{run, record, output, labels, false};
     const int month = win::Now().month;
     if (form == GraphForm::kLine) {
         DrawLineGraph(target, LineSeries{growth, kGrowthValueCount, true, month}, maximum);
@@ -53,10 +45,11 @@ void DrawGrowth(KivPro& instance, const uint8_t* record, win::HFILE output,
     }
 }
 
-void DrawPlainGrowth(KivPro& instance, const uint8_t* record, win::HFILE output, GraphForm form) {
+void DrawPlainGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                     GraphForm form) {
     int16_t growth[kGrowthValueCount];
     if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
-    DrawGrowth(instance, record, output, growth, LargestValue(growth), form);
+    DrawGrowth(run, record, output, growth, LargestValue(growth), form);
 }
 
 // Values as points 1 to N of a line or as bars 1 to N, one slot per label.
@@ -73,73 +66,50 @@ void DrawSeries(const GraphTarget& target, std::span<const int16_t> values, Grap
     }
 }
 
-void ReleaseFileGraphLabels(KivPro& instance) {
-    for (int i = 0; i < instance.fileGraphLabelCount; ++i) {
-        instance.fileGraphLabels[i].clear();
-        instance.fileGraphLabels[i].shrink_to_fit();
-    }
-    instance.fileGraphLabelCount = 0;
-}
-
 }  // namespace
 
-void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
-    DrawPlainGrowth(instance, record, output, GraphForm::kLine);
-}
-
-void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, win::HFILE output) {
-    DrawPlainGrowth(instance, record, output, GraphForm::kBar);
-}
-
-void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
-                               int16_t selector) {
+void DrawGrowthGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                     const GraphSpec& graph) {
+    if (graph.growth == Growth::kMonthly) {
+        DrawPlainGrowth(run, record, output, graph.form);
+        return;
+    }
     const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName);
     if (!totalUsers) return;
     int16_t growth[kGrowthValueCount];
     if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
     MakeCumulative(growth, *totalUsers);
-    DrawGrowth(instance, record, output, growth, growth[kGrowthValueCount - 1],
-               selector == kCumulativeLine ? GraphForm::kLine : GraphForm::kBar);
+    DrawGrowth(run, record, output, growth, growth[kGrowthValueCount - 1], graph.form);
 }
 
-void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, UsageGraph kind,
-                    int16_t selector) {
-    const bool today = kind == UsageGraph::kTodayLine || kind == UsageGraph::kTodayBar;
-    const bool line = kind == UsageGraph::kTotalLine || kind == UsageGraph::kTodayLine;
-    const bool percent = selector == kPercentSelector;
+void DrawUsageGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                    const GraphSpec& graph) {
+    const bool today = graph.section == UsageSection::kCallsToday;
+    const bool percent = graph.values == GraphValues::kPerMille;
     int16_t calls[kHourValueCount];
     if (!ReadSectionValues(today ? kTagCallsToday : kTagCallsTotal, calls, kHourValueCount)) return;
     if (percent) ToPerMille(calls);
 
     std::array<const char*, kHourValueCount> labels{};
-    for (int i = 0; i < kHourValueCount; ++i) labels[i] = instance.hourLabel[i];
-    DrawSeries(GraphTarget{instance, record, output, labels, percent}, calls,
-               line ? GraphForm::kLine : GraphForm::kBar);
+    for (int i = 0; i < kHourValueCount; ++i) labels[i] = run.names.hourLabel[i];
+    DrawSeries(GraphTarget{run, record, output, labels, percent}, calls, graph.form);
 }
 
-void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t kind,
-                   const char* fileName) {
+void DrawFileGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                   const GraphSpec& graph, const char* fileName) {
     std::optional<FileGraphData> data = ReadGraphDataFile(fileName);
     if (!data || data->values.empty()) return;
-    const bool percent = (kind & kFileGraphPercent) != 0;
+    const bool percent = graph.values == GraphValues::kPerMille;
     if (percent) ToPerMille(data->values);
 
-    // The labels are the instance's until the graph is written.
-    const auto count = static_cast<int16_t>(data->labels.size());
-    std::vector<const char*> labels(count);
-    for (int16_t i = 0; i < count; ++i) {
-        instance.fileGraphLabels[i] = std::move(data->labels[i]);
-        labels[i] = instance.fileGraphLabels[i].c_str();
-    }
-    instance.fileGraphLabelCount = count;
-    DrawSeries(GraphTarget{instance, record, output, labels, percent}, data->values,
-               (kind & kFileGraphBar) != 0 ? GraphForm::kBar : GraphForm::kLine);
-    ReleaseFileGraphLabels(instance);
+    std::vector<const char*> labels(data->labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) labels[i] = data->labels[i].c_str();
+    DrawSeries(GraphTarget{run, record, output, labels, percent}, data->values, graph.form);
 }
 
-void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
-                        int16_t selector) {
-    const uint32_t host = instance.HostHandle();
-    DrawRatioSlice(instance, record, output, UserUploadBytes(host), UserDownloadBytes(host),
-                   selector == kDownloadShare ? RatioShare::Download : RatioShare::Upload);
+void DrawUserRatioGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                        const GraphSpec& graph) {
+    const uint32_t host = run.hostHandle;
+    DrawRatioSlice(run, record, output, UserUploadBytes(host), UserDownloadBytes(host),
+                   graph.share);
 }

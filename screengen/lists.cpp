@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "screengen/kivpro.h"
-#include "screengen/records.h"
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
+#include "screengen/screen_run.h"
+
+using screenfile::Rect;
+using screenfile::TextLineHeight;
+using screenfile::TextRecordRect;
 #include "screengen/tokens.h"
 
 namespace {
@@ -16,7 +21,7 @@ namespace {
 // one line high, directly below the one before.
 class RowWriter {
   public:
-    RowWriter(const uint8_t* record, win::HFILE output)
+    RowWriter(const uint8_t* record, screenfile::RecordSink& output)
         : templateRecord(record),
           output(output),
           lineHeight(TextLineHeight(record)),
@@ -30,19 +35,19 @@ class RowWriter {
 
   private:
     const uint8_t* templateRecord;
-    win::HFILE output;
+    screenfile::RecordSink& output;
     int16_t lineHeight;
     Rect rect;
 };
 
-void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record, win::HFILE output,
-                     int16_t selector) {
+void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
+                     screenfile::RecordSink& output, ListField field) {
     // A box lower than one line, or a line height of 0: no rows, and the page
     // counter stays as it was.
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 
-    const ListSource source = SourceOf(list);
+    const ListSource& source = SourceOf(list);
     StatsFile file(kStatsFileName);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count) return;  // no file, or no section: no rows
@@ -62,8 +67,32 @@ void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record, win::H
     char text[kStatsLineSize];
     for (int i = 0; i < rows; ++i) {
         // Fewer entry lines than the header says: the rows stop at the end of the file.
-        if (!file.ReadEntry(source.layout, entry)) break;
-        ListRowText(list, selector, entry, text, sizeof text);
+        if (!file.ReadEntry(*source.layout, entry)) break;
+        ListRowText(list, field, entry, text, sizeof text);
+        writer.Write(text);
+    }
+}
+
+void WriteUserList(int16_t page, const uint8_t* record, screenfile::RecordSink& output,
+                   ListField field) {
+    const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
+    if (rowsPerPage == 0) return;
+
+    StatsFile file(kUserListFileName);
+    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
+    if (!total) return;  // no file, or an empty one: no rows
+
+    // The user list page is never corrected here; the page links carry it on.
+    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, page);
+    if (skip > 0) file.SkipLines(skip);
+
+    RowWriter writer(record, output);
+    Entry entry;
+    char text[kStatsLineSize];
+    // The next R users, stopping early at the end of the file.
+    for (int i = 0; i < rowsPerPage; ++i) {
+        if (!file.ReadEntry(*SourceOf(ListKind::kUserList).layout, entry)) break;
+        ListRowText(ListKind::kUserList, field, entry, text, sizeof text);
         writer.Write(text);
     }
 }
@@ -110,56 +139,11 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
     return static_cast<int16_t>(k * rowsPerPage);
 }
 
-void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                           int16_t selector) {
-    WriteRankedList(ListKind::kTodayCallers, instance.todayCallersPage, record, output, selector);
-}
-
-void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                         int16_t selector) {
-    WriteRankedList(ListKind::kTopCallers, instance.topCallersPage, record, output, selector);
-}
-
-void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                          int16_t selector) {
-    WriteRankedList(ListKind::kTopDownload, instance.topDownloadPage, record, output, selector);
-}
-
-void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                        int16_t selector) {
-    WriteRankedList(ListKind::kTopUpload, instance.topUploadPage, record, output, selector);
-}
-
-void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                       int16_t selector) {
-    WriteRankedList(ListKind::kTopFiles, instance.topFilesPage, record, output, selector);
-}
-
-void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                             int16_t selector) {
-    WriteRankedList(ListKind::kTopUploadFiles, instance.topUploadFilesPage, record, output,
-                    selector);
-}
-
-void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector) {
-    const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
-    if (rowsPerPage == 0) return;
-
-    StatsFile file(kUserListFileName);
-    const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
-    if (!total) return;  // no file, or an empty one: no rows
-
-    // The user list page is never corrected here; the page links carry it on.
-    const int16_t skip = UserListSkip(Low16(*total), rowsPerPage, instance.userListPage);
-    if (skip > 0) file.SkipLines(skip);
-
-    RowWriter writer(record, output);
-    Entry entry;
-    char text[kStatsLineSize];
-    // The next R users, stopping early at the end of the file.
-    for (int i = 0; i < rowsPerPage; ++i) {
-        if (!file.ReadEntry(SourceOf(ListKind::kUserList).layout, entry)) break;
-        ListRowText(ListKind::kUserList, selector, entry, text, sizeof text);
-        writer.Write(text);
+void WriteList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output, ListKind list,
+               ListField field) {
+    if (SourceOf(list).ranked) {
+        WriteRankedList(list, run.pages.Of(list), record, output, field);
+    } else {
+        WriteUserList(run.pages.userListPage, record, output, field);
     }
 }

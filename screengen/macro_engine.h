@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/file.h"
+#include "screenfile/writer.h"
 
-class KivPro;
+struct ScreenRun;
 
 // `record` is the driver's 260-byte buffer holding the text record (count
 // byte first, the text NUL-terminated from byte 15). Writes the rewritten
 // record, or the records of a list or graph in its place, to `output`.
-void ExpandTextRecord(KivPro& instance, uint8_t* record, win::HFILE output);
+void ExpandTextRecord(ScreenRun& run, uint8_t* record, screenfile::RecordSink& output);

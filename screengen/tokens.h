@@ -1,5 +1,5 @@
-// What the macro engine hands on: value tokens (macro_values.h), lists
-// (lists.cpp) and graphs (graphs.cpp).
+// What the macro engine hands on to the drawing names: lists (lists.cpp) and
+// graphs (graphs.cpp).
 //
 // Drawing operations get the template text record (count byte first, the
 // 260-byte driver buffer) whose text has been cut where the first recognised
@@ -9,44 +9,27 @@
 
 #include <cstdint>
 
-#include "platform/file.h"
-#include "screengen/macro_table.h"
-#include "screengen/macro_values.h"
+#include "macros/table.h"
+#include "screenfile/writer.h"
 
-class KivPro;
+struct ScreenRun;
 
-// lists.cpp: one operation per list; `selector` picks the field of the row
-// (the selectors of the macro table).
-void WriteUserList(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t selector);
-void WriteTodayCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                           int16_t selector);
-void WriteTopCallersList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                         int16_t selector);
-void WriteTopDownloadList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                          int16_t selector);
-void WriteTopUploadList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                        int16_t selector);
-void WriteTopFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                       int16_t selector);
-void WriteTopUploadFilesList(KivPro& instance, const uint8_t* record, win::HFILE output,
-                             int16_t selector);
+// lists.cpp: the list `list` with `field` of each entry in its rows. The
+// ranked lists (today's callers and the top lists) show the page of their
+// page counter and set it to the page shown; the user list shows its page.
+void WriteList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output, ListKind list,
+               ListField field);
 
-// graphs.cpp.
-// GRAPH.GROWTH.LINE and GRAPH.GROWTH.BAR.
-void DrawGrowthLineGraph(KivPro& instance, const uint8_t* record, win::HFILE output);
-void DrawGrowthBarGraph(KivPro& instance, const uint8_t* record, win::HFILE output);
-// GRAPH.GROWTH.LINE+ (selector 1) and GRAPH.GROWTH.BAR+ (selector 2).
-void DrawCumulativeGrowthGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
-                               int16_t selector);
-
-enum class UsageGraph { kTotalLine, kTotalBar, kTodayLine, kTodayBar };
-// GRAPH.USAGE.*; selector 1 for the '%' forms.
-void DrawUsageGraph(KivPro& instance, const uint8_t* record, win::HFILE output, UsageGraph kind,
-                    int16_t selector);
-// GRAPH.FILE.*=: kind 2 bar, 1 line, 6 bar in percent, 5 line in percent;
-// the data file's name as the token gives it (at most 79 characters).
-void DrawFileGraph(KivPro& instance, const uint8_t* record, win::HFILE output, int16_t kind,
-                   const char* fileName);
-// GRAPH.USER.RATIO and .UL (selector 0, the upload share), .DL (selector 1).
-void DrawUserRatioGraph(KivPro& instance, const uint8_t* record, win::HFILE output,
-                        int16_t selector);
+// graphs.cpp, with the kind of graph the macro's row gives.
+// GRAPH.GROWTH.*: new users a month, or the user count (the '+' names).
+void DrawGrowthGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                     const GraphSpec& graph);
+// GRAPH.USAGE.*: the calls of each hour, in total or today.
+void DrawUsageGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                    const GraphSpec& graph);
+// GRAPH.FILE.*=: the data file's name as the token gives it (at most 79 characters).
+void DrawFileGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                   const GraphSpec& graph, const char* fileName);
+// GRAPH.USER.RATIO, .UL and .DL: the caller's upload or download share.
+void DrawUserRatioGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
+                        const GraphSpec& graph);

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "macros/table.h"
 #include "platform/ansi.h"
 #include "textproc/kivprotp.h"
 #include "textproc/text_engine.h"
-#include "textproc/text_macro_table.h"
 
 namespace {
 

@@ -155,17 +155,14 @@ int16_t KivProTP::Process() {
     char templateName[kParameterBufferSize];
     NextWord(NextWord(parameter, command, sizeof command), templateName, sizeof templateName);
 
-    FillMonthShort(monthShort);
-    FillMonthLong(monthLong);
-    FillHourLabels(hourLabel);
-    FillWeekdays(weekdayName);
+    FillNameTables(names);
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);
     switch (ProcessTemplate(files)) {
         case ProcessResult::kProcessed:
             RunTextCommand(hostHandle, command,
-                           fullPathOn == 1 ? files.outputPath : FileNameOf(files.outputPath));
+                           fullPathOn ? files.outputPath : FileNameOf(files.outputPath));
             return 2;
         case ProcessResult::kNotOpened:
             SetStatusText(hostHandle, "KivProTP: Error dialog");

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/datetime.h"
+#include "macros/name_tables.h"
 #include "platform/file.h"
 #include "plugin/plugin.h"
 
@@ -53,16 +53,13 @@ class KivProTP : public Plugin {
     // or writes the log line of a template that cannot be opened.
     void ProcessNested(const char* templateName);
 
-    // Name tables, 49 characters each; TEXT.* tokens replace entries.
-    char monthShort[12][kNameSize];
-    char monthLong[12][kNameSize];
-    char hourLabel[24][kNameSize];
-    char weekdayName[7][kNameSize];  // Sunday first
+    // The run's name tables; TEXT.* tokens replace entries.
+    NameTables names;
 
     // 0: every processed word in upper case, 1: in lower case, 2: as it is.
     int16_t caseMode = 2;
-    // 1: the host gets the output's full path, 0: its file name.
-    int16_t fullPathOn = 0;
+    // Whether the host gets the output's full path (else its file name).
+    bool fullPathOn = false;
 
   private:
     // The template's and the output's names and paths, as the host resolves them.

@@ -12,12 +12,11 @@
 #include <optional>
 
 #include "common/stats.h"
+#include "macros/list_kinds.h"
+#include "macros/scan.h"
+#include "macros/table.h"
 #include "platform/ansi.h"
-#include "screengen/lists.h"
-#include "screengen/macro_scan.h"
-#include "screengen/macro_values.h"
 #include "textproc/kivprotp.h"
-#include "textproc/text_macro_table.h"
 
 namespace {
 
@@ -25,66 +24,24 @@ namespace {
 // tokens give nothing here), the ANSI case mapping and the lower-case names
 // of the statistics files.
 MacroSource MacroSourceOf(KivProTP& instance) {
-    return {instance.HostHandle(),
-            instance.monthShort,
-            instance.monthLong,
-            instance.hourLabel,
-            instance.weekdayName,
-            0,
-            0,
-            win::AnsiLower,
-            win::AnsiUpper,
-            kStatsFileNameLower,
-            kUserListFileNameLower};
-}
-
-// Value names without a value in a text: the page numbers of the paged lists,
-// which do not exist here, the birthday flag, which is a screen's, and the comment.
-bool YieldsNothing(MacroId id) {
-    switch (id) {
-        case MacroId::kTodaycallersPage:
-        case MacroId::kUserlistPage:
-        case MacroId::kMorePage:
-        case MacroId::kUserIsbirthday:
-        case MacroId::kUserComment:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The top list of a list family.
-std::optional<ListKind> TopListOf(MacroFamily family) {
-    switch (family) {
-        case MacroFamily::kTopCallersList:
-            return ListKind::kTopCallers;
-        case MacroFamily::kTopDownloadList:
-            return ListKind::kTopDownload;
-        case MacroFamily::kTopUploadList:
-            return ListKind::kTopUpload;
-        case MacroFamily::kTopFilesList:
-            return ListKind::kTopFiles;
-        case MacroFamily::kTopUploadFilesList:
-            return ListKind::kTopUploadFiles;
-        default:
-            return std::nullopt;
-    }
+    return {instance.HostHandle(), &instance.names,       0, 0, win::AnsiLower, win::AnsiUpper,
+            kStatsFileNameLower,   kUserListFileNameLower};
 }
 
 // The field of entry n of a top list: entry min(n, N) of the N in its
 // section, entry 1 for n of 0 or below. Nothing when the file or the section
 // is missing, the section is empty, or its entry lines end early.
-void AppendListEntry(ListKind list, int16_t selector, int32_t n, std::string& text) {
-    const ListSource source = SourceOf(list);
+void AppendListEntry(ListKind list, ListField field, int32_t n, std::string& text) {
+    const ListSource& source = SourceOf(list);
     StatsFile file(kStatsFileNameLower);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count || *count <= 0) return;
     const int32_t entry = std::clamp<int32_t>(n, 1, *count);
     if (file.SkipLines(entry - 1) != entry - 1) return;
     Entry fields;
-    if (!file.ReadEntry(source.layout, fields)) return;
+    if (!file.ReadEntry(*source.layout, fields)) return;
     char row[kStatsLineSize];
-    ListRowText(list, selector, fields, row, sizeof row);
+    ListRowText(list, field, fields, row, sizeof row);
     text += row;
 }
 
@@ -107,47 +64,37 @@ size_t ValueLength(const ValueBuffer& value) {
 
 class TextActions : public MacroActions {
   public:
-    TextActions(KivProTP& instance, const MacroName* names, std::string& text)
-        : instance_(instance), names_(names), text_(text) {}
+    TextActions(KivProTP& instance, std::string& text) : instance_(instance), text_(text) {}
 
     void Literal(const char* text, size_t length) override {
         if (length > 0) text_.append(text, length);  // most tokens stand alone in their word
     }
 
-    ScanStep Token(const MacroName& macro, const char* argument) override {
-        // The position in the table the scan was given (TextMacroIndex).
-        const auto id = static_cast<MacroId>(&macro - names_);
+    ScanStep Token(const MacroRow& macro, const char* argument) override {
         switch (macro.family) {
             case MacroFamily::kValue: {
-                if (YieldsNothing(id)) break;
+                // The page numbers of the paged lists, which do not exist here, the
+                // birthday flag, which is a screen's, and the comment give nothing.
+                if (macro.text == TextForm::kNothing) break;
                 // A missing new-users section leaves the value empty, and the
                 // word goes on. MacroValue empties the value first.
                 ValueBuffer value;
-                MacroValue(MacroSourceOf(instance_), id, value);
-                text_.append(value, ValueLength(value));
-                break;
-            }
-            case MacroFamily::kRatioFigure: {
-                ValueBuffer value;  // always written
-                UserRatioFigure(instance_.HostHandle(), id, value);
+                MacroValue(macro.value, MacroSourceOf(instance_), value);
                 text_.append(value, ValueLength(value));
                 break;
             }
             case MacroFamily::kNameTable:
-                ReplaceNameTable(MacroSourceOf(instance_), id, argument);
+                ReplaceNameTable(instance_.names, macro.nameTable, argument);
                 break;
-            case MacroFamily::kTopCallersList:
-            case MacroFamily::kTopDownloadList:
-            case MacroFamily::kTopUploadList:
-            case MacroFamily::kTopFilesList:
-            case MacroFamily::kTopUploadFilesList: {
-                // A name with '(' takes the number of its argument; the state
-                // and file-count names the digits behind their closing caret,
-                // which stay in the text.
+            case MacroFamily::kList: {
+                // Only the top lists give an entry; today's callers and the user
+                // list give nothing. A name with '(' takes the number of its
+                // argument; the state and file-count names the digits behind
+                // their closing caret, which stay in the text.
+                if (!SourceOf(macro.list).topList) break;
                 const char last = macro.name[std::strlen(macro.name) - 1];
                 const char* number = last == '(' ? argument : argument + 1;
-                AppendListEntry(*TopListOf(macro.family), macro.selector, ParseNumber(number),
-                                text_);
+                AppendListEntry(macro.list, macro.field, ParseNumber(number), text_);
                 break;
             }
             case MacroFamily::kNestedProcess: {
@@ -157,12 +104,12 @@ class TextActions : public MacroActions {
                 break;
             }
             case MacroFamily::kFullPath:
-                instance_.fullPathOn = 1;
+                instance_.fullPathOn = true;
                 break;
             case MacroFamily::kCaseMode:
-                instance_.caseMode = macro.selector;
+                instance_.caseMode = macro.caseMode;
                 break;
-            default:  // drawing settings, DEFINEBAR, INCLUDE:, graphs, paged lists
+            default:  // drawing settings, DEFINEBAR, INCLUDE:, graphs
                 break;
         }
         return ScanStep::kContinue;
@@ -170,14 +117,12 @@ class TextActions : public MacroActions {
 
   private:
     KivProTP& instance_;
-    const MacroName* names_;
     std::string& text_;
 };
 
 }  // namespace
 
 void ExpandWord(KivProTP& instance, char* word, std::string& text) {
-    static const MacroName* const names = TextMacroNames();  // built once, never moves
-    TextActions actions(instance, names, text);
-    ScanMacros(word, names, kTextMacroCount, actions);
+    TextActions actions(instance, text);
+    ScanMacros(word, TextMacros(), actions);
 }

@@ -1,18 +1,15 @@
 #include "host/grail-server/database.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "boarddb/schema.h"
 #include "host/grail-server/vocabulary.h"
 
 namespace grail_server {
 namespace {
 
-constexpr uint32_t kMinutesPerYear = 525949;
-constexpr uint32_t kMinutesPerDay = 1440;
 // A body is cut well inside the largest frame the transport carries.
 constexpr size_t kMaxBody = 1024 * 1024;
 // A part travels in one frame: whatever --part-rows allows, a part's rows stay
@@ -25,39 +22,14 @@ void PutInt(std::string& out, int64_t value, uint32_t width) {
     }
 }
 
-void PutText(std::string& out, const unsigned char* text, int length, uint32_t width) {
+void PutText(std::string& out, std::string_view text, uint32_t width) {
     // At most width - 1 characters and a zero, the rest of the field zero too.
-    const uint32_t used = std::min<uint32_t>(text ? static_cast<uint32_t>(length) : 0, width - 1);
-    if (used > 0) out.append(reinterpret_cast<const char*>(text), used);
+    const uint32_t used = std::min<uint32_t>(static_cast<uint32_t>(text.size()), width - 1);
+    if (used > 0) out.append(text.data(), used);
     out.append(width - used, '\0');
 }
 
-void StampFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    int values[5] = {0, 1, 1, 0, 0};
-    for (int i = 0; i < argc && i < 5; ++i) values[i] = sqlite3_value_int(argv[i]);
-    sqlite3_result_int64(context,
-                         GrailStamp(values[0], values[1], values[2], values[3], values[4]));
-}
-
-// A kept statement in use: reset when the answer is done, so that it holds
-// no read of the database between two requests.
-class Statement {
-  public:
-    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
-    ~Statement() {
-        if (statement_ == nullptr) return;
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return statement_; }
-
-  private:
-    sqlite3_stmt* statement_;
-};
-
-std::string RecordOf(sqlite3_stmt* row, const Item& item) {
+std::string RecordOf(const boarddb::Row& row, const Item& item) {
     std::string record;
     for (size_t i = 0; i < item.columns.size(); ++i) {
         const Column& column = *item.columns[i];
@@ -66,17 +38,14 @@ std::string RecordOf(sqlite3_stmt* row, const Item& item) {
             case ColumnKind::Int8:
             case ColumnKind::Int16:
             case ColumnKind::Int32:
-                PutInt(record, sqlite3_column_int64(row, index), column.width);
+                PutInt(record, row.Int(index), column.width);
                 break;
             case ColumnKind::Text:
-                PutText(record, sqlite3_column_text(row, index), sqlite3_column_bytes(row, index),
-                        column.width);
+                PutText(record, row.Text(index), column.width);
                 break;
             case ColumnKind::Body: {
-                const auto* text = sqlite3_column_text(row, index);
-                const size_t length = std::min<size_t>(
-                    static_cast<size_t>(sqlite3_column_bytes(row, index)), kMaxBody);
-                if (text) record.append(reinterpret_cast<const char*>(text), length);
+                const std::string_view text = row.Text(index);
+                record.append(text.data(), std::min(text.size(), kMaxBody));
                 record.push_back('\0');
                 break;
             }
@@ -87,45 +56,11 @@ std::string RecordOf(sqlite3_stmt* row, const Item& item) {
 
 }  // namespace
 
-uint32_t GrailStamp(int year, int month, int day, int hour, int minute) {
-    static const int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int days = day;
-    for (int m = 1; m < month && m <= 12; ++m) {
-        days += (m == 2 && year % 4 == 0) ? 29 : kLength[m - 1];
-    }
-    return static_cast<uint32_t>(year) * kMinutesPerYear +
-           static_cast<uint32_t>(days) * kMinutesPerDay + static_cast<uint32_t>(hour * 60 + minute);
-}
-
-Database::~Database() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    sqlite3_close(db_);
-}
-
-sqlite3_stmt* Database::Prepared(const std::string& sql) {
-    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
-    statements_.emplace(sql, statement);
-    return statement;
-}
-
-std::string Database::Open(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        return "cannot open " + path + ": " + sqlite3_errmsg(db_);
-    }
-    char* error = nullptr;
-    if (sqlite3_exec(db_, SchemaSql(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string text = "cannot create the tables in " + path + ": " + (error ? error : "");
-        sqlite3_free(error);
-        return text;
-    }
-    sqlite3_create_function(db_, "grail_stamp", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            StampFunction, nullptr, nullptr);
+std::string Database::Open(const std::string& target) {
+    base::Result<std::unique_ptr<boarddb::Connection>> opened =
+        boarddb::OpenBoard(target, boarddb::Missing::Create);
+    if (!opened) return opened.error().message;
+    db_ = std::move(*opened);
     return {};
 }
 
@@ -134,8 +69,8 @@ bool Database::Empty() {
         // Table names come from our own list, never from a peer.
         const std::string from = table.from;
         const std::string sql = "SELECT 1 FROM " + from.substr(0, from.find(' ')) + " LIMIT 1";
-        Statement statement(Prepared(sql));
-        if (statement.get() && sqlite3_step(statement.get()) == SQLITE_ROW) return false;
+        base::Result<int64_t> found = boarddb::QueryInt(*db_, sql, {}, 0);
+        if (found && *found != 0) return false;
     }
     return true;
 }
@@ -147,14 +82,9 @@ std::string Database::Seed(const std::string& sqlFile, bool& applied) {
     std::ostringstream text;
     text << in.rdbuf();
     if (!Empty()) return {};
-    const std::string sql = "BEGIN;\n" + text.str() + "\n;COMMIT;";
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = sqlFile + ": " + (error ? error : "error");
-        sqlite3_free(error);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return message;
-    }
+    base::Result<void> seeded = boarddb::InTransaction(
+        *db_, boarddb::Connection::Intent::Write, [&] { return db_->ExecuteScript(text.str()); });
+    if (!seeded) return sqlFile + ": " + seeded.error().message;
     applied = true;
     return {};
 }
@@ -176,26 +106,28 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
     sql += std::string(" FROM ") + item->table->from;
     if (item->key) sql += std::string(" WHERE ") + item->key->expression + " = ?1";
     sql += std::string(" ORDER BY ") + item->table->order;
-    Statement statement(Prepared(sql));
-    if (!statement.get()) {
+    boarddb::Values parameters;
+    if (item->key) parameters.emplace_back(int64_t{item->value});
+
+    std::vector<std::string> records;
+    const bool single = item->SingleRecord();
+    base::Result<void> asked = db_->Query(sql, parameters, [&](const boarddb::Row& row) {
+        records.push_back(RecordOf(row, *item));
+        return !single;
+    });
+    if (!asked) {
         answer.refusal = kUnknownItem;
         return answer;
     }
-    if (item->key) sqlite3_bind_int64(statement.get(), 1, item->value);
-
-    if (item->SingleRecord()) {
-        if (sqlite3_step(statement.get()) != SQLITE_ROW) {
+    if (single) {
+        if (records.empty()) {
             answer.refusal = kNoSuchRecord;
             return answer;
         }
-        answer.parts.push_back(RecordOf(statement.get(), *item));
+        answer.parts.push_back(std::move(records.front()));
         return answer;
     }
 
-    std::vector<std::string> records;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        records.push_back(RecordOf(statement.get(), *item));
-    }
     const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
     const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
     size_t next = 0;

@@ -1,13 +1,13 @@
-// Grail's data on SQLite: answers request items as Grail lays them out.
+// Grail's data in the board database (boarddb/, SQLite or PostgreSQL):
+// answers request items as Grail lays them out.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "boarddb/connection.h"
 
 namespace grail_server {
 
@@ -22,13 +22,13 @@ struct ItemAnswer {
 class Database {
   public:
     Database() = default;
-    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating as needed) the database and its tables. Returns an
-    // error text, empty on success.
-    std::string Open(const std::string& path);
+    // Opens the board database `target` names (an SQLite file, made when
+    // missing, or a PostgreSQL database), its schema brought up to date.
+    // Returns an error text, empty on success.
+    std::string Open(const std::string& target);
     // Runs the statements of a seed file in one transaction, when the
     // database holds no rows yet; `applied` tells whether it did.
     std::string Seed(const std::string& sqlFile, bool& applied);
@@ -39,19 +39,11 @@ class Database {
 
   private:
     bool Empty();
-    // The prepared statement of `sql`, made once and kept: a collection asks
-    // tens of thousands of items of a few shapes, and preparing costs more
-    // than answering. Reset and unbound when handed out. Null on an error.
-    sqlite3_stmt* Prepared(const std::string& sql);
 
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // The engine keeps each statement prepared: a collection asks tens of
+    // thousands of items of a few shapes, and preparing costs more than
+    // answering.
+    std::unique_ptr<boarddb::Connection> db_;
 };
-
-// Grail's time stamp of a date: minutes, with a year of 525949 minutes, day
-// 1 of January at 1440 minutes into the year, months of their length (29 days
-// for February in a year divisible by 4). Registered in the database as the
-// SQL function grail_stamp(year, month, day[, hour, minute]) for seed files.
-uint32_t GrailStamp(int year, int month, int day, int hour = 0, int minute = 0);
 
 }  // namespace grail_server

@@ -1,7 +1,8 @@
-// grail-server: Grail, the board's database server, on SQLite, for the DDE
-// clients of the suite.
+// grail-server: Grail, the board's database server, for the DDE clients of
+// the suite, on the board database: an SQLite file (made when missing) or a
+// PostgreSQL database (postgresql://... or a libpq connection string).
 //
-//   grail-server --db FILE [--seed SQL] [--password TEXT] [--part-rows N]
+//   grail-server --db DB [--seed SQL] [--password TEXT] [--part-rows N]
 //                [--delay-ms N] [--netdde HOST:PORT] [--verbose]
 
 #include <unistd.h>
@@ -33,7 +34,7 @@ void OnSignal(int) {
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
     std::fprintf(stderr,
-                 "usage: %s --db FILE [--seed SQL] [--password TEXT] [--part-rows N] "
+                 "usage: %s --db DB [--seed SQL] [--password TEXT] [--part-rows N] "
                  "[--delay-ms N] [--netdde HOST:PORT] [--verbose]\n",
                  kProgram);
     return 2;

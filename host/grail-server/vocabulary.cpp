@@ -120,71 +120,6 @@ const std::vector<Table> kTables = {
      {{"ID", "x.id"}, {"USERID", "x.to_id"}}},
 };
 
-const char kSchema[] = R"sql(
-CREATE TABLE IF NOT EXISTS conferences (
-  id INTEGER PRIMARY KEY,
-  name TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS subjects (
-  id INTEGER PRIMARY KEY,
-  conference_id INTEGER NOT NULL,
-  name TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS users (
-  id INTEGER PRIMARY KEY,
-  first_name TEXT NOT NULL DEFAULT '',
-  middle_name TEXT NOT NULL DEFAULT '',
-  last_name TEXT NOT NULL DEFAULT '',
-  alias TEXT NOT NULL DEFAULT '',
-  city TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS messages (
-  id INTEGER PRIMARY KEY,
-  subject_id INTEGER NOT NULL,
-  written INTEGER NOT NULL DEFAULT 0,
-  next_id INTEGER NOT NULL DEFAULT -1,
-  to_id INTEGER NOT NULL DEFAULT -2,
-  from_id INTEGER NOT NULL DEFAULT -1,
-  title TEXT NOT NULL DEFAULT '',
-  body TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS libraries (
-  id INTEGER PRIMARY KEY,
-  conference_id INTEGER NOT NULL,
-  writable INTEGER NOT NULL DEFAULT 0,
-  name TEXT NOT NULL DEFAULT '',
-  path TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS files (
-  id INTEGER PRIMARY KEY,
-  library_id INTEGER NOT NULL,
-  downloads INTEGER NOT NULL DEFAULT 0,
-  uploader_id INTEGER NOT NULL DEFAULT -1,
-  uploaded INTEGER NOT NULL DEFAULT 0,
-  size INTEGER NOT NULL DEFAULT 0,
-  name TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT ''
-);
-CREATE TABLE IF NOT EXISTS mail (
-  id INTEGER PRIMARY KEY,
-  to_id INTEGER NOT NULL,
-  from_id INTEGER NOT NULL,
-  sent INTEGER NOT NULL DEFAULT 0,
-  received INTEGER NOT NULL DEFAULT 0,
-  subject TEXT NOT NULL DEFAULT '',
-  body TEXT NOT NULL DEFAULT ''
-);
--- The conditions of the items other than ID: without these every such
--- answer would scan its whole table, and a collection that asks once per
--- subject or library would take the square of the board's size.
-CREATE INDEX IF NOT EXISTS subjects_by_conference ON subjects (conference_id);
-CREATE INDEX IF NOT EXISTS messages_by_subject ON messages (subject_id);
-CREATE INDEX IF NOT EXISTS messages_by_recipient ON messages (to_id);
-CREATE INDEX IF NOT EXISTS libraries_by_conference ON libraries (conference_id);
-CREATE INDEX IF NOT EXISTS files_by_library ON files (library_id);
-CREATE INDEX IF NOT EXISTS files_by_uploader ON files (uploader_id);
-CREATE INDEX IF NOT EXISTS mail_by_recipient ON mail (to_id);
-)sql";
 
 // DDE item names are atoms, and atoms are matched without regard to case: a
 // client may send an item in the case it was first added in.
@@ -237,8 +172,6 @@ const Table* FindTable(const std::string& name) {
     }
     return nullptr;
 }
-
-const char* SchemaSql() { return kSchema; }
 
 bool Item::SingleRecord() const { return key != nullptr && std::strcmp(key->name, "ID") == 0; }
 

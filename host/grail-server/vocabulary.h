@@ -1,5 +1,5 @@
 // Grail's tables as its DDE items name them: the column numbers, their widths
-// in an answer record, and where each comes from in the SQLite database.
+// in an answer record, and where each comes from in the board database.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,6 @@ struct Table {
 
 const std::vector<Table>& Tables();
 const Table* FindTable(const std::string& name);
-
-// The SQL that creates the database's tables (when missing).
-const char* SchemaSql();
 
 // One request item, checked against the tables: "TABLE c,c,c" optionally
 // followed by " KEY==N", names in any case (items are atoms). Only names and

@@ -1,11 +1,12 @@
 // Reading the caller file.
 #include "host/kivhost/caller_file.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <string_view>
 
+#include "base/decimal.h"
 #include "platform/profile.h"
 
 namespace {
@@ -35,13 +36,20 @@ struct Reader {
     bool Integer(const char* key, Number& field, long long low, long long high) {
         std::string value;
         if (!Text(key, value)) return true;
-        errno = 0;
-        char* end = nullptr;
-        long long number = std::strtoll(value.c_str(), &end, 10);
-        while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
-        if (errno != 0 || end == value.c_str() || *end != '\0' || number < low || number > high)
+        // White space before the number and blanks after it are allowed; a number
+        // too large for 64 bits is out of range like any other.
+        std::string_view rest = value;
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+            rest.remove_prefix(1);
+        const base::DecimalResult<long long> number =
+            base::ParseDecimal<long long>(rest, {.blanks = base::LeadingBlanks::Keep});
+        rest.remove_prefix(number.used);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        if (!number.digits || number.overflowed || !rest.empty() || number.value < low ||
+            number.value > high)
             return Fail(key, value, "not a number in range");
-        field = static_cast<Number>(number);
+        field = static_cast<Number>(number.value);
         return true;
     }
 

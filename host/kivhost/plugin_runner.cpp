@@ -1,19 +1,20 @@
 // Loading plug-ins by their Windows names and running them on one handle.
 #include "host/kivhost/plugin_runner.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 
+#include "base/args.h"
+#include "base/decimal.h"
+#include "boarddb/connection.h"
 #include "host/alchemw/alchemw_host.h"
+#include "host/kivhost/caller_db.h"
 #include "host/kivhost/caller_file.h"
-#include "platform/module.h"
+#include "host/kivhost/plugin_library.h"
 #include "platform/path.h"
 #include "plugin/plug_exports.h"
-#include "screengen/record_layout.h"
+#include "screenfile/reader.h"
 
 namespace {
 
@@ -57,65 +58,6 @@ class CallbacksScope {
     CallbacksScope& operator=(const CallbacksScope&) = delete;
 };
 
-class Library {
-  public:
-    ~Library() {
-        if (handle_ == nullptr) return;
-        if (auto wep = Symbol<WepProc>("WEP")) wep(0);
-        dlclose(handle_);
-    }
-
-    bool Load(const char* windowsName, std::string& error) {
-        std::optional<std::filesystem::path> path = win::FindModule(windowsName);
-        if (!path) {
-            error = std::string("cannot find ") + windowsName;
-            return false;
-        }
-        handle_ = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) {
-            error = std::string("cannot load ") + windowsName + ": " + dlerror();
-            return false;
-        }
-        if (auto libMain = Symbol<LibMainProc>("LIBMAIN")) libMain(handle_, 0, 0, "");
-        return true;
-    }
-
-    template <typename Proc>
-    Proc Symbol(const char* name) const {
-        return reinterpret_cast<Proc>(dlsym(handle_, name));
-    }
-
-  private:
-    void* handle_ = nullptr;
-};
-
-// The display library and its parameter from the first display-library
-// record of a screen file.
-struct DisplayLibrary {
-    std::string name;
-    std::string parameter;
-};
-
-std::optional<DisplayLibrary> FindDisplayLibrary(const std::string& screen) {
-    size_t i = 1;  // behind the leading byte
-    while (i < screen.size()) {
-        const size_t count = static_cast<unsigned char>(screen[i]);
-        if (i + 1 + count > screen.size()) break;
-        // The record with its count byte, so offsets are counted as in the layouts.
-        std::string_view record(screen.data() + i, count + 1);
-        if (count + 1 > static_cast<size_t>(kDisplayLibraryParameterOffset) &&
-            static_cast<unsigned char>(record[1]) == kDisplayLibraryRecordType) {
-            std::string_view field =
-                record.substr(kDisplayLibraryNameOffset, kDisplayLibraryNameField);
-            std::string_view rest = record.substr(kDisplayLibraryParameterOffset);
-            return DisplayLibrary{std::string(field.substr(0, field.find('\0'))),
-                                  std::string(rest.substr(0, rest.find('\0')))};
-        }
-        i += 1 + count;
-    }
-    return std::nullopt;
-}
-
 bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::string& error) {
     char buffer[4096];
     if (!AlHostScreenFilePath(fileName.c_str(), buffer, sizeof buffer)) {
@@ -130,11 +72,15 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::st
     }
     std::ostringstream contents;
     contents << in.rdbuf();
-    std::optional<DisplayLibrary> display = FindDisplayLibrary(contents.str());
+    std::optional<screenfile::DisplayLibrary> display =
+        screenfile::FindDisplayLibrary(contents.str());
     if (!display) return true;  // a screen without a display library
 
-    Library library;
-    if (!library.Load(display->name.c_str(), error)) return false;
+    PluginLibrary library;
+    if (base::Result<void> loaded = library.Find(display->name); !loaded) {
+        error = loaded.error().message;
+        return false;
+    }
     auto start = library.Symbol<PlugStartScreenProc>("PLUGSTARTSCREEN");
     auto end = library.Symbol<PlugEndScreenProc>("PLUGENDSCREEN");
     if (start == nullptr) {
@@ -164,8 +110,11 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     callbacks.runTextCommand = OnTextCommand;
     const CallbacksScope scope(callbacks);
 
-    Library plugin;
-    if (!plugin.Load(windowsName, outcome.error)) return outcome;
+    PluginLibrary plugin;
+    if (base::Result<void> loaded = plugin.Find(windowsName); !loaded) {
+        outcome.error = loaded.error().message;
+        return outcome;
+    }
     auto type = plugin.Symbol<PlugTypeProc>("PLUGTYPE");
     auto process = plugin.Symbol<PlugProcessProc>("PLUGPROCESS");
     auto destroy = plugin.Symbol<PlugDestroyProc>("PLUGDESTROY");
@@ -193,23 +142,49 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first) {
     if (first >= argc) return std::nullopt;
     HostOptions options;
     options.parameters = argv[first];
-    for (int i = first + 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if ((option == "--board" || option == "--caller") && i + 1 < argc) {
-            (option == "--board" ? options.board : options.caller) = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
+    // Only the exact option words, each with the next word as its value; any
+    // other word (even "--board=DIR") is a usage error.
+    base::ArgsParser parser(base::OptionSyntax::kExactNames);
+    const auto into = [](std::optional<std::string>& field) {
+        return [&field](std::string_view value) -> base::Result<void> {
+            field = std::string(value);
+            return {};
+        };
+    };
+    std::optional<std::string> db;
+    std::optional<int32_t> callerId;
+    parser.AddOption("--board", into(options.board), "DIR");
+    parser.AddOption("--caller", into(options.caller), "FILE");
+    parser.AddOption("--db", into(db), "DB");
+    parser.AddOption(
+        "--caller-id",
+        [&callerId](std::string_view text) -> base::Result<void> {
+            const base::DecimalResult<int32_t> id = base::ParseDecimal<int32_t>(
+                text, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::Accept});
+            if (!id.digits || id.used != text.size() || id.overflowed)
+                return base::MakeError("not a caller id");
+            callerId = id.value;
+            return {};
+        },
+        "N");
+    if (!parser.Parse(argc, argv, first + 1)) return std::nullopt;
+    // The two go together: a database and the caller in it.
+    if (db.has_value() != callerId.has_value()) return std::nullopt;
+    if (db) options.callerInDatabase = CallerInDatabase{*db, *callerId};
     return options;
 }
 
 bool EnterBoard(const std::optional<std::string>& board,
                 const std::optional<std::string>& callerFile,
-                std::optional<std::string>& callerPath, std::string& error) {
+                std::optional<std::string>& callerPath, std::string& error,
+                std::optional<CallerInDatabase>* callerInDatabase) {
     std::error_code ec;
     callerPath.reset();
     if (callerFile) callerPath = std::filesystem::absolute(*callerFile, ec).string();
+    if (callerInDatabase && *callerInDatabase &&
+        !boarddb::IsPostgresTarget((*callerInDatabase)->db)) {
+        (*callerInDatabase)->db = std::filesystem::absolute((*callerInDatabase)->db, ec).string();
+    }
     if (board) {
         std::filesystem::current_path(*board, ec);
         if (ec) {
@@ -220,10 +195,15 @@ bool EnterBoard(const std::optional<std::string>& board,
     return true;
 }
 
-bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error) {
+bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error,
+                const std::optional<CallerInDatabase>& callerInDatabase) {
     AlHostCaller caller;
     AlHostDefaultCaller(&caller);
     if (callerPath && !ReadCallerFile(*callerPath, caller, error)) return false;
+    if (callerInDatabase &&
+        !ReadCallerRecord(callerInDatabase->db, callerInDatabase->id, caller, error)) {
+        return false;
+    }
     AlHostSetCaller(&caller);
     std::error_code ec;
     const std::filesystem::path board = std::filesystem::current_path(ec);

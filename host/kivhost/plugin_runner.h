@@ -34,24 +34,38 @@ struct PluginOutcome {
 // PLUGENDSCREEN.
 PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters, HostEvents& events);
 
-// The arguments after the command word: "PARAMS" [--board DIR] [--caller FILE].
+// The caller's record from the board database instead of the caller file:
+// --db DB --caller-id N.
+struct CallerInDatabase {
+    std::string db;  // an SQLite file or a PostgreSQL database (boarddb/)
+    int32_t id = 0;
+};
+
+// The arguments after the command word: "PARAMS" [--board DIR] [--caller FILE]
+// [--db DB --caller-id N].
 struct HostOptions {
     std::string parameters;
     std::optional<std::string> board;
     std::optional<std::string> caller;
+    std::optional<CallerInDatabase> callerInDatabase;
 };
 
 // Reads them from argv[first] on; nothing when they do not fit that form.
 std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first);
 
 // Enters the board directory (when given) and returns the caller file's path
-// as named from where the program was started. False with `error` set when
-// the directory cannot be entered.
+// as named from where the program was started; a database file named in
+// `callerInDatabase` is made absolute the same way. False with `error` set
+// when the directory cannot be entered.
 bool EnterBoard(const std::optional<std::string>& board,
                 const std::optional<std::string>& callerFile,
-                std::optional<std::string>& callerPath, std::string& error);
+                std::optional<std::string>& callerPath, std::string& error,
+                std::optional<CallerInDatabase>* callerInDatabase = nullptr);
 
 // Reads the caller file (when given; else the default caller) into the host
-// library, with the screen directory it names, relative to the board. False
-// with `error` set when the file cannot be read or holds a malformed value.
-bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error);
+// library, with the screen directory it names, relative to the board. With
+// `callerInDatabase` the caller's own record then comes from the board
+// database, and the file gives the board's values only. False with `error`
+// set when the file or the record cannot be read or holds a malformed value.
+bool LoadCaller(const std::optional<std::string>& callerPath, std::string& error,
+                const std::optional<CallerInDatabase>& callerInDatabase = std::nullopt);

@@ -23,3 +23,22 @@ void TranscriptLine(const char* kind, const std::string& text) {
     std::printf("%s: %s\n", kind, text.c_str());
     std::fflush(stdout);
 }
+
+void TranscriptEvents::Status(const char* text) { Line("status", TranscriptText(text)); }
+
+void TranscriptEvents::Log(const char* text) { Line("log", TranscriptText(text)); }
+
+void TranscriptEvents::Message(const char* text, const char* caption, uint16_t style) {
+    Line("message",
+         TranscriptText(caption) + " | " + TranscriptText(text) + " | " + std::to_string(style));
+}
+
+void TranscriptEvents::ShowScreen(const char* fileName) { Line("show", TranscriptText(fileName)); }
+
+void TranscriptEvents::ScreenFlag(const char* flagName, bool set) {
+    Line(set ? "flag set" : "flag clear", TranscriptText(flagName));
+}
+
+void TranscriptEvents::TextCommand(const char* command, const char* fileName) {
+    Line("text", TranscriptText(command) + " | " + TranscriptText(fileName));
+}

@@ -1,5 +1,5 @@
 // kivpreview: the live preview of generated screens, started by
-// `kivhost preview "PARAMS" [--board DIR] [--caller FILE]`.
+// `kivhost preview "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]`.
 #include <QApplication>
 #include <cstdio>
 
@@ -9,18 +9,21 @@
 int main(int argc, char** argv) {
     std::optional<HostOptions> options = ParseHostOptions(argc, argv, 1);
     if (!options) {
-        std::fprintf(stderr, "usage: kivhost preview \"PARAMS\" [--board DIR] [--caller FILE]\n");
+        std::fprintf(stderr,
+                     "usage: kivhost preview \"PARAMS\" [--board DIR] [--caller FILE] [--db DB "
+                     "--caller-id N]\n");
         return 2;
     }
     std::optional<std::string> callerPath;
     std::string error;
-    if (!EnterBoard(options->board, options->caller, callerPath, error)) {
+    if (!EnterBoard(options->board, options->caller, callerPath, error,
+                    &options->callerInDatabase)) {
         std::fprintf(stderr, "kivpreview: %s\n", error.c_str());
         return 2;
     }
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    PreviewSession session(callerPath);
+    PreviewSession session(callerPath, options->callerInDatabase);
     PreviewWindow window(session);
     window.show();
     window.Open(options->parameters);

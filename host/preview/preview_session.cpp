@@ -7,34 +7,25 @@
 
 #include "host/kivhost/transcript.h"
 #include "platform/ansi.h"
-#include "screengen/record_layout.h"
+#include "screenfile/layout.h"
 
 namespace {
 
 // Keeps every host call of the run, and prints it as kivhost would.
-class PageEvents : public HostEvents {
+class PageEvents : public TranscriptEvents {
   public:
     explicit PageEvents(PreviewPage& page) : page_(page) {}
 
     void Status(const char* text) override {
         page_.status = text;
-        Line("status", TranscriptText(text));
+        TranscriptEvents::Status(text);
     }
-    void Log(const char* text) override { Line("log", TranscriptText(text)); }
     void Message(const char* text, const char* caption, uint16_t style) override {
         page_.messages.push_back({caption, text, style});
-        Line("message", TranscriptText(caption) + " | " + TranscriptText(text) + " | " +
-                            std::to_string(style));
-    }
-    void ShowScreen(const char* fileName) override { Line("show", TranscriptText(fileName)); }
-    void ScreenFlag(const char* flagName, bool set) override {
-        Line(set ? "flag set" : "flag clear", TranscriptText(flagName));
-    }
-    void TextCommand(const char* command, const char* fileName) override {
-        Line("text", TranscriptText(command) + " | " + TranscriptText(fileName));
+        TranscriptEvents::Message(text, caption, style);
     }
 
-    void Line(const char* kind, const std::string& text) {
+    void Line(const char* kind, const std::string& text) override {
         page_.transcript.push_back(std::string(kind) + ": " + text);
         TranscriptLine(kind, text);
     }
@@ -45,13 +36,14 @@ class PageEvents : public HostEvents {
 
 }  // namespace
 
-PreviewSession::PreviewSession(std::optional<std::string> callerPath)
-    : callerPath_(std::move(callerPath)) {}
+PreviewSession::PreviewSession(std::optional<std::string> callerPath,
+                               std::optional<CallerInDatabase> callerInDatabase)
+    : callerPath_(std::move(callerPath)), callerInDatabase_(std::move(callerInDatabase)) {}
 
 PreviewPage PreviewSession::Run(const std::string& parameters) {
     PreviewPage page;
     page.parameters = parameters;
-    if (!LoadCaller(callerPath_, page.callerError)) return page;
+    if (!LoadCaller(callerPath_, page.callerError, callerInDatabase_)) return page;
     PageEvents events(page);
     page.outcome = RunPlugin(kScreenPlugin, parameters, events);
     if (page.outcome.ran) events.Line("result", std::to_string(page.outcome.result));
@@ -65,7 +57,7 @@ PreviewPage PreviewSession::Run(const std::string& parameters) {
 }
 
 bool CallsScreenPlugin(uint8_t action, const std::string& library) {
-    if (action != kButtonActionCallPlugin) return false;
+    if (action != screenfile::kButtonActionCallPlugin) return false;
     const std::string name = PreviewSession::kScreenPlugin;
     if (library.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {

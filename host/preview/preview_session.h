@@ -32,7 +32,8 @@ class PreviewSession {
     // The windows name of the plug-in that the sample's paging buttons call.
     static constexpr const char* kScreenPlugin = "KIVPRO.DLL";
 
-    explicit PreviewSession(std::optional<std::string> callerPath);
+    explicit PreviewSession(std::optional<std::string> callerPath,
+                            std::optional<CallerInDatabase> callerInDatabase = std::nullopt);
 
     // Reads the caller file anew (so edits show on a reload), then runs the
     // screen plug-in with `parameters`.
@@ -40,6 +41,7 @@ class PreviewSession {
 
   private:
     std::optional<std::string> callerPath_;
+    std::optional<CallerInDatabase> callerInDatabase_;
 };
 
 // True for a button that the preview can run: action 3 calling the screen

@@ -73,9 +73,30 @@ TEST(ArgsParser, WordsWithoutSinkAreErrors) {
 
 namespace {
 
-// The wording of the programs that parsed by hand, and an option that ends
-// the parse.
-TEST(ArgsParser, PlainWordingTakesEveryWordAsItStands) {
+TEST(ArgsParser, ExactNamesTakeEveryOtherWordAsItIs) {
+    std::string board;
+    std::vector<std::string> words;
+    base::ArgsParser parser(base::OptionSyntax::kExactNames);
+    parser.AddOption("--board", board, "DIR");
+    parser.AddPositionals(words);
+    // The value is the next word even when it looks like an option.
+    ASSERT_TRUE(parser.Parse({"-x", "--board", "--caller", "--", "--board=b", "-"}));
+    EXPECT_EQ(board, "--caller");
+    EXPECT_EQ(words, (std::vector<std::string>{"-x", "--", "--board=b", "-"}));
+
+    base::ArgsParser strict(base::OptionSyntax::kExactNames);
+    strict.AddOption("--board", board, "DIR");
+    const base::Result<void> stray = strict.Parse({"--board=b"});
+    ASSERT_FALSE(stray);
+    EXPECT_EQ(stray.error().message, "unexpected argument '--board=b'");
+    const base::Result<void> missing = strict.Parse({"--board"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "option '--board' needs DIR");
+}
+
+// The wording of the programs that parsed by hand, read with exact names, and
+// an option that ends the parse.
+TEST(ArgsParser, PlainWordingNamesTheWordAsItStands) {
     const struct {
         std::vector<std::string> words;
         std::string message;  // empty: parsed
@@ -93,8 +114,8 @@ TEST(ArgsParser, PlainWordingTakesEveryWordAsItStands) {
     for (const auto& c : cases) {
         std::string out;
         bool help = false;
-        base::ArgsParser parser(base::ArgsParser::Wording::Plain);
-        parser.AddFlag("--help", help, {}, base::ArgsParser::Then::Stop);
+        base::ArgsParser parser(base::OptionSyntax::kExactNames, base::ErrorWording::kPlain);
+        parser.AddFlag("--help", help, {}, base::AfterOption::kStop);
         parser.AddOption("--out", out, "FILE");
         parser.AddOption(
             "--top",

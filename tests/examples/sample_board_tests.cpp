@@ -67,11 +67,10 @@ class BoardCopy : public kivtest::TempWindirTest {
         now.emplace("KIV_NOW", kNow);
     }
 
-    kivtest::ProgramRun Host(const char* command, const char* parameters) {
-        return kivtest::RunProgram("kivhost",
+    kivtest::ProgramResult Host(const char* command, const char* parameters) {
+        return kivtest::RunProgram(kivtest::BinProgram("kivhost"),
                                    {command, parameters, "--board", board.string(), "--caller",
-                                    (board / "caller.ini").string()},
-                                   root);
+                                    (board / "caller.ini").string()});
     }
 
     fs::path board;
@@ -102,8 +101,8 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 
 TEST_P(SampleScreens, ScreenLooksAsItsGoldenPicture) {
     const SampleScreen& screen = GetParam();
-    kivtest::ProgramRun run = Host("screen", screen.parameters);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    kivtest::ProgramResult run = Host("screen", screen.parameters);
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(std::string("status: ") + screen.title + "\nresult: 2\n"),
               std::string::npos)
         << run.out;
@@ -151,8 +150,8 @@ class SampleBulletin : public BoardCopy {};
 
 TEST_F(SampleBulletin, IsMadeForTheCaller) {
     PrepareBoard("board-windows");
-    kivtest::ProgramRun run = Host("text", "SHOW BULLETIN.TXT");
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    kivtest::ProgramResult run = Host("text", "SHOW BULLETIN.TXT");
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("text: SHOW | ktp00001.TXT\nresult: 2\n"), std::string::npos) << run.out;
     const std::string text = kivtest::ReadText(board / "ktp00001.TXT");
     for (const char* expected :

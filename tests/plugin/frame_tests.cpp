@@ -52,7 +52,7 @@ Probe probe;
 class TestPlugin : public Plugin {
   public:
     explicit TestPlugin(uint32_t handle) : Plugin(handle) {
-        notifyHostOnClose = probe.notifyOnClose ? 1 : 0;
+        notifyHostOnClose = probe.notifyOnClose;
     }
     ~TestPlugin() override { ++probe.destroyed; }
     void Created() override { probe.created = true; }

@@ -17,8 +17,8 @@ class ScreenDriver : public kivtest::ScreenBoardTest {
     std::string Generate(const std::string& fixture, const std::string& templateName,
                          const std::string& parameters) {
         BuildScreen(templateName, ReadFixture("screengen/" + fixture));
-        kivtest::ProgramRun run = Host(parameters);
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        kivtest::ProgramResult run = Host(parameters);
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
         return Dump("kiv00001.scr");
     }
 };
@@ -26,8 +26,8 @@ class ScreenDriver : public kivtest::ScreenBoardTest {
 TEST_F(ScreenDriver, WelcomePagingTurnsButtonsIntoPluginCalls) {
     WriteCaller("FileNumber=7\n");
     BuildScreen("WELCOME.SCR", ReadFixture("screengen/welcome.txt"));
-    kivtest::ProgramRun run = Host("WELCOME.SCR UL=2 TC=3");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    kivtest::ProgramResult run = Host("WELCOME.SCR UL=2 TC=3");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
               "show: kiv00007.scr\n"
@@ -72,7 +72,7 @@ TEST_F(ScreenDriver, ParameterWordsGiveThePages) {
     };
     BuildScreen("WELCOME.SCR", ReadFixture("screengen/welcome.txt"));
     for (const Case& c : cases) {
-        ASSERT_EQ(Host(c.parameters).exitCode, 0) << c.parameters;
+        ASSERT_EQ(Host(c.parameters).exitStatus, 0) << c.parameters;
         std::vector<std::string> lines = Lines(Dump("kiv00001.scr"));
         EXPECT_EQ(lines[3],
                   std::string("button tag=2 action=3 \"KIVPRO.DLL\" \"") + c.userListNext + "\"")
@@ -85,7 +85,7 @@ TEST_F(ScreenDriver, ParameterWordsGiveThePages) {
 
 TEST_F(ScreenDriver, CallAndDisplayLibraryRecordsForMain) {
     BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
-    ASSERT_EQ(Host("MAIN UL=1 TC=4").exitCode, 0);
+    ASSERT_EQ(Host("MAIN UL=1 TC=4").exitStatus, 0);
     const std::string expected =
         std::string("\x01") +
         // Display-library record: count 1 + 13 + 17 = 31.
@@ -133,8 +133,8 @@ TEST_F(ScreenDriver, DefineBarCapturesTheNextShapeOnly) {
 TEST_F(ScreenDriver, RecordCutShortAtTheEndIsDropped) {
     WriteCaller("FileNumber=12\n");
     BuildScreen("CUT.SCR", ReadFixture("screengen/truncated.txt"));
-    kivtest::ProgramRun run = Host("CUT.SCR");
-    EXPECT_EQ(run.exitCode, 0);
+    kivtest::ProgramResult run = Host("CUT.SCR");
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("show: kiv00012.scr\n"), std::string::npos);
     EXPECT_EQ(Dump("kiv00012.scr"),
               "screen 1\n"
@@ -153,7 +153,7 @@ TEST_F(ScreenDriver, LargeTemplatesAreCopiedWhole) {
         for (int k = 1; k < length; ++k) records += static_cast<char>('a' + (i + k) % 26);
     }
     kivtest::WriteText(board / "BIG.SCR", "\x05" + records);
-    ASSERT_EQ(Host("BIG.SCR").exitCode, 0);
+    ASSERT_EQ(Host("BIG.SCR").exitStatus, 0);
 
     const std::string screen = kivtest::ReadText(board / "kiv00001.scr");
     ASSERT_GT(screen.size(), 2u);
@@ -163,8 +163,8 @@ TEST_F(ScreenDriver, LargeTemplatesAreCopiedWhole) {
 }
 
 TEST_F(ScreenDriver, MissingTemplateIsReportedAndNothingIsShown) {
-    kivtest::ProgramRun run = Host("NOSUCH.SCR UL=1 TC=1");
-    EXPECT_EQ(run.exitCode, 1);
+    kivtest::ProgramResult run = Host("NOSUCH.SCR UL=1 TC=1");
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
               "status: KivPro: Error dialog\n"
@@ -178,8 +178,8 @@ TEST_F(ScreenDriver, MissingTemplateIsReportedAndNothingIsShown) {
 TEST_F(ScreenDriver, GeneratedScreenThatCannotBeCreatedIsReported) {
     BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
     std::filesystem::create_directories(board / "kiv00001.scr");  // in the way
-    kivtest::ProgramRun run = Host("MAIN");
-    EXPECT_EQ(run.exitCode, 1);
+    kivtest::ProgramResult run = Host("MAIN");
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
               "status: KivPro: Error dialog\n"
@@ -192,8 +192,8 @@ TEST_F(ScreenDriver, GeneratedScreenThatCannotBeCreatedIsReported) {
 TEST_F(ScreenDriver, TemplatesAreOpenedAndScreensCreatedInTheScreenDirectory) {
     WriteCaller("ScreenDirectory=screens\nFileNumber=3\n");
     BuildScreen("screens/MAIN", ReadFixture("screengen/main.txt"));
-    kivtest::ProgramRun run = Host("MAIN");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    kivtest::ProgramResult run = Host("MAIN");
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_TRUE(std::filesystem::exists(board / "screens" / "kiv00003.scr"));
     EXPECT_FALSE(std::filesystem::exists(board / "kiv00003.scr"));
 }
@@ -205,8 +205,8 @@ TEST_F(ScreenDriver, TemplateNamesThatLeaveTheScreenDirectoryAreRefused) {
     const std::string absolute = (board / "MAIN").string();
     for (const std::string name :
          {"../MAIN", "..\\MAIN", "sub/MAIN", "sub\\MAIN", absolute.c_str(), "C:MAIN", ".."}) {
-        kivtest::ProgramRun run = Host(name);
-        EXPECT_EQ(run.exitCode, 1) << name;
+        kivtest::ProgramResult run = Host(name);
+        EXPECT_EQ(run.exitStatus, 1) << name;
         EXPECT_NE(run.out.find("log: \\x7fC!KivPro: Can't open"), std::string::npos) << name;
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/limited_run.h"
+#include "testing/run_program.h"
 #include "testing/screen_board.h"
 
 namespace {
@@ -28,14 +28,14 @@ constexpr const char* kNotWrittenReport =
 class ScreenFaults : public kivtest::ScreenBoardTest {
   protected:
     // kivhost screen PARAMS --board <board> [--caller caller.ini], under `limit`.
-    kivtest::ProgramRun HostLimited(const std::string& parameters, kivtest::WriteLimit limit,
-                                    rlim_t fileSize = 0) {
+    kivtest::ProgramResult HostLimited(const std::string& parameters, kivtest::WriteLimit limit,
+                                       rlim_t fileSize = 0) {
         std::vector<std::string> args{"screen", parameters, "--board", board.string()};
         if (std::filesystem::exists(board / "caller.ini")) {
             args.push_back("--caller");
             args.push_back((board / "caller.ini").string());
         }
-        return kivtest::RunLimited("kivhost", args, scratch, limit, fileSize);
+        return kivtest::RunProgram(kivtest::BinProgram("kivhost"), args, {limit, fileSize});
     }
 
     // Every caller text 300 characters long, of the fifth letter of its key;
@@ -59,14 +59,14 @@ TEST_F(ScreenFaults, DiskFullHalfwayIsReportedAndTheHalfScreenIsRemoved) {
     WriteLongCaller();
     BuildScreen("LONG.SCR", ReadFixture("screengen/long_caller.txt"));
     // The whole screen is well over 1000 bytes; the host's report is not.
-    kivtest::ProgramRun whole = Host("LONG.SCR");
-    ASSERT_EQ(whole.exitCode, 0) << whole.out;
+    kivtest::ProgramResult whole = Host("LONG.SCR");
+    ASSERT_EQ(whole.exitStatus, 0) << whole.out;
     ASSERT_GT(std::filesystem::file_size(board / "kiv00001.scr"), 1500u);
 
     // The screen of the last call is replaced: it goes as well.
-    kivtest::ProgramRun run = HostLimited("LONG.SCR", kivtest::WriteLimit::kFileSize, 1000);
-    if (run.exitCode == kivtest::kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    kivtest::ProgramResult run = HostLimited("LONG.SCR", kivtest::WriteLimit::kFileSize, 1000);
+    if (run.exitStatus == kivtest::kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
     EXPECT_EQ(run.out, kNotWrittenReport);
     EXPECT_TRUE(NoScreenLeft());
 }
@@ -74,10 +74,11 @@ TEST_F(ScreenFaults, DiskFullHalfwayIsReportedAndTheHalfScreenIsRemoved) {
 TEST_F(ScreenFaults, ReadOnlyScreenDirectoryIsReportedAndNothingIsShown) {
     BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
     ::chmod(board.c_str(), 0555);
-    kivtest::ProgramRun run = HostLimited("MAIN", kivtest::WriteLimit::kNoFileOverride);
+    kivtest::ProgramResult run = HostLimited("MAIN", kivtest::WriteLimit::kNoFileOverride);
     ::chmod(board.c_str(), 0755);
-    if (run.exitCode == kivtest::kCannotLimit) GTEST_SKIP() << "cannot drop the right to override";
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    if (run.exitStatus == kivtest::kCannotLimit)
+        GTEST_SKIP() << "cannot drop the right to override";
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
               "status: KivPro: Error dialog\n"
@@ -91,8 +92,8 @@ TEST_F(ScreenFaults, ReadOnlyScreenDirectoryIsReportedAndNothingIsShown) {
 TEST_F(ScreenFaults, CallerTextsOf300CharactersAreCutToWholeRecords) {
     WriteLongCaller();
     BuildScreen("LONG.SCR", ReadFixture("screengen/long_caller.txt"));
-    kivtest::ProgramRun run = Host("LONG.SCR UL=2 TC=1");
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    kivtest::ProgramResult run = Host("LONG.SCR UL=2 TC=1");
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
 
     // Every record whole, every text record's count 15 plus its text.
     const std::string screen = Bytes("kiv00001.scr");

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "screenfile/reader.h"
 #include "testing/screen_board.h"
 
 namespace graphtest {
 
 inline constexpr const char* kTemplateName = "GRAPH.SCR";
 inline constexpr const char* kGeneratedName = "kiv00001.scr";  // FileNumber 1
-inline constexpr uint8_t kDisplayLibraryType = 59;
 
 struct Generated {
     int exitStatus = -1;
@@ -55,23 +55,22 @@ class GraphScreenTest : public kivtest::ScreenBoardTest {
     Generated Generate(const std::string& templateText) {
         Generated result;
         BuildScreen(kTemplateName, "screen 1\n" + templateText);
-        const kivtest::ProgramRun run = Host(kTemplateName);
-        result.exitStatus = run.exitCode;
+        const kivtest::ProgramResult run = Host(kTemplateName);
+        result.exitStatus = run.exitStatus;
         result.transcript = run.out + run.err;
 
         const std::string screen = Bytes(kGeneratedName);
-        std::size_t at = 1;  // the leading byte
+        screenfile::Reader reader(screen);
+        screenfile::RecordView record;
         bool libraryRecordSeen = false;
-        while (at < screen.size()) {
-            const std::size_t length = static_cast<uint8_t>(screen[at]) + 1u;
-            std::string record = screen.substr(at, length);
-            at += length;
-            if (!libraryRecordSeen && record.size() > 1 &&
-                static_cast<uint8_t>(record[1]) == kDisplayLibraryType) {
+        for (screenfile::Reader::Item item;
+             (item = reader.Next(record)) != screenfile::Reader::Item::kEnd;) {
+            if (!libraryRecordSeen && item == screenfile::Reader::Item::kRecord &&
+                record.Type() == screenfile::RecordType::kDisplayLibrary) {
                 libraryRecordSeen = true;
                 continue;
             }
-            result.records.push_back(record);
+            result.records.emplace_back(record.Bytes());
         }
         for (const std::string& line : kivtest::Lines(Dump(kGeneratedName))) {
             if (line.rfind("screen ", 0) == 0 || line.rfind("library ", 0) == 0) continue;

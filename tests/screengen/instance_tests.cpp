@@ -52,8 +52,8 @@ TEST_F(KivProInstance, ParameterTextGivesTheStartPages) {
     KivPro instance(11);
     for (const Case& c : cases) {
         EXPECT_EQ(Run(instance, c.text), 0) << c.text;  // no such template
-        EXPECT_EQ(instance.userListPage, c.userListPage) << c.text;
-        EXPECT_EQ(instance.todayCallersPage, c.todayCallersPage) << c.text;
+        EXPECT_EQ(instance.run.pages.userListPage, c.userListPage) << c.text;
+        EXPECT_EQ(instance.run.pages.todayCallersPage, c.todayCallersPage) << c.text;
     }
 }
 
@@ -71,69 +71,69 @@ TEST_F(KivProInstance, SettingAndNameTokensLastUntilTheNextRun) {
     KivPro instance(12);
     ASSERT_EQ(Run(instance, "SETTINGS.SCR"), 2);
 
-    EXPECT_EQ(instance.lineColour, 9);
-    EXPECT_EQ(instance.fillPattern, 300 & 0xFF);  // the low 8 bits
-    EXPECT_EQ(instance.fgColour, 2);
-    EXPECT_EQ(instance.bgColour, 3);
-    EXPECT_EQ(instance.shadowDepth, 5);
-    EXPECT_EQ(instance.lineWidth, 4);
-    EXPECT_EQ(instance.barWidth, 100);
-    EXPECT_EQ(instance.axisColour, 6);
-    EXPECT_EQ(instance.axisWidth, 2);
-    EXPECT_EQ(instance.shadowFgColour, 7);
-    EXPECT_EQ(instance.shadowBgColour, 8);
-    EXPECT_EQ(instance.shadowFillPattern, 9);
-    EXPECT_EQ(instance.shadowLineColour, 10);
-    EXPECT_EQ(instance.shadowLineWidth, 3);
-    EXPECT_EQ(instance.gridColour, 11);
-    EXPECT_EQ(instance.gridWidth, 12);
-    EXPECT_EQ(instance.axisOn, 0);  // "on" is not "ON"
-    EXPECT_EQ(instance.vGridOn, 1);
-    EXPECT_EQ(instance.hGridOn, 1);  // "ONLY" begins with "ON"
-    EXPECT_EQ(instance.dataOn, 0);
-    EXPECT_EQ(instance.axisGridOn, 0);
+    EXPECT_EQ(instance.run.drawing.lineColour, 9);
+    EXPECT_EQ(instance.run.drawing.fillPattern, 300 & 0xFF);  // the low 8 bits
+    EXPECT_EQ(instance.run.drawing.fgColour, 2);
+    EXPECT_EQ(instance.run.drawing.bgColour, 3);
+    EXPECT_EQ(instance.run.drawing.shadowDepth, 5);
+    EXPECT_EQ(instance.run.drawing.lineWidth, 4);
+    EXPECT_EQ(instance.run.drawing.barWidth, 100);
+    EXPECT_EQ(instance.run.drawing.axisColour, 6);
+    EXPECT_EQ(instance.run.drawing.axisWidth, 2);
+    EXPECT_EQ(instance.run.drawing.shadowFgColour, 7);
+    EXPECT_EQ(instance.run.drawing.shadowBgColour, 8);
+    EXPECT_EQ(instance.run.drawing.shadowFillPattern, 9);
+    EXPECT_EQ(instance.run.drawing.shadowLineColour, 10);
+    EXPECT_EQ(instance.run.drawing.shadowLineWidth, 3);
+    EXPECT_EQ(instance.run.drawing.gridColour, 11);
+    EXPECT_EQ(instance.run.drawing.gridWidth, 12);
+    EXPECT_FALSE(instance.run.drawing.axisOn);  // "on" is not "ON"
+    EXPECT_TRUE(instance.run.drawing.vGridOn);
+    EXPECT_TRUE(instance.run.drawing.hGridOn);  // "ONLY" begins with "ON"
+    EXPECT_FALSE(instance.run.drawing.dataOn);
+    EXPECT_FALSE(instance.run.drawing.axisGridOn);
 
     const char* weekdays[] = {"So", "Mo", "Ti", "On", "To", "Fr", "Lo"};
-    for (int i = 0; i < 7; ++i) EXPECT_STREQ(instance.weekdayName[i], weekdays[i]);
+    for (int i = 0; i < 7; ++i) EXPECT_STREQ(instance.run.names.weekdayName[i], weekdays[i]);
     // TEXT.TIME= keeps the old label for an empty item.
-    EXPECT_STREQ(instance.hourLabel[0], "Midnight");
-    EXPECT_STREQ(instance.hourLabel[1], "1 AM");
-    EXPECT_STREQ(instance.hourLabel[2], "Two");
-    EXPECT_STREQ(instance.hourLabel[3], "3 AM");
+    EXPECT_STREQ(instance.run.names.hourLabel[0], "Midnight");
+    EXPECT_STREQ(instance.run.names.hourLabel[1], "1 AM");
+    EXPECT_STREQ(instance.run.names.hourLabel[2], "Two");
+    EXPECT_STREQ(instance.run.names.hourLabel[3], "3 AM");
     // The other tables store even an empty item; items hold 49 characters.
-    EXPECT_STREQ(instance.monthShort[0], "Jan");
-    EXPECT_STREQ(instance.monthShort[1], "");
-    EXPECT_STREQ(instance.monthShort[2], "M\xe4r");
+    EXPECT_STREQ(instance.run.names.monthShort[0], "Jan");
+    EXPECT_STREQ(instance.run.names.monthShort[1], "");
+    EXPECT_STREQ(instance.run.names.monthShort[2], "M\xe4r");
     EXPECT_EQ(
-        std::string(instance.monthShort[3]),
+        std::string(instance.run.names.monthShort[3]),
         std::string("aVeryLongMonthNameThatGoesOnForMoreThanFortyNineCharacters").substr(0, 49));
-    EXPECT_STREQ(instance.monthShort[4], "May");
-    EXPECT_STREQ(instance.monthLong[0], "Januar");
-    EXPECT_STREQ(instance.monthLong[1], "February");
+    EXPECT_STREQ(instance.run.names.monthShort[4], "May");
+    EXPECT_STREQ(instance.run.names.monthLong[0], "Januar");
+    EXPECT_STREQ(instance.run.names.monthLong[1], "February");
 
     // The next run starts from the start values again.
     ASSERT_EQ(Run(instance, "MAIN"), 2);
-    EXPECT_EQ(instance.lineColour, 15);
-    EXPECT_EQ(instance.fillPattern, 0);
-    EXPECT_EQ(instance.barWidth, 80);
-    EXPECT_EQ(instance.shadowLineWidth, 1);
-    EXPECT_EQ(instance.axisOn, 1);
-    EXPECT_EQ(instance.dataOn, 1);
-    EXPECT_EQ(instance.axisGridOn, 1);
-    EXPECT_EQ(instance.vGridOn, 0);
-    EXPECT_STREQ(instance.weekdayName[0], "Sunday");
-    EXPECT_STREQ(instance.hourLabel[0], "12 AM");
-    EXPECT_STREQ(instance.monthShort[1], "Feb");
-    EXPECT_STREQ(instance.monthLong[0], "January");
+    EXPECT_EQ(instance.run.drawing.lineColour, 15);
+    EXPECT_EQ(instance.run.drawing.fillPattern, 0);
+    EXPECT_EQ(instance.run.drawing.barWidth, 80);
+    EXPECT_EQ(instance.run.drawing.shadowLineWidth, 1);
+    EXPECT_TRUE(instance.run.drawing.axisOn);
+    EXPECT_TRUE(instance.run.drawing.dataOn);
+    EXPECT_TRUE(instance.run.drawing.axisGridOn);
+    EXPECT_FALSE(instance.run.drawing.vGridOn);
+    EXPECT_STREQ(instance.run.names.weekdayName[0], "Sunday");
+    EXPECT_STREQ(instance.run.names.hourLabel[0], "12 AM");
+    EXPECT_STREQ(instance.run.names.monthShort[1], "Feb");
+    EXPECT_STREQ(instance.run.names.monthLong[0], "January");
 }
 
 TEST_F(KivProInstance, CapturedShapeIsReleasedAfterTheRun) {
     BuildScreen("BARS.SCR", ReadFixture("screengen/definebar.txt"));
     KivPro instance(13);
     ASSERT_EQ(Run(instance, "BARS.SCR"), 2);
-    EXPECT_EQ(instance.shapeDefined, 1);
-    EXPECT_EQ(instance.savedShape, nullptr);
-    EXPECT_EQ(instance.captureShape, 0);
+    EXPECT_TRUE(instance.run.shapeDefined);
+    EXPECT_EQ(instance.run.savedShape, nullptr);
+    EXPECT_FALSE(instance.run.captureShape);
 }
 
 TEST_F(KivProInstance, InstancesKeepTheirOwnFields) {
@@ -143,12 +143,12 @@ TEST_F(KivProInstance, InstancesKeepTheirOwnFields) {
     KivPro second(15);
     ASSERT_EQ(Run(first, "SETTINGS.SCR UL=3"), 2);
     ASSERT_EQ(Run(second, "MAIN UL=5"), 2);
-    EXPECT_EQ(first.lineColour, 9);
-    EXPECT_STREQ(first.weekdayName[0], "So");
-    EXPECT_EQ(first.userListPage, 3);
-    EXPECT_EQ(second.lineColour, 15);
-    EXPECT_STREQ(second.weekdayName[0], "Sunday");
-    EXPECT_EQ(second.userListPage, 5);
+    EXPECT_EQ(first.run.drawing.lineColour, 9);
+    EXPECT_STREQ(first.run.names.weekdayName[0], "So");
+    EXPECT_EQ(first.run.pages.userListPage, 3);
+    EXPECT_EQ(second.run.drawing.lineColour, 15);
+    EXPECT_STREQ(second.run.names.weekdayName[0], "Sunday");
+    EXPECT_EQ(second.run.pages.userListPage, 5);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class ListTest : public kivtest::ScreenBoardTest {
         return Generate(parameters);
     }
 
-    kivtest::ProgramRun lastRun;
+    kivtest::ProgramResult lastRun;
 };
 
 // ---- Page windows ---------------------------------------------------------------
@@ -479,7 +479,7 @@ TEST_F(ListTest, BrokenStatisticsFilesStillGiveValidScreens) {
         const Screen screen = GenerateList(c.macro, 10, "LIST.SCR UL=1 TC=1");
         ASSERT_TRUE(screen.read);
         EXPECT_TRUE(screen.whole);
-        EXPECT_EQ(lastRun.exitCode, 0);
+        EXPECT_EQ(lastRun.exitStatus, 0);
         EXPECT_EQ(screen.Texts(), c.rows);
         for (const ScreenRecord* row : screen.OfType(8)) {
             EXPECT_EQ(row->Count(), row->Text().size() + 16);

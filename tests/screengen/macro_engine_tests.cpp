@@ -14,8 +14,8 @@ class MacroEngine : public kivtest::ScreenBoardTest {
   protected:
     std::vector<std::string> GenerateLines(const std::string& fixture) {
         BuildScreen("T.SCR", ReadFixture("screengen/" + fixture));
-        kivtest::ProgramRun run = Host("T.SCR");
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        kivtest::ProgramResult run = Host("T.SCR");
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
         return Lines(Dump("kiv00001.scr"));
     }
 };
@@ -56,7 +56,7 @@ TEST_F(MacroEngine, LongExpansionsStillGiveAWellFramedScreen) {
     WriteCaller("BbsName=" + longText + "\nUserCity=" + longText + "\nUserState=" + longText +
                 "\n");
     BuildScreen("LONG.SCR", ReadFixture("screengen/long_text.txt"));
-    ASSERT_EQ(Host("LONG.SCR").exitCode, 0);
+    ASSERT_EQ(Host("LONG.SCR").exitStatus, 0);
     const std::string screen = Bytes("kiv00001.scr");
     // Every count byte matches its record, and every text record's count is
     // 15 plus its text's length.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "screenfile/reader.h"
+
 namespace kivtest {
 
 // One record of a screen file: the bytes after its count byte (bytes[0] the type).
@@ -76,19 +78,16 @@ inline Screen ReadScreen(const std::filesystem::path& path) {
     std::ostringstream contents;
     contents << in.rdbuf();
     const std::string bytes = contents.str();
-    if (bytes.empty()) return screen;
+    screenfile::Reader reader(bytes);
+    if (reader.Empty()) return screen;
     screen.read = true;
-    screen.leadingByte = static_cast<uint8_t>(bytes[0]);
-    for (std::size_t at = 1; at < bytes.size();) {
-        const std::size_t count = static_cast<uint8_t>(bytes[at]);
-        ++at;
-        if (count == 0) continue;
-        if (at + count > bytes.size()) {
-            screen.whole = false;
-            break;
-        }
-        screen.records.push_back({bytes.substr(at, count)});
-        at += count;
+    screen.leadingByte = reader.Lead();
+    screenfile::RecordView record;
+    for (screenfile::Reader::Item item;
+         (item = reader.Next(record)) != screenfile::Reader::Item::kEnd;) {
+        if (item == screenfile::Reader::Item::kTruncated) screen.whole = false;
+        if (item == screenfile::Reader::Item::kRecord)
+            screen.records.push_back({std::string(record.Bytes().substr(1))});
     }
     return screen;
 }

@@ -60,7 +60,7 @@ TEST_F(SupportLibraryThroughHost, HostCallsTheLibraryOfTheFirstDisplayLibraryRec
     // title: the host calls the library named in the first one, the one the
     // plug-in wrote.
     BuildScreen("OWN.SCR", "screen 1\nlibrary \"KIVPROST.DLL\" \"\"\n");
-    kivtest::ProgramRun run = Host("OWN.SCR");
+    kivtest::ProgramResult run = Host("OWN.SCR");
     EXPECT_EQ(run.out,
               "status: Kiv Pro 1.0 Working...\n"
               "show: kiv00001.scr\n"

@@ -1,40 +1,36 @@
-// A library of <build>/bin loaded into the test program, as a host loads it.
+// A library of <build>/bin loaded into the test program, as the host loads it
+// (host/kivhost/plugin_library.h), without the host's LIBMAIN and WEP calls,
+// which the tests make themselves where they test them.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "host/kivhost/plugin_library.h"
 
 namespace kivtest {
 
 class LoadedLibrary {
   public:
     explicit LoadedLibrary(const std::string& fileName) {
-        const std::string path = std::string(KIV_BIN_DIR) + "/" + fileName;
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) ADD_FAILURE() << dlerror();
+        const base::Result<void> opened =
+            library_.Open(std::string(KIV_BIN_DIR) + "/" + fileName, fileName);
+        if (!opened) ADD_FAILURE() << opened.error().message;
     }
-    ~LoadedLibrary() {
-        if (handle_ != nullptr) dlclose(handle_);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
     // The entry point by name; a test failure when it is missing.
     template <typename Proc>
     Proc Get(const char* name) const {
-        void* symbol = handle_ != nullptr ? dlsym(handle_, name) : nullptr;
-        if (symbol == nullptr) ADD_FAILURE() << "no entry point " << name;
-        return reinterpret_cast<Proc>(symbol);
+        const Proc proc = library_.Symbol<Proc>(name);
+        if (proc == nullptr) ADD_FAILURE() << "no entry point " << name;
+        return proc;
     }
 
-    bool Has(const char* name) const {
-        return handle_ != nullptr && dlsym(handle_, name) != nullptr;
-    }
+    bool Has(const char* name) const { return library_.Symbol<void (*)()>(name) != nullptr; }
 
   private:
-    void* handle_ = nullptr;
+    PluginLibrary library_{PluginLibrary::Lifecycle::kNone};
 };
 
 }  // namespace kivtest

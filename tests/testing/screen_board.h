@@ -1,68 +1,68 @@
-// Running the real kivhost and kivscr programs in a throw-away board.
+// A throw-away board for the plug-ins' tests. Templates are built from
+// kivscr's text form and generated screens dumped back to it with kivscr's
+// own code, and kivhost's commands run the plug-ins in the test's process
+// through the host library (alchemw), as kivhost does in its own: what a
+// process would add is only its start. The tests of kivhost's and kivscr's
+// command lines run the real programs (HostProgram, RunProgram).
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/kivhost/host_command.h"
+#include "testing/run_program.h"
 #include "testing/temp_dir.h"
-
-extern char** environ;
+#include "tools/kivscr/screen_text.h"
 
 namespace kivtest {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+// `kivhost ARGS` in this process: the exit status, the transcript and the
+// errors as kivhost prints them. The plug-ins are found in <build>/bin, where
+// kivhost finds them beside itself, and the working directory that the board
+// takes is given back afterwards.
+inline ProgramResult RunKivhost(const std::vector<std::string>& args) {
+    class CapturedOutput : public HostOutput {
+      public:
+        void Line(const char* kind, const std::string& text) override {
+            out += std::string(kind) + ": " + text + "\n";
+        }
+        void Error(const std::string& text) override { err += text; }
+        std::string out;
+        std::string err;
+    };
 
-// Runs a program of <build>/bin with the arguments, stdout and stderr caught
-// in files beside `scratch`.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch) {
-    ProgramRun run;
-    const std::string path = std::string(KIV_BIN_DIR) + "/" + program;
-    const std::string outFile = (scratch / "run.out").string();
-    const std::string errFile = (scratch / "run.err").string();
-    std::vector<std::string> argv{path};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
+    std::vector<std::string> words{"kivhost"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(outFile);
-    run.err = ReadText(errFile);
-    return run;
+    const char* path = std::getenv("PATH");
+    const ScopedEnv searchPath(
+        "PATH", std::string(KIV_BIN_DIR) + (path != nullptr ? ":" + std::string(path) : ""));
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    CapturedOutput output;
+    ProgramResult result;
+    const std::optional<HostCommand> command =
+        ParseHostCommand(static_cast<int>(words.size()), argv.data());
+    result.exitStatus = command && command->command != "preview" ? RunHostCommand(*command, output)
+                                                                 : HostUsage(output);
+    std::filesystem::current_path(startedIn);
+    result.out = output.out;
+    result.err = output.err;
+    return result;
 }
 
 inline std::string ReadFixture(const std::string& relative) {
     return ReadText(std::filesystem::path(KIV_TEST_DATA) / relative);
 }
 
-// A board directory with a Windows directory beside it; templates are built
-// from kivscr text with the real kivscr, screens run with the real kivhost.
+// A board directory with a Windows directory beside it.
 class ScreenBoardTest : public TempWindirTest {
   protected:
     void SetUp() override {
@@ -75,19 +75,16 @@ class ScreenBoardTest : public TempWindirTest {
 
     // Builds a screen file in the board (or a sub-directory of it) from its text form.
     void BuildScreen(const std::string& name, const std::string& source) {
-        const std::filesystem::path sourcePath = scratch / "source.txt";
-        WriteText(sourcePath, source);
+        const kivscr::BuildResult built = kivscr::BuildScreen(source);
+        ASSERT_TRUE(built.ok) << name << ":" << built.line << ": " << built.error;
         std::filesystem::create_directories((board / name).parent_path());
-        ProgramRun run = RunProgram(
-            "kivscr", {"build", sourcePath.string(), "-o", (board / name).string()}, scratch);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
+        WriteText(board / name, built.screen);
     }
 
     // The text form of a screen file of the board.
     std::string Dump(const std::string& name) {
-        ProgramRun run = RunProgram("kivscr", {"dump", (board / name).string()}, scratch);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run.out;
+        EXPECT_TRUE(std::filesystem::is_regular_file(board / name)) << "no " << name;
+        return kivscr::DumpScreen(ReadText(board / name));
     }
 
     std::string Bytes(const std::string& name) { return ReadText(board / name); }
@@ -96,15 +93,29 @@ class ScreenBoardTest : public TempWindirTest {
         WriteText(board / "caller.ini", "[caller]\n" + lines);
     }
 
-    // kivhost screen PARAMS --board <board> [--caller caller.ini when written].
-    ProgramRun Host(const std::string& parameters, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"screen", parameters, "--board", board.string()};
+    // The arguments of `kivhost COMMAND PARAMS --board <board>`, with
+    // `--caller caller.ini` when it is written.
+    std::vector<std::string> HostArguments(const std::string& command,
+                                           const std::string& parameters,
+                                           const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> args{command, parameters, "--board", board.string()};
         if (std::filesystem::exists(board / "caller.ini")) {
             args.push_back("--caller");
             args.push_back((board / "caller.ini").string());
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunProgram("kivhost", args, scratch);
+        return args;
+    }
+
+    // kivhost screen PARAMS, in this process.
+    ProgramResult Host(const std::string& parameters, const std::vector<std::string>& extra = {}) {
+        return RunKivhost(HostArguments("screen", parameters, extra));
+    }
+
+    // The same with the real kivhost program.
+    ProgramResult HostProgram(const std::string& parameters,
+                              const std::vector<std::string>& extra = {}) {
+        return RunProgram(BinProgram("kivhost"), HostArguments("screen", parameters, extra));
     }
 
     std::filesystem::path board;

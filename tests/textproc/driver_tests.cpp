@@ -8,7 +8,7 @@
 
 namespace {
 
-using kivtest::ProgramRun;
+using kivtest::ProgramResult;
 
 class TextDriver : public kivtest::TextBoardTest {
   protected:
@@ -21,8 +21,8 @@ class TextDriver : public kivtest::TextBoardTest {
 TEST_F(TextDriver, ShowNewsWithFileNumberThreeHandsOverTheOutputName) {
     WriteCaller("UserHandle=bob\nFileNumber=3\n");
     WriteBoardFile("news.txt", "Hello ^USER.HANDLE^!");
-    const ProgramRun run = TextHost("SHOW news.txt");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out,
               "status: Kiv Pro TP 1.0 Working...\n"
               "text: SHOW | ktp00003.txt\n"
@@ -46,8 +46,8 @@ TEST_F(TextDriver, OutputIsNamedFromTheFileNumberAndTheTemplatesExtension) {
     WriteCaller("FileNumber=3\n");
     for (const Case& c : cases) {
         WriteBoardFile(c.templateName, "x");
-        const ProgramRun run = TextHost(c.parameter);
-        EXPECT_EQ(run.exitCode, 0) << c.parameter;
+        const ProgramResult run = TextHost(c.parameter);
+        EXPECT_EQ(run.exitStatus, 0) << c.parameter;
         const std::string command =
             std::string(c.parameter).find("VIEW") != std::string::npos ? "VIEW" : "SHOW";
         EXPECT_NE(run.out.find("text: " + command + " | " + c.output + "\n"), std::string::npos)
@@ -125,8 +125,8 @@ TEST_F(TextDriver, CaseMacrosHoldForTheRestOfTheTemplate) {
 
 TEST_F(TextDriver, FullPathMacroHandsOverTheFullPath) {
     WriteBoardFile("news.txt", "^KIV.FULLPATH^Hi");
-    const ProgramRun run = TextHost("SHOW news.txt");
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("text: SHOW | " + BoardPath("ktp00001.txt") + "\n"), std::string::npos)
         << run.out;
     EXPECT_EQ(BoardFile("ktp00001.txt"), "Hi ");
@@ -136,15 +136,15 @@ TEST_F(TextDriver, TemplatesAndOutputsLiveInTheScreenDirectory) {
     WriteCaller("UserHandle=bob\nScreenDirectory=texts\n");
     WriteBoardFile("texts/news.txt", "^USER.HANDLE^");
     WriteBoardFile("news.txt", "wrong one");
-    const ProgramRun run = TextHost("SHOW news.txt");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(BoardFile("texts/ktp00001.txt"), "bob ");
     EXPECT_FALSE(BoardHas("ktp00001.txt"));
 }
 
 TEST_F(TextDriver, MissingTemplateIsReportedAndNothingIsHandedOver) {
-    const ProgramRun run = TextHost("SHOW missing.txt");
-    EXPECT_EQ(run.exitCode, 1);
+    const ProgramResult run = TextHost("SHOW missing.txt");
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out,
               "status: Kiv Pro TP 1.0 Working...\n"
               "status: KivProTP: Error dialog\n"
@@ -163,8 +163,8 @@ TEST_F(TextDriver, TemplatesThatCannotBeOpenedFailTheSameWay) {
     // is read.
     WriteBoardFile("ktp00001.txt", "keep me");
     for (const char* parameter : {"SHOW", "SHOW ../news.txt", "SHOW ktp00001.txt"}) {
-        const ProgramRun run = TextHost(parameter);
-        EXPECT_EQ(run.exitCode, 1) << parameter;
+        const ProgramResult run = TextHost(parameter);
+        EXPECT_EQ(run.exitStatus, 1) << parameter;
         EXPECT_NE(run.out.find("status: KivProTP: Error dialog\n"), std::string::npos);
         EXPECT_NE(run.out.find("log: \\x7fC!KivProTP: Can't open "), std::string::npos);
         EXPECT_EQ(run.out.find("text: "), std::string::npos) << parameter;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/limited_run.h"
+#include "testing/run_program.h"
 #include "text_board.h"
 
 namespace {
@@ -21,13 +21,13 @@ TEST_F(TextFaults, DiskFullHalfwayIsReportedAndNothingIsHandedOver) {
                                         "--board",  board.string(),
                                         "--caller", (board / "caller.ini").string()};
     // The whole text is far over 2000 bytes; the host's report is not.
-    ASSERT_EQ(kivtest::RunProgram("kivhost", args, scratch).exitCode, 0);
+    ASSERT_EQ(kivtest::RunProgram(kivtest::BinProgram("kivhost"), args).exitStatus, 0);
     ASSERT_GT(std::filesystem::file_size(board / "ktp00001.TXT"), 10000u);
 
-    const kivtest::ProgramRun run =
-        kivtest::RunLimited("kivhost", args, scratch, kivtest::WriteLimit::kFileSize, 2000);
-    if (run.exitCode == kivtest::kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const kivtest::ProgramResult run = kivtest::RunProgram(kivtest::BinProgram("kivhost"), args,
+                                                           {kivtest::WriteLimit::kFileSize, 2000});
+    if (run.exitStatus == kivtest::kCannotLimit) GTEST_SKIP() << "cannot limit the file size";
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
     EXPECT_EQ(run.out,
               "status: Kiv Pro TP 1.0 Working...\n"
               "status: KivProTP: Error dialog\n"

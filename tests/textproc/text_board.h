@@ -1,6 +1,6 @@
 // The board of the text plug-in's tests: text templates and statistics files
 // written into a temporary board directory, `kivhost text PARAMETERS` run on
-// it, and the files it made read back.
+// it in the test's process, and the files it made read back.
 #pragma once
 
 #include <filesystem>
@@ -23,16 +23,11 @@ class TextBoardTest : public ScreenBoardTest {
     bool BoardHas(const std::string& name) const { return std::filesystem::exists(board / name); }
 
     // kivhost text PARAMETERS --board <board> [--caller caller.ini when written],
-    // at `now` (KIV_NOW).
-    ProgramRun TextHost(const std::string& parameters,
-                        const std::string& now = "1996-05-08 09:05") {
-        std::vector<std::string> args{"text", parameters, "--board", board.string()};
-        if (std::filesystem::exists(board / "caller.ini")) {
-            args.push_back("--caller");
-            args.push_back((board / "caller.ini").string());
-        }
+    // at `now` (KIV_NOW), in this process.
+    ProgramResult TextHost(const std::string& parameters,
+                           const std::string& now = "1996-05-08 09:05") {
         ScopedEnv clock("KIV_NOW", now);
-        return RunProgram("kivhost", args, scratch);
+        return RunKivhost(HostArguments("text", parameters));
     }
 
     // The output of one template 'T.TXT' holding `text`, processed for the
@@ -40,8 +35,8 @@ class TextBoardTest : public ScreenBoardTest {
     std::string Process(const std::string& text, const std::string& now = "1996-05-08 09:05") {
         WriteBoardFile("T.TXT", text);
         std::filesystem::remove(board / "ktp00001.TXT");
-        const ProgramRun run = TextHost("SHOW T.TXT", now);
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const ProgramResult run = TextHost("SHOW T.TXT", now);
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
         return BoardHas("ktp00001.TXT") ? BoardFile("ktp00001.TXT") : "<no output>";
     }
 

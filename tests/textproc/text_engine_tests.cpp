@@ -9,7 +9,7 @@
 
 namespace {
 
-using kivtest::ProgramRun;
+using kivtest::ProgramResult;
 
 class TextMacros : public kivtest::TextBoardTest {
   protected:
@@ -103,7 +103,7 @@ TEST_F(TextMacros, DrawingAndPagedListNamesVanish) {
     WriteCaller("UserBirthDate=1990-05-08\n");
     for (const char* name : names) {
         WriteBoardFile("T.TXT", std::string("a^") + name + "^b");
-        const ProgramRun run = TextHost("SHOW T.TXT");
+        const ProgramResult run = TextHost("SHOW T.TXT");
         EXPECT_EQ(BoardFile("ktp00001.TXT"), "ab ") << name;
         // No screen flag either: the birthday flag belongs to screens.
         EXPECT_EQ(run.out.find("flag"), std::string::npos) << name;
@@ -134,8 +134,8 @@ TEST_F(TextMacros, ProcessWritesANestedTemplateIntoItsOwnOutput) {
     WriteCaller("UserHandle=bob\nFileNumber=7\n");
     WriteBoardFile("news.txt", "A ^KIV.PROCESS(extra.doc)^B C");
     WriteBoardFile("extra.doc", "inner ^USER.HANDLE^");
-    const ProgramRun run = TextHost("SHOW news.txt");
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out,
               "status: Kiv Pro TP 1.0 Working...\n"
               "text: SHOW | ktp00007.txt\n"
@@ -146,8 +146,8 @@ TEST_F(TextMacros, ProcessWritesANestedTemplateIntoItsOwnOutput) {
 
 TEST_F(TextMacros, ProcessThatCannotOpenItsTemplateIsLoggedAndProcessingGoesOn) {
     WriteBoardFile("news.txt", "A ^KIV.PROCESS(missing.doc)^B");
-    const ProgramRun run = TextHost("SHOW news.txt");
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(LogLines(run.out), std::vector<std::string>{CannotOpen("missing.doc")});
     EXPECT_EQ(run.out.find("status: KivProTP"), std::string::npos);
     EXPECT_EQ(run.out.find("message: "), std::string::npos);
@@ -171,8 +171,8 @@ TEST_F(TextMacros, ProcessWithTheExtensionOfAnOpenOutputIsRefused) {
     WriteBoardFile("loop.doc", "loop ^KIV.PROCESS(news.txt)^end");
     for (const Case& c : cases) {
         WriteBoardFile("news.txt", c.mainTemplate);
-        const ProgramRun run = TextHost("SHOW news.txt");
-        EXPECT_EQ(run.exitCode, 0) << c.mainTemplate;
+        const ProgramResult run = TextHost("SHOW news.txt");
+        EXPECT_EQ(run.exitStatus, 0) << c.mainTemplate;
         EXPECT_EQ(LogLines(run.out), std::vector<std::string>{CannotOpen(c.refused)})
             << c.mainTemplate;
         EXPECT_NE(run.out.find("text: SHOW | ktp00001.txt\n"), std::string::npos);
@@ -189,8 +189,8 @@ TEST_F(TextMacros, NestingStopsAtEightTemplatesInProcess) {
         WriteBoardFile("t" + std::to_string(i) + ".e" + std::to_string(i),
                        "level" + std::to_string(i) + " ^KIV.PROCESS(" + next + ")^");
     }
-    const ProgramRun run = TextHost("SHOW t1.e1");
-    EXPECT_EQ(run.exitCode, 0);
+    const ProgramResult run = TextHost("SHOW t1.e1");
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(LogLines(run.out), std::vector<std::string>{CannotOpen("t9.e9")});
     for (int i = 1; i <= 8; ++i) {
         EXPECT_EQ(BoardFile("ktp00001.e" + std::to_string(i)), "level" + std::to_string(i) + "  ")

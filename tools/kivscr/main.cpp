@@ -55,13 +55,16 @@
 //   text font=0,0,14,0 colour=15 rect=10,10,300,24 "Welcome, ^USER.CITY^!"
 //   button tag=2 action=2 "^USERLIST.NEXT^"
 //   record 22 00 01 02 03
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/args.h"
+#include "base/decimal.h"
 #include "platform/atomic_file.h"
 #include "tools/kivscr/screen_text.h"
 #ifdef KIV_HAVE_RENDER
@@ -122,47 +125,68 @@ int Dump(const char* file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// --scale N: a whole number of 1 to 8, read as the C library reads a long
+// (white space and a sign before it, nothing after it).
+base::Result<void> ReadScale(std::string_view text, int& scale) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    const base::DecimalResult<long> value =
+        base::ParseDecimal<long>(text, {.blanks = base::LeadingBlanks::Keep});
+    if (value.used != text.size() || value.value < 1 || value.value > kMaxScale)
+        return base::MakeError("not a scale from 1 to 8");
+    scale = static_cast<int>(value.value);
+    return {};
+}
+
+int Render(int argc, char** argv) {
+    std::string output;
+    int scale = 1;
+    std::vector<std::string> files;
+    base::ArgsParser parser(base::OptionSyntax::kExactNames);
+    parser.AddOption("-o", output, "OUT.png");
+    parser.AddOption(
+        "--scale", [&](std::string_view text) { return ReadScale(text, scale); }, "N");
+    parser.AddPositionals(files);
+    // One screen file, which is no option word.
+    if (!parser.Parse(argc, argv, 2) || files.size() != 1 || files[0].empty() ||
+        files[0][0] == '-' || output.empty())
+        return Usage();
+    const std::string& file = files[0];
+    std::string screen;
+    if (!ReadWholeFile(file.c_str(), screen)) {
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file.c_str());
+        return 1;
+    }
+#ifdef KIV_HAVE_RENDER
+    return kivscr::RenderCommand(argc, argv, screen, file, output, scale);
+#else
+    std::fprintf(stderr, "%s: render needs Qt, which this build lacks\n", kProgram);
+    return 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    std::string command = argv[1];
+    const std::string command = argv[1];
     if (command == "build") {
-        if (argc == 5 && std::string(argv[3]) == "-o") return Build(argv[2], argv[4]);
-        if (argc == 5 && std::string(argv[2]) == "-o") return Build(argv[4], argv[3]);
-        return Usage();
+        // SRC -o OUT, or -o OUT SRC.
+        std::string output;
+        std::vector<std::string> sources;
+        base::ArgsParser parser(base::OptionSyntax::kExactNames);
+        parser.AddOption("-o", output, "OUT");
+        parser.AddPositionals(sources);
+        if (argc != 5 || !parser.Parse(argc, argv, 2) || sources.size() != 1) return Usage();
+        return Build(sources[0].c_str(), output.c_str());
     }
-    if (command == "dump" && argc == 3) return Dump(argv[2]);
-    if (command == "render") {
-        std::string file, output;
-        int scale = 1;
-        for (int i = 2; i < argc; ++i) {
-            std::string word = argv[i];
-            if (word == "-o" && i + 1 < argc) {
-                output = argv[++i];
-            } else if (word == "--scale" && i + 1 < argc) {
-                char* end = nullptr;
-                long value = std::strtol(argv[++i], &end, 10);
-                if (*end != '\0' || value < 1 || value > kMaxScale) return Usage();
-                scale = static_cast<int>(value);
-            } else if (file.empty() && word.size() > 0 && word[0] != '-') {
-                file = word;
-            } else {
-                return Usage();
-            }
-        }
-        if (file.empty() || output.empty()) return Usage();
-        std::string screen;
-        if (!ReadWholeFile(file.c_str(), screen)) {
-            std::fprintf(stderr, "%s: cannot read %s\n", kProgram, file.c_str());
-            return 1;
-        }
-#ifdef KIV_HAVE_RENDER
-        return kivscr::RenderCommand(argc, argv, screen, file, output, scale);
-#else
-        std::fprintf(stderr, "%s: render needs Qt, which this build lacks\n", kProgram);
-        return 1;
-#endif
+    if (command == "dump") {
+        std::vector<std::string> files;
+        base::ArgsParser parser(base::OptionSyntax::kExactNames);
+        parser.AddPositionals(files);
+        if (!parser.Parse(argc, argv, 2) || files.size() != 1) return Usage();
+        return Dump(files[0].c_str());
     }
+    if (command == "render") return Render(argc, argv);
     return Usage();
 }

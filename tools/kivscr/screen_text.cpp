@@ -6,30 +6,22 @@
 #include <optional>
 #include <vector>
 
-#include "screengen/record_layout.h"
+#include "base/decimal.h"
+#include "base/endian.h"
+#include "screenfile/reader.h"
+#include "screenfile/writer.h"
 
 namespace kivscr {
 namespace {
 
 using Bytes = std::string;  // raw bytes, one char each
 
-// Record types with a named form, and the fields the text form names, from
-// the shared layouts. A body starts with the type byte, one byte after the
-// record's count byte from which the layouts count.
-constexpr uint8_t kLineType = kLineRecordType;
-constexpr uint8_t kBoxType = kBoxRecordType;
-constexpr uint8_t kTextType = kTextRecordType;
-constexpr uint8_t kPieType = kPieSliceRecordType;
-constexpr uint8_t kButtonType = kButtonRecordType;
-constexpr uint8_t kLibraryType = kDisplayLibraryRecordType;
-constexpr size_t kLibraryNameField = kDisplayLibraryNameField;
-constexpr size_t kTextHeader = kTextOffset - 1;  // type, font bytes, attribute byte, rectangle
+using screenfile::RecordType;
+using screenfile::RecordView;
 
 uint8_t At(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
 
-int16_t Word(std::string_view bytes, size_t i) {
-    return static_cast<int16_t>(At(bytes, i) | At(bytes, i + 1) << 8);
-}
+uint8_t TypeByte(RecordType type) { return static_cast<uint8_t>(type); }
 
 // ---------------------------------------------------------------- dumping
 
@@ -61,12 +53,12 @@ std::string Hex(std::string_view bytes, bool separated = true) {
     return out;
 }
 
-std::string Point(std::string_view body, size_t i) {
-    return std::to_string(Word(body, i)) + "," + std::to_string(Word(body, i + 2));
+std::string Point(const RecordView& record, int offset) {
+    return std::to_string(record.Word(offset)) + "," + std::to_string(record.Word(offset + 2));
 }
 
-std::string Rect(std::string_view body, size_t i) {
-    return Point(body, i) + "," + Point(body, i + 4);
+std::string Rect(const RecordView& record, int offset) {
+    return Point(record, offset) + "," + Point(record, offset + 4);
 }
 
 // Quoted NUL-terminated strings of `rest`, then the bytes after the last NUL.
@@ -82,60 +74,72 @@ std::string Strings(std::string_view rest) {
     return out;
 }
 
-// The named form of a record body (type byte first), or nothing when the
-// type has none or the body does not fit it.
-std::optional<std::string> NamedForm(std::string_view body) {
-    const uint8_t type = At(body, 0);
+// The named form of a whole record, or nothing when its type has none or
+// the record does not fit it.
+std::optional<std::string> NamedForm(const RecordView& record) {
+    using namespace screenfile;  // the record layouts
+    const RecordType type = record.Type();
+    const std::string_view bytes = record.Bytes();
     const std::string colourFill = [&] {
-        if (body.size() < 6) return std::string();
-        return "outline=" + std::to_string(At(body, 1) & 0x0F) +
-               " width=" + std::to_string(At(body, 2) & (type == kPieType ? 0x7F : 0xFF)) +
-               " pattern=" + std::to_string(At(body, 3) & 0x3F) +
-               " fg=" + std::to_string(At(body, 4) & 0x0F) +
-               " bg=" + std::to_string(At(body, 4) >> 4);
+        if (record.size() < kFillRectOffset + 1) return std::string();
+        const uint8_t colours = record.Byte(kFillColoursOffset);
+        return "outline=" + std::to_string(record.Byte(kFillOutlineColourOffset) & kColourMask) +
+               " width=" +
+               std::to_string(record.Byte(kFillOutlineWidthOffset) &
+                              (type == RecordType::kPieSlice ? kPieWidthMask : 0xFF)) +
+               " pattern=" + std::to_string(record.Byte(kFillPatternOffset) & kPatternMask) +
+               " fg=" + std::to_string(colours & kColourMask) +
+               " bg=" + std::to_string(colours >> 4);
     }();
     switch (type) {
-        case kLineType:
-            if (body.size() != 11) return std::nullopt;
-            return "line colour=" + std::to_string(At(body, 1) & 0x0F) +
-                   " width=" + std::to_string(At(body, 2)) + " from=" + Point(body, 3) +
-                   " to=" + Point(body, 7);
-        case kBoxType:
-            if (body.size() != 13) return std::nullopt;
-            return "box " + colourFill + " rect=" + Rect(body, 5);
-        case kPieType:
-            if (body.size() != 21) return std::nullopt;
-            return "pie " + colourFill + " rect=" + Rect(body, 5) + " start=" + Point(body, 13) +
-                   " end=" + Point(body, 17);
-        case kTextType: {
-            if (body.size() <= kTextHeader) return std::nullopt;
-            std::string_view rest = body.substr(kTextHeader);
+        case RecordType::kLine:
+            if (record.size() != kLineRecordLength) return std::nullopt;
+            return "line colour=" + std::to_string(record.Byte(kLineColourOffset) & kColourMask) +
+                   " width=" + std::to_string(record.Byte(kLineWidthOffset)) +
+                   " from=" + Point(record, kLineFromOffset) +
+                   " to=" + Point(record, kLineToOffset);
+        case RecordType::kBox:
+            if (record.size() != kBoxRecordLength) return std::nullopt;
+            return "box " + colourFill + " rect=" + Rect(record, kFillRectOffset);
+        case RecordType::kPieSlice:
+            if (record.size() != kPieSliceRecordLength) return std::nullopt;
+            return "pie " + colourFill + " rect=" + Rect(record, kFillRectOffset) +
+                   " start=" + Point(record, kPieStartOffset) +
+                   " end=" + Point(record, kPieEndOffset);
+        case RecordType::kText: {
+            if (record.size() <= static_cast<size_t>(kTextOffset)) return std::nullopt;
+            std::string_view rest = bytes.substr(kTextOffset);
             size_t nul = rest.find('\0');
             if (nul == std::string_view::npos) return std::nullopt;
-            const uint8_t attribute = At(body, 5);
-            std::string out = "text font=" + std::to_string(At(body, 1)) + "," +
-                              std::to_string(At(body, 2)) + "," + std::to_string(At(body, 3)) +
-                              "," + std::to_string(At(body, 4)) +
-                              " colour=" + std::to_string(attribute & 0x0F);
-            if (attribute & 0x10) out += " centre";
-            if (attribute & 0x20) out += " right";
-            if (attribute & 0x40) out += " flag6";
-            if (attribute & 0x80) out += " flag7";
-            out += " rect=" + Rect(body, 6) + " " + Quote(rest.substr(0, nul));
+            const uint8_t attribute = record.Byte(kTextAttributeOffset);
+            std::string out = "text font=";
+            for (int i = 0; i < kTextFontSize; ++i) {
+                if (i > 0) out += ",";
+                out += std::to_string(record.Byte(kTextFontOffset + i));
+            }
+            out += " colour=" + std::to_string(attribute & kTextColourMask);
+            if (attribute & kTextCentred) out += " centre";
+            if (attribute & kTextRightAligned) out += " right";
+            if (attribute & kTextFlag6) out += " flag6";
+            if (attribute & kTextFlag7) out += " flag7";
+            out += " rect=" + Rect(record, kTextRectOffset) + " " + Quote(rest.substr(0, nul));
             if (nul + 1 < rest.size()) out += " tail=" + Hex(rest.substr(nul + 1), false);
             return out;
         }
-        case kButtonType:
-            if (body.size() < 3) return std::nullopt;
-            return "button tag=" + std::to_string(At(body, 1)) +
-                   " action=" + std::to_string(At(body, 2)) + Strings(body.substr(3));
-        case kLibraryType: {
-            if (body.size() < 1 + kLibraryNameField) return std::nullopt;
-            std::string_view field = body.substr(1, kLibraryNameField);
+        case RecordType::kButton:
+            if (record.size() < static_cast<size_t>(kButtonTextOffset)) return std::nullopt;
+            return "button tag=" + std::to_string(record.Byte(kButtonTagOffset)) +
+                   " action=" + std::to_string(record.Byte(kButtonActionOffset)) +
+                   Strings(bytes.substr(kButtonTextOffset));
+        case RecordType::kDisplayLibrary: {
+            if (record.size() < static_cast<size_t>(kDisplayLibraryParameterOffset))
+                return std::nullopt;
+            std::string_view field =
+                bytes.substr(kDisplayLibraryNameOffset, kDisplayLibraryNameField);
             size_t nul = field.find('\0');
             if (nul == std::string_view::npos) return std::nullopt;
             return "library " + Quote(field.substr(0, nul)) +
-                   Strings(body.substr(1 + kLibraryNameField));
+                   Strings(bytes.substr(kDisplayLibraryParameterOffset));
         }
         default:
             return std::nullopt;
@@ -143,6 +147,13 @@ std::optional<std::string> NamedForm(std::string_view body) {
 }
 
 // ---------------------------------------------------------------- building
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // One word of a line: a bare word, key=value, or a quoted string.
 struct Token {
@@ -192,13 +203,6 @@ class LineParser {
     const std::string& error() const { return error_; }
 
   private:
-    static int HexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     // A string from the opening quote at i; the bytes are Latin-1. Escapes:
     // \\, \" and \xNN; other bytes stand for themselves, and UTF-8 letters up
     // to U+00FF become their Latin-1 byte.
@@ -254,34 +258,27 @@ class LineParser {
     std::string error_;
 };
 
+// A number of the text form: decimal, or hexadecimal after "0x", either of them
+// with a '-' before it, and at most 0xFFFFFF.
 std::optional<long> ParseNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    size_t i = 0;
-    bool negative = false;
-    if (text[0] == '-') {
-        negative = true;
-        i = 1;
-    }
-    int base = 10;
-    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size()) return std::nullopt;
+    constexpr long kLargest = 0xFFFFFF;
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
     long value = 0;
-    for (; i < text.size(); ++i) {
-        int digit;
-        char c = text[i];
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        for (const char c : digits.substr(2)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + digit;
+            if (value > kLargest) return std::nullopt;
+        }
+    } else {
+        const base::DecimalResult<long> decimal = base::ParseDecimal<long>(
+            digits, {.blanks = base::LeadingBlanks::Keep, .sign = base::Sign::DigitsOnly});
+        if (!decimal.digits || decimal.used != digits.size() || decimal.value > kLargest)
             return std::nullopt;
-        value = value * base + digit;
-        if (value > 0xFFFFFF) return std::nullopt;
+        value = decimal.value;
     }
     return negative ? -value : value;
 }
@@ -335,8 +332,8 @@ class Fields {
         return value;
     }
 
-    // A list of n comma-separated numbers appended as bytes or words.
-    bool List(const char* key, int n, bool words, Bytes& out) {
+    // A list of n comma-separated numbers (default all 0), bytes or 16-bit words.
+    std::optional<std::vector<long>> Numbers(const char* key, int n, bool words) {
         std::optional<std::string> text = Take(key);
         std::vector<std::string> parts;
         if (!text) {
@@ -352,20 +349,49 @@ class Fields {
         }
         if (static_cast<int>(parts.size()) != n) {
             Fail(std::string(key) + " needs " + std::to_string(n) + " numbers separated by commas");
-            return false;
+            return std::nullopt;
         }
+        std::vector<long> numbers;
         for (const std::string& part : parts) {
             auto value = ParseNumber(part);
             long low = words ? -32768 : 0, high = words ? 65535 : 255;
             if (!value || *value < low || *value > high) {
                 Fail(std::string(key) + ": '" + part + "' is not a " +
                      (words ? "16-bit number" : "byte"));
-                return false;
+                return std::nullopt;
             }
-            out += static_cast<char>(*value & 0xFF);
-            if (words) out += static_cast<char>((*value >> 8) & 0xFF);
+            numbers.push_back(*value);
+        }
+        return numbers;
+    }
+
+    // The same appended to `out` as bytes or little-endian words.
+    bool List(const char* key, int n, bool words, Bytes& out) {
+        const std::optional<std::vector<long>> numbers = Numbers(key, n, words);
+        if (!numbers) return false;
+        for (const long value : *numbers) {
+            if (words) {
+                base::AppendLE16(out, static_cast<uint16_t>(value));
+            } else {
+                out += static_cast<char>(value);
+            }
         }
         return true;
+    }
+
+    // X,Y as a point of a record (65535 is the word -1).
+    std::optional<screenfile::Point> PointField(const char* key) {
+        const std::optional<std::vector<long>> xy = Numbers(key, 2, true);
+        if (!xy) return std::nullopt;
+        return screenfile::Point{static_cast<int16_t>((*xy)[0]), static_cast<int16_t>((*xy)[1])};
+    }
+
+    // X1,Y1,X2,Y2 as a rectangle of a record.
+    std::optional<screenfile::Rect> RectField(const char* key) {
+        const std::optional<std::vector<long>> r = Numbers(key, 4, true);
+        if (!r) return std::nullopt;
+        return screenfile::Rect{static_cast<int16_t>((*r)[0]), static_cast<int16_t>((*r)[1]),
+                                static_cast<int16_t>((*r)[2]), static_cast<int16_t>((*r)[3])};
     }
 
     std::optional<Bytes> Tail() {
@@ -430,15 +456,20 @@ std::optional<Bytes> BuildNamed(const std::string& kind, const std::vector<Token
         for (size_t i = from; i < fields.Strings().size(); ++i) out += fields.Strings()[i] + '\0';
         return out;
     };
+    // Lines, boxes and pie slices are the records the screen plug-in writes:
+    // composed by the same writers.
+    screenfile::ByteSink record;
     if (kind == "line") {
         auto colour = fields.Number("colour", 0, 15);
         auto width = fields.Number("width", 0, 255);
         if (!colour || !width) return std::nullopt;
-        body += static_cast<char>(kLineType);
-        body += static_cast<char>(*colour);
-        body += static_cast<char>(*width);
-        if (!fields.List("from", 2, true, body) || !fields.List("to", 2, true, body))
-            return std::nullopt;
+        auto from = fields.PointField("from");
+        if (!from) return std::nullopt;
+        auto to = fields.PointField("to");
+        if (!to) return std::nullopt;
+        WriteLineRecord(record, static_cast<uint8_t>(*colour), static_cast<uint8_t>(*width), *from,
+                        *to);
+        body = record.bytes.substr(1);
         if (!fields.Strings().empty()) fields.Fail("a line record has no text");
     } else if (kind == "box" || kind == "pie") {
         const bool pie = kind == "pie";
@@ -448,26 +479,32 @@ std::optional<Bytes> BuildNamed(const std::string& kind, const std::vector<Token
         auto fg = fields.Number("fg", 0, 15);
         auto bg = fields.Number("bg", 0, 15);
         if (!outline || !width || !pattern || !fg || !bg) return std::nullopt;
-        body += static_cast<char>(pie ? kPieType : kBoxType);
-        body += static_cast<char>(*outline);
-        body += static_cast<char>(*width);
-        // A pie slice's pattern byte carries bit 6 set.
-        body += static_cast<char>(*pattern | (pie ? 0x40 : 0));
-        body += static_cast<char>(*fg | *bg << 4);
-        if (!fields.List("rect", 4, true, body)) return std::nullopt;
-        if (pie && (!fields.List("start", 2, true, body) || !fields.List("end", 2, true, body)))
-            return std::nullopt;
+        auto rect = fields.RectField("rect");
+        if (!rect) return std::nullopt;
+        const auto byte = [](std::optional<long> value) { return static_cast<uint8_t>(*value); };
+        if (pie) {
+            auto start = fields.PointField("start");
+            if (!start) return std::nullopt;
+            auto end = fields.PointField("end");
+            if (!end) return std::nullopt;
+            WritePieSliceRecord(record, byte(outline), byte(width), byte(pattern), byte(fg),
+                                byte(bg), *rect, *start, *end);
+        } else {
+            WriteBoxRecord(record, byte(outline), byte(width), byte(pattern), byte(fg), byte(bg),
+                           *rect);
+        }
+        body = record.bytes.substr(1);
         if (!fields.Strings().empty()) fields.Fail("a " + kind + " record has no text");
     } else if (kind == "text") {
-        body += static_cast<char>(kTextType);
+        body += static_cast<char>(TypeByte(RecordType::kText));
         if (!fields.List("font", 4, false, body)) return std::nullopt;
         auto colour = fields.Number("colour", 0, 15);
         if (!colour) return std::nullopt;
         uint8_t attribute = static_cast<uint8_t>(*colour);
-        if (fields.Word("centre")) attribute |= 0x10;
-        if (fields.Word("right")) attribute |= 0x20;
-        if (fields.Word("flag6")) attribute |= 0x40;
-        if (fields.Word("flag7")) attribute |= 0x80;
+        if (fields.Word("centre")) attribute |= screenfile::kTextCentred;
+        if (fields.Word("right")) attribute |= screenfile::kTextRightAligned;
+        if (fields.Word("flag6")) attribute |= screenfile::kTextFlag6;
+        if (fields.Word("flag7")) attribute |= screenfile::kTextFlag7;
         body += static_cast<char>(attribute);
         if (!fields.List("rect", 4, true, body)) return std::nullopt;
         if (fields.Strings().size() != 1) {
@@ -479,18 +516,19 @@ std::optional<Bytes> BuildNamed(const std::string& kind, const std::vector<Token
         auto tag = fields.Number("tag", 0, 255);
         auto action = fields.Number("action", 0, 255);
         if (!tag || !action) return std::nullopt;
-        body += static_cast<char>(kButtonType);
+        body += static_cast<char>(TypeByte(RecordType::kButton));
         body += static_cast<char>(*tag);
         body += static_cast<char>(*action);
         body += joinStrings(0);
     } else if (kind == "library") {
-        if (fields.Strings().empty() || fields.Strings()[0].size() >= kLibraryNameField) {
+        if (fields.Strings().empty() ||
+            fields.Strings()[0].size() >= screenfile::kDisplayLibraryNameField) {
             fields.Fail("a library record starts with a name of at most 12 characters");
             return std::nullopt;
         }
-        body += static_cast<char>(kLibraryType);
+        body += static_cast<char>(TypeByte(RecordType::kDisplayLibrary));
         Bytes name = fields.Strings()[0];
-        name.resize(kLibraryNameField, '\0');
+        name.resize(screenfile::kDisplayLibraryNameField, '\0');
         body += name;
         body += joinStrings(1);
     } else {
@@ -512,34 +550,34 @@ std::optional<Bytes> BuildNamed(const std::string& kind, const std::vector<Token
 
 std::string DumpScreen(std::string_view screen) {
     std::string out;
-    if (screen.empty()) return out;
-    out += "screen " + std::to_string(At(screen, 0)) + "\n";
-    size_t i = 1;
-    while (i < screen.size()) {
-        const size_t count = At(screen, i);
-        if (count == 0) {
+    screenfile::Reader reader(screen);
+    if (reader.Empty()) return out;
+    out += "screen " + std::to_string(reader.Lead()) + "\n";
+    RecordView record;
+    for (screenfile::Reader::Item item;
+         (item = reader.Next(record)) != screenfile::Reader::Item::kEnd;) {
+        if (item == screenfile::Reader::Item::kEmpty) {
             out += "empty\n";
-            ++i;
             continue;
         }
-        if (i + 1 + count > screen.size()) {
-            std::string rest = Hex(screen.substr(i + 1));
-            out += "truncated " + std::to_string(count) + (rest.empty() ? "" : " " + rest) + "\n";
+        if (item == screenfile::Reader::Item::kTruncated) {
+            std::string rest = Hex(record.Bytes().substr(1));
+            out += "truncated " + std::to_string(record.Count()) +
+                   (rest.empty() ? "" : " " + rest) + "\n";
             break;
         }
-        std::string_view body = screen.substr(i + 1, count);
+        const std::string_view body = record.Bytes().substr(1);
         std::string line;
         // The named form only where it gives back exactly these bytes.
-        if (auto named = NamedForm(body)) {
+        if (auto named = NamedForm(record)) {
             BuildResult check = BuildScreen("screen 0\n" + *named + "\n");
             if (check.ok && check.screen.substr(2) == body) line = *named;
         }
         if (line.empty()) {
             std::string rest = Hex(body.substr(1));
-            line = "record " + std::to_string(At(body, 0)) + (rest.empty() ? "" : " " + rest);
+            line = "record " + std::to_string(record.TypeByte()) + (rest.empty() ? "" : " " + rest);
         }
         out += line + "\n";
-        i += 1 + count;
     }
     return out;
 }

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <utility>
 
-#include "screengen/record_layout.h"
+#include "screenfile/layout.h"
 
 namespace kivrender {
 namespace {
+
+using screenfile::kColourMask;
+using screenfile::kPatternMask;
 
 constexpr std::array<QRgb, kPaletteSize> kPalette = {
     0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,

@@ -10,22 +10,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "screengen/record_layout.h"
+#include "screenfile/reader.h"
 #include "tools/render/palette.h"
 
 namespace kivrender {
 namespace {
 
-constexpr uint8_t kOutlinedRectType = 3;
-constexpr uint8_t kOutlinedEllipseType = 4;
-constexpr uint8_t kFilledEllipseType = 7;
-constexpr uint8_t kOutlinedRoundRectType = 12;
-constexpr uint8_t kFilledRoundRectType = 13;
-constexpr uint8_t kPanelType = 22;
-constexpr int kRoundRectCornerOffset = 12;        // type 12: corner width, height
-constexpr int kFilledRoundRectCornerOffset = 14;  // type 13
-constexpr int kRectSize = 8;
-constexpr int kPointSize = 4;
+using namespace screenfile;  // the record layouts
 
 // The button bar: a row of buttons under the screen, wrapped as needed.
 constexpr int kBarPadding = 4;
@@ -42,36 +33,24 @@ enum class FontFace : uint8_t { kSans = 0, kSerif = 1, kMonospace = 2 };
 constexpr uint8_t kFontBold = 0x01;
 constexpr uint8_t kFontItalic = 0x02;
 
-// One record of the file, count byte first; `length` is count + 1.
-struct Record {
-    const uint8_t* bytes;
-    int length;
+using Record = RecordView;
 
-    uint8_t Type() const { return bytes[1]; }
-    bool Has(int offset, int size) const { return offset + size <= length; }
-    uint8_t Byte(int offset) const { return bytes[offset]; }
-    int16_t Word(int offset) const {
-        return static_cast<int16_t>(bytes[offset] | bytes[offset + 1] << 8);
-    }
-    QPoint PointAt(int offset) const { return {Word(offset), Word(offset + 2)}; }
-    // x1, y1, x2, y2 as a rectangle covering x1 to x2 - 1, y1 to y2 - 1.
-    QRect RectAt(int offset) const {
-        const int x1 = Word(offset), y1 = Word(offset + 2);
-        const int x2 = Word(offset + 4), y2 = Word(offset + 6);
-        return QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
-    }
-    // The NUL-terminated string at `offset` (to the record's end without a NUL).
-    std::string StringAt(int offset) const {
-        std::string text;
-        for (int i = offset; i < length && bytes[i] != 0; ++i) text += static_cast<char>(bytes[i]);
-        return text;
-    }
-    // The offset behind the string at `offset`.
-    int StringEnd(int offset) const {
-        while (offset < length && bytes[offset] != 0) ++offset;
-        return offset + 1;
-    }
-};
+// A point of the record as Qt takes it.
+QPoint PointAt(const Record& record, int offset) {
+    const screenfile::Point point = record.PointAt(offset);
+    return {point.x, point.y};
+}
+
+// x1, y1, x2, y2 as a rectangle covering x1 to x2 - 1, y1 to y2 - 1.
+QRect RectAt(const Record& record, int offset) {
+    const screenfile::Rect r = record.RectAt(offset);
+    const int x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
+    return QRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 struct Fill {
     int outlineColour;
@@ -155,11 +134,11 @@ double EllipseAngle(const QRectF& bounds, QPointF point) {
 }
 
 void PaintPieSlice(QPainter& painter, const Record& record) {
-    const QRectF bounds(record.RectAt(kFillRectOffset));
+    const QRectF bounds(RectAt(record, kFillRectOffset));
     if (bounds.width() <= 0 || bounds.height() <= 0) return;
     const Fill fill = FillAt(record, kPieWidthMask);
-    const double start = EllipseAngle(bounds, record.PointAt(kPieStartOffset));
-    const double end = EllipseAngle(bounds, record.PointAt(kPieEndOffset));
+    const double start = EllipseAngle(bounds, PointAt(record, kPieStartOffset));
+    const double end = EllipseAngle(bounds, PointAt(record, kPieEndOffset));
     double span = end - start;
     // Both radii in one direction make the whole ellipse.
     while (span <= 1e-9) span += 360;
@@ -178,7 +157,7 @@ void PaintLine(QPainter& painter, const Record& record) {
     pen.setWidth(std::max<int>(record.Byte(kLineWidthOffset), 1));
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
-    painter.drawLine(record.PointAt(kLineFromOffset), record.PointAt(kLineToOffset));
+    painter.drawLine(PointAt(record, kLineFromOffset), PointAt(record, kLineToOffset));
 }
 
 QFont TextFont(const uint8_t* fontBytes, int pixelSize) {
@@ -205,10 +184,11 @@ QFont TextFont(const uint8_t* fontBytes, int pixelSize) {
 }
 
 void PaintText(QPainter& painter, const Record& record) {
-    const QString text = QString::fromLatin1(record.StringAt(kTextOffset));
+    const QString text = Latin1(record.StringAt(kTextOffset));
     if (text.isEmpty()) return;
-    const QRect rect = record.RectAt(kTextRectOffset);
-    const QFont font = TextFont(record.bytes + kTextFontOffset, record.Byte(kTextLineHeightOffset));
+    const QRect rect = RectAt(record, kTextRectOffset);
+    const QFont font =
+        TextFont(record.data() + kTextFontOffset, record.Byte(kTextLineHeightOffset));
     const QFontMetricsF metrics(font);
     const uint8_t attribute = record.Byte(kTextAttributeOffset);
     const double width = metrics.horizontalAdvance(text);
@@ -231,10 +211,10 @@ ScreenButton ButtonAt(const Record& record) {
     ScreenButton button;
     button.tag = record.Byte(kButtonTagOffset);
     button.action = record.Byte(kButtonActionOffset);
-    const std::string first = record.StringAt(kButtonTextOffset);
+    const std::string first(record.StringAt(kButtonTextOffset));
     if (button.action == kButtonActionCallPlugin) {
         button.library = first;
-        button.parameter = record.StringAt(record.StringEnd(kButtonTextOffset));
+        button.parameter = std::string(record.StringAt(record.StringEnd(kButtonTextOffset)));
         button.text = button.parameter.empty() ? first : button.parameter;
     } else {
         button.text = first;
@@ -301,25 +281,25 @@ void PaintButtonBar(QPainter& painter, const std::vector<ScreenButton>& buttons,
 
 // Paints one record; false when it was skipped.
 bool PaintRecord(QPainter& painter, const Record& record, RenderResult& result) {
-    const uint8_t type = record.Type();
+    const RecordType type = record.Type();
     switch (type) {
-        case kLineRecordType:
+        case RecordType::kLine:
             if (!record.Has(kLineToOffset, kPointSize)) return false;
             PaintLine(painter, record);
             return true;
-        case kBoxRecordType:
-        case kFilledEllipseType:
-        case kFilledRoundRectType:
-        case kPanelType: {
-            const int rectOffset = ShapeLayoutOf(type).rectOffset;
+        case RecordType::kBox:
+        case RecordType::kFilledEllipse:
+        case RecordType::kFilledRoundRect:
+        case RecordType::kPanel: {
+            const int rectOffset = ShapeLayoutOf(record.TypeByte()).rectOffset;
             if (!record.Has(rectOffset, kRectSize)) return false;
-            const QRect rect = record.RectAt(rectOffset);
+            const QRect rect = RectAt(record, rectOffset);
             const Fill fill = FillAt(record);
-            if (type == kFilledEllipseType) {
+            if (type == RecordType::kFilledEllipse) {
                 PaintFilledRound(painter, rect, fill, Outline::kEllipse);
-            } else if (type == kFilledRoundRectType) {
+            } else if (type == RecordType::kFilledRoundRect) {
                 if (!record.Has(kFilledRoundRectCornerOffset, kPointSize)) return false;
-                const QPoint corner = record.PointAt(kFilledRoundRectCornerOffset);
+                const QPoint corner = PointAt(record, kFilledRoundRectCornerOffset);
                 PaintFilledRound(painter, rect, fill, Outline::kRounded,
                                  QSizeF(corner.x(), corner.y()));
             } else {
@@ -327,41 +307,42 @@ bool PaintRecord(QPainter& painter, const Record& record, RenderResult& result) 
             }
             return true;
         }
-        case kOutlinedRectType:
-        case kOutlinedEllipseType:
-        case kOutlinedRoundRectType: {
-            const int rectOffset = ShapeLayoutOf(type).rectOffset;
+        case RecordType::kOutlinedRect:
+        case RecordType::kOutlinedEllipse:
+        case RecordType::kOutlinedRoundRect: {
+            const int rectOffset = ShapeLayoutOf(record.TypeByte()).rectOffset;
             if (!record.Has(rectOffset, kRectSize)) return false;
-            const QRect rect = record.RectAt(rectOffset);
+            const QRect rect = RectAt(record, rectOffset);
             const int colour = record.Byte(kLineColourOffset) & kColourMask;
             const int width = record.Byte(kLineWidthOffset);
-            if (type == kOutlinedRoundRectType) {
+            if (type == RecordType::kOutlinedRoundRect) {
                 if (!record.Has(kRoundRectCornerOffset, kPointSize)) return false;
-                const QPoint corner = record.PointAt(kRoundRectCornerOffset);
+                const QPoint corner = PointAt(record, kRoundRectCornerOffset);
                 PaintOutlined(painter, rect, colour, width, Outline::kRounded,
                               QSizeF(corner.x(), corner.y()));
             } else {
-                PaintOutlined(painter, rect, colour, width,
-                              type == kOutlinedRectType ? Outline::kRect : Outline::kEllipse);
+                PaintOutlined(
+                    painter, rect, colour, width,
+                    type == RecordType::kOutlinedRect ? Outline::kRect : Outline::kEllipse);
             }
             return true;
         }
-        case kPieSliceRecordType:
+        case RecordType::kPieSlice:
             if (!record.Has(kPieEndOffset, kPointSize)) return false;
             PaintPieSlice(painter, record);
             return true;
-        case kTextRecordType:
+        case RecordType::kText:
             if (!record.Has(kTextOffset, 1)) return false;
             PaintText(painter, record);
             return true;
-        case kButtonRecordType:
+        case RecordType::kButton:
             if (!record.Has(kButtonTextOffset, 1)) return false;
             result.buttons.push_back(ButtonAt(record));
             return true;
-        case kDisplayLibraryRecordType:
+        case RecordType::kDisplayLibrary:
             if (!record.Has(kDisplayLibraryParameterOffset, 1)) return false;
-            result.displayLibrary = record.StringAt(kDisplayLibraryNameOffset);
-            result.title = record.StringAt(kDisplayLibraryParameterOffset);
+            result.displayLibrary = std::string(record.StringAt(kDisplayLibraryNameOffset));
+            result.title = std::string(record.StringAt(kDisplayLibraryParameterOffset));
             return true;
         default:
             return false;
@@ -386,29 +367,22 @@ RenderResult RenderScreen(std::string_view screen, const RenderOptions& options)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setClipRect(QRect(0, 0, options.width, options.height));
-        const auto* bytes = reinterpret_cast<const uint8_t*>(screen.data());
-        const size_t size = screen.size();
-        result.empty = size == 0;
+        screenfile::Reader reader(screen);
+        result.empty = reader.Empty();
         // The leading byte comes first; records follow up to the end of the file.
-        size_t at = 1;
-        while (at < size) {
-            const int count = bytes[at];
-            if (count == 0) {  // a length byte of 0 stands for no record
-                ++at;
-                continue;
-            }
-            if (at + 1 + count > size) {
+        Record record;
+        for (Reader::Item item; (item = reader.Next(record)) != Reader::Item::kEnd;) {
+            if (item == Reader::Item::kEmpty) continue;  // a length byte of 0: no record
+            if (item == Reader::Item::kTruncated) {
                 result.truncated = true;
                 break;
             }
-            const Record record{bytes + at, count + 1};
             if (PaintRecord(painter, record, result)) {
                 ++result.drawn;
             } else {
                 ++result.skipped;
-                ++result.skippedTypes[record.Type()];
+                ++result.skippedTypes[record.TypeByte()];
             }
-            at += 1 + count;
         }
     }
 

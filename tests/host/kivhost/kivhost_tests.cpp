@@ -7,7 +7,7 @@
 
 namespace {
 
-using kivtest::ProgramRun;
+using kivtest::ProgramResult;
 using kivtest::ReadFixture;
 using kivtest::RunProgram;
 
@@ -22,8 +22,8 @@ TEST_F(KivHost, UsageErrorsExitWithTwo) {
         {"screen", "MAIN", "--unknown", "x"},
     };
     for (const auto& args : cases) {
-        ProgramRun run = RunProgram("kivhost", args, scratch);
-        EXPECT_EQ(run.exitCode, 2);
+        ProgramResult run = RunProgram(kivtest::BinProgram("kivhost"), args);
+        EXPECT_EQ(run.exitStatus, 2);
         EXPECT_NE(run.err.find("usage: kivhost"), std::string::npos);
         EXPECT_EQ(run.out, "");
     }
@@ -32,31 +32,31 @@ TEST_F(KivHost, UsageErrorsExitWithTwo) {
 // kivhost hands preview with its arguments to the previewer, which reports
 // a board it cannot enter as kivhost would.
 TEST_F(KivHost, PreviewStartsThePreviewerWithItsArguments) {
-    ProgramRun run =
-        RunProgram("kivhost", {"preview", "MAIN", "--board", (root / "nowhere").string()}, scratch);
-    EXPECT_EQ(run.exitCode, 2);
+    ProgramResult run = RunProgram(kivtest::BinProgram("kivhost"),
+                                   {"preview", "MAIN", "--board", (root / "nowhere").string()});
+    EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("kivpreview: cannot enter the board directory"), std::string::npos)
         << run.err;
-    run = RunProgram("kivhost", {"preview", "MAIN", "--bogus"}, scratch);
-    EXPECT_EQ(run.exitCode, 2);
+    run = RunProgram(kivtest::BinProgram("kivhost"), {"preview", "MAIN", "--bogus"});
+    EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("usage:"), std::string::npos);
 }
 
 TEST_F(KivHost, BadBoardOrCallerFileExitsWithTwo) {
-    ProgramRun run =
-        RunProgram("kivhost", {"screen", "MAIN", "--board", (root / "nowhere").string()}, scratch);
-    EXPECT_EQ(run.exitCode, 2);
+    ProgramResult run = RunProgram(kivtest::BinProgram("kivhost"),
+                                   {"screen", "MAIN", "--board", (root / "nowhere").string()});
+    EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("kivhost: cannot enter the board directory"), std::string::npos);
 
-    run = Host("MAIN", {"--caller", (root / "nocaller.ini").string()});
-    EXPECT_EQ(run.exitCode, 2);
+    run = HostProgram("MAIN", {"--caller", (root / "nocaller.ini").string()});
+    EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("cannot read the caller file"), std::string::npos);
 
     for (const char* line : {"UserBirthDate=1996-13-01", "UserLastCall=yesterday", "UserCalls=12x",
                              "UserCalls=40000", "PageFrom=25:00"}) {
         WriteCaller(std::string(line) + "\n");
-        run = Host("MAIN");
-        EXPECT_EQ(run.exitCode, 2) << line;
+        run = HostProgram("MAIN");
+        EXPECT_EQ(run.exitStatus, 2) << line;
         EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << line;
     }
@@ -67,11 +67,11 @@ TEST_F(KivHost, CallerFileIsReadFromWhereKivhostStarts) {
     kivtest::WriteText(root / "callers" / "bob.ini", "[caller]\nFileNumber=42\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    ProgramRun run = RunProgram(
-        "kivhost", {"screen", "MAIN", "--board", board.string(), "--caller", "callers/bob.ini"},
-        scratch);
+    ProgramResult run =
+        RunProgram(kivtest::BinProgram("kivhost"),
+                   {"screen", "MAIN", "--board", board.string(), "--caller", "callers/bob.ini"});
     std::filesystem::current_path(previous);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("show: kiv00042.scr\n"), std::string::npos);
 }
 
@@ -79,15 +79,15 @@ TEST_F(KivHost, BoardIsTheWorkingDirectoryByDefault) {
     BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(board);
-    ProgramRun run = RunProgram("kivhost", {"screen", "MAIN"}, scratch);
+    ProgramResult run = RunProgram(kivtest::BinProgram("kivhost"), {"screen", "MAIN"});
     std::filesystem::current_path(previous);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(board / "kiv00001.scr"));
 }
 
 TEST_F(KivHost, TranscriptEscapesControlBytesAndConvertsLatin1) {
-    ProgramRun run = Host("K\xf6ln\x01.SCR");
-    EXPECT_EQ(run.exitCode, 1);
+    ProgramResult run = HostProgram("K\xf6ln\x01.SCR");
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.out.find("log: \\x7fC!KivPro: Can't open K\xc3\xb6ln\\x01.SCR\\x7fC \n"),
               std::string::npos)
         << run.out;

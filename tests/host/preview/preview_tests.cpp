@@ -150,10 +150,10 @@ TEST_F(Preview, ReloadKeyRegeneratesTheEditedTemplate) {
     kivtest::WriteText(
         root / "edited.txt",
         "screen 1\ntext font=0,0,14,0 colour=15 rect=0,0,640,20 \"Edited ^BBS.NAME^\"\n");
-    kivtest::ProgramRun built = kivtest::RunProgram(
-        "kivscr",
-        {"build", (root / "edited.txt").string(), "-o", (board / "TOPLISTS.SCR").string()}, root);
-    ASSERT_EQ(built.exitCode, 0) << built.err;
+    kivtest::ProgramResult built = kivtest::RunProgram(
+        kivtest::BinProgram("kivscr"),
+        {"build", (root / "edited.txt").string(), "-o", (board / "TOPLISTS.SCR").string()});
+    ASSERT_EQ(built.exitStatus, 0) << built.err;
     // ...and presses F5.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));

@@ -11,19 +11,18 @@
 
 namespace {
 
-using kivtest::ProgramRun;
+using kivtest::ProgramResult;
 using kivtest::RunProgram;
 
 class Kivscr : public kivtest::TempWindirTest {
   protected:
-    ProgramRun Build(const std::string& source, const std::string& output = "out.scr") {
+    ProgramResult Build(const std::string& source, const std::string& output = "out.scr") {
         kivtest::WriteText(work / "source.txt", source);
-        return RunProgram("kivscr",
-                          {"build", (work / "source.txt").string(), "-o", (work / output).string()},
-                          work);
+        return RunProgram(kivtest::BinProgram("kivscr"), {"build", (work / "source.txt").string(),
+                                                          "-o", (work / output).string()});
     }
-    ProgramRun Dump(const std::string& file) {
-        return RunProgram("kivscr", {"dump", (work / file).string()}, work);
+    ProgramResult Dump(const std::string& file) {
+        return RunProgram(kivtest::BinProgram("kivscr"), {"dump", (work / file).string()});
     }
 };
 
@@ -45,7 +44,7 @@ std::string Bytes(std::initializer_list<int> bytes) {
 }
 
 TEST_F(Kivscr, ExampleBuildsTheBytesItDescribes) {
-    ASSERT_EQ(Build(kivtest::ReadFixture("kivscr/example.txt")).exitCode, 0);
+    ASSERT_EQ(Build(kivtest::ReadFixture("kivscr/example.txt")).exitStatus, 0);
     const std::string screen = kivtest::ReadText(work / "out.scr");
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen[0], 1);
@@ -71,7 +70,7 @@ TEST_F(Kivscr, NamedFieldsLayOutTheirRecords) {
                     "button tag=9 action=3 \"KIVPRO.DLL\" \"M UL=1 TC=1\" tail=ff\n"
                     "box rect=1,2,3,4\n"
                     "pie pattern=2 bg=15\n")
-                  .exitCode,
+                  .exitStatus,
               0);
     EXPECT_EQ(kivtest::ReadText(work / "out.scr"),
               Bytes({0, 16, 8, 1, 2, 14, 3, 0x37, 0xFF, 0xFF, 2, 0, 0x2C, 0x01, 4, 0, 0xE4, 0}) +
@@ -119,10 +118,10 @@ TEST_F(Kivscr, EveryTestTemplateRoundTripsThroughThePrograms) {
         const std::string source = kivtest::ReadText(entry.path());
         if (!IsScreenText(source)) continue;
         ++templates;
-        ASSERT_EQ(Build(source, "a.scr").exitCode, 0) << entry.path();
-        ProgramRun dump = Dump("a.scr");
-        ASSERT_EQ(dump.exitCode, 0);
-        ASSERT_EQ(Build(dump.out, "b.scr").exitCode, 0) << dump.out;
+        ASSERT_EQ(Build(source, "a.scr").exitStatus, 0) << entry.path();
+        ProgramResult dump = Dump("a.scr");
+        ASSERT_EQ(dump.exitStatus, 0);
+        ASSERT_EQ(Build(dump.out, "b.scr").exitStatus, 0) << dump.out;
         EXPECT_EQ(kivtest::ReadText(work / "a.scr"), kivtest::ReadText(work / "b.scr"))
             << entry.path();
     }
@@ -151,8 +150,8 @@ TEST_F(Kivscr, BadSourcesAreReportedWithTheirLine) {
         {"screen 1\nlibrary \"THIRTEENCHARS\"\n", ":2: a library record starts with a name"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = Build(c.source);
-        EXPECT_EQ(run.exitCode, 1) << c.source;
+        ProgramResult run = Build(c.source);
+        EXPECT_EQ(run.exitStatus, 1) << c.source;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.source << " -> " << run.err;
         EXPECT_EQ(run.err.rfind("kivscr: ", 0), 0u) << run.err;
     }
@@ -163,10 +162,11 @@ TEST_F(Kivscr, BadSourcesAreReportedWithTheirLine) {
 }
 
 TEST_F(Kivscr, UsageAndMissingFiles) {
-    EXPECT_EQ(RunProgram("kivscr", {}, work).exitCode, 2);
-    EXPECT_EQ(RunProgram("kivscr", {"build", "x"}, work).exitCode, 2);
-    ProgramRun run = RunProgram("kivscr", {"dump", (work / "none.scr").string()}, work);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(RunProgram(kivtest::BinProgram("kivscr"), {}).exitStatus, 2);
+    EXPECT_EQ(RunProgram(kivtest::BinProgram("kivscr"), {"build", "x"}).exitStatus, 2);
+    ProgramResult run =
+        RunProgram(kivtest::BinProgram("kivscr"), {"dump", (work / "none.scr").string()});
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.err.find("kivscr: cannot read"), std::string::npos);
 }
 

@@ -302,9 +302,10 @@ TEST_F(KivscrRender, WritesThePngAndSaysWhatItDrew) {
                 "screen 1\nline colour=12 width=2 from=10,20 to=30,40\nrecord 40 00\n"
                 "button tag=1 action=1 \"LOGOFF\"\n");
     const std::string png = (scratch / "main.png").string();
-    kivtest::ProgramRun run = kivtest::RunProgram(
-        "kivscr", {"render", (board / "MAIN.SCR").string(), "-o", png, "--scale", "2"}, scratch);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    kivtest::ProgramResult run =
+        kivtest::RunProgram(kivtest::BinProgram("kivscr"),
+                            {"render", (board / "MAIN.SCR").string(), "-o", png, "--scale", "2"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("2 records drawn, 1 skipped (type 40 x1)"), std::string::npos)
         << run.out;
     QImage image(QString::fromStdString(png));
@@ -326,23 +327,24 @@ TEST_F(KivscrRender, BadArgumentsAndFilesAreRefused) {
         {"render", screen, "-o", png, "--scale", "9"},
     };
     for (const auto& args : usage) {
-        kivtest::ProgramRun run = kivtest::RunProgram("kivscr", args, scratch);
-        EXPECT_EQ(run.exitCode, 2) << args.size();
+        kivtest::ProgramResult run = kivtest::RunProgram(kivtest::BinProgram("kivscr"), args);
+        EXPECT_EQ(run.exitStatus, 2) << args.size();
         EXPECT_NE(run.err.find("usage:"), std::string::npos);
     }
-    kivtest::ProgramRun missing = kivtest::RunProgram(
-        "kivscr", {"render", (board / "NONE.SCR").string(), "-o", png}, scratch);
-    EXPECT_EQ(missing.exitCode, 1);
+    kivtest::ProgramResult missing = kivtest::RunProgram(
+        kivtest::BinProgram("kivscr"), {"render", (board / "NONE.SCR").string(), "-o", png});
+    EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(missing.err.find("kivscr: cannot read"), std::string::npos);
     kivtest::WriteText(board / "EMPTY.SCR", "");
-    kivtest::ProgramRun empty = kivtest::RunProgram(
-        "kivscr", {"render", (board / "EMPTY.SCR").string(), "-o", png}, scratch);
-    EXPECT_EQ(empty.exitCode, 1);
+    kivtest::ProgramResult empty = kivtest::RunProgram(
+        kivtest::BinProgram("kivscr"), {"render", (board / "EMPTY.SCR").string(), "-o", png});
+    EXPECT_EQ(empty.exitStatus, 1);
     EXPECT_NE(empty.err.find("is empty"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(png));
-    kivtest::ProgramRun unwritable = kivtest::RunProgram(
-        "kivscr", {"render", screen, "-o", (root / "no" / "such" / "dir.png").string()}, scratch);
-    EXPECT_EQ(unwritable.exitCode, 1);
+    kivtest::ProgramResult unwritable =
+        kivtest::RunProgram(kivtest::BinProgram("kivscr"),
+                            {"render", screen, "-o", (root / "no" / "such" / "dir.png").string()});
+    EXPECT_EQ(unwritable.exitStatus, 1);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos);
 }
 

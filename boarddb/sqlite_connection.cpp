@@ -1,0 +1,189 @@
+#include "boarddb/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "boarddb/schema.h"
+
+namespace boarddb {
+namespace {
+
+// How long a statement waits for another program's write to end before it
+// fails: the host's nodes, grail-server and kivstats share one file.
+constexpr int kBusyTimeoutMs = 10000;
+
+void GrailStampFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    int values[5] = {0, 1, 1, 0, 0};
+    for (int i = 0; i < argc && i < 5; ++i) values[i] = sqlite3_value_int(argv[i]);
+    sqlite3_result_int64(context,
+                         GrailStamp(values[0], values[1], values[2], values[3], values[4]));
+}
+
+class SqliteRow : public Row {
+  public:
+    explicit SqliteRow(sqlite3_stmt* statement) : statement_(statement) {}
+    int ColumnCount() const override { return sqlite3_column_count(statement_); }
+    bool IsNull(int column) const override {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
+    int64_t Int(int column) const override { return sqlite3_column_int64(statement_, column); }
+    std::string_view Text(int column) const override {
+        const auto* text = sqlite3_column_text(statement_, column);
+        if (text == nullptr) return {};
+        return {reinterpret_cast<const char*>(text),
+                static_cast<size_t>(sqlite3_column_bytes(statement_, column))};
+    }
+
+  private:
+    sqlite3_stmt* statement_;
+};
+
+// A kept statement in use: reset and unbound when the caller is done, so that
+// it holds no read of the database between two calls.
+class InUse {
+  public:
+    explicit InUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~InUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+  private:
+    sqlite3_stmt* statement_;
+};
+
+class SqliteConnection : public Connection {
+  public:
+    SqliteConnection(sqlite3* db, std::string path) : db_(db), description_(std::move(path)) {}
+    ~SqliteConnection() override {
+        for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+
+    Engine engine() const override { return Engine::Sqlite; }
+    const std::string& Describe() const override { return description_; }
+    sqlite3* handle() const { return db_; }
+
+    base::Result<void> ExecuteScript(const std::string& sql) override {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            base::Error error = Failure(message ? message : sqlite3_errmsg(db_));
+            sqlite3_free(message);
+            return error;
+        }
+        return {};
+    }
+
+    base::Result<int64_t> Execute(std::string_view sql, const Values& parameters) override {
+        base::Result<sqlite3_stmt*> statement = Bound(sql, parameters);
+        if (!statement) return statement.error();
+        InUse use(*statement);
+        int step;
+        while ((step = sqlite3_step(*statement)) == SQLITE_ROW) {
+        }
+        if (step != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
+        return static_cast<int64_t>(sqlite3_changes(db_));
+    }
+
+    base::Result<void> Query(std::string_view sql, const Values& parameters,
+                             const RowSink& sink) override {
+        base::Result<sqlite3_stmt*> statement = Bound(sql, parameters);
+        if (!statement) return statement.error();
+        InUse use(*statement);
+        SqliteRow row(*statement);
+        int step;
+        while ((step = sqlite3_step(*statement)) == SQLITE_ROW) {
+            if (!sink(row)) return {};
+        }
+        if (step != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
+        return {};
+    }
+
+    base::Result<void> Begin(Intent intent) override {
+        // IMMEDIATE takes the write lock at once: a writer that first read
+        // and then found another writer before it could not go on.
+        return ExecuteScript(intent == Intent::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    base::Result<void> Commit() override { return ExecuteScript("COMMIT"); }
+    base::Result<void> Rollback() override { return ExecuteScript("ROLLBACK"); }
+
+  private:
+    base::Error Failure(const std::string& what) const {
+        return base::MakeError(description_ + ": " + what);
+    }
+
+    // The prepared statement of `sql`, made once and kept: the Grail server
+    // asks tens of thousands of items of a few shapes, and preparing costs
+    // more than answering.
+    base::Result<sqlite3_stmt*> Bound(std::string_view sql, const Values& parameters) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string key(sql);
+        if (auto it = statements_.find(key); it != statements_.end()) {
+            statement = it->second;
+        } else {
+            if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement,
+                                   nullptr) != SQLITE_OK) {
+                sqlite3_finalize(statement);
+                return Failure(sqlite3_errmsg(db_));
+            }
+            statements_.emplace(key, statement);
+        }
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            int bound = SQLITE_OK;
+            if (const auto* number = std::get_if<int64_t>(&parameters[i])) {
+                bound = sqlite3_bind_int64(statement, index, *number);
+            } else if (const auto* text = std::get_if<std::string>(&parameters[i])) {
+                bound = sqlite3_bind_text(statement, index, text->data(),
+                                          static_cast<int>(text->size()), SQLITE_TRANSIENT);
+            } else {
+                bound = sqlite3_bind_null(statement, index);
+            }
+            if (bound != SQLITE_OK) {
+                sqlite3_clear_bindings(statement);
+                return Failure(sqlite3_errmsg(db_));
+            }
+        }
+        return statement;
+    }
+
+    sqlite3* db_;
+    std::string description_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Connection>> ConnectSqlite(const std::string& path, Missing missing) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string message = "cannot open " + path + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return base::MakeError(std::move(message));
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite reads the file only when it is first asked; a file that is no
+    // database is found out here, where the caller still knows it opened it.
+    char* message = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) !=
+        SQLITE_OK) {
+        std::string text = path + ": " + (message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return base::MakeError(std::move(text));
+    }
+    sqlite3_create_function(db, "grail_stamp", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            GrailStampFunction, nullptr, nullptr);
+    return std::unique_ptr<Connection>(new SqliteConnection(db, path));
+}
+
+sqlite3* SqliteHandle(Connection& connection) {
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&connection);
+    return sqlite ? sqlite->handle() : nullptr;
+}
+
+}  // namespace boarddb

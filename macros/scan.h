@@ -1,0 +1,38 @@
+// The token scan shared by the macro engines of both plug-ins: one way of
+// finding macro names between carets in a text, with each engine's own
+// table of names (table.h) and its own actions.
+//
+// A name ending in '=' is a token with a value ('^LCOL=12^'), a name ending
+// in '(' one with an argument ('^TOPDL.NAME(3)^'); any other name is matched
+// together with its closing caret ('^TODAY^'). No match text of a table is
+// the beginning of another, so at most one name matches at any place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "macros/table.h"
+
+// The actions of one engine for what the scan finds in a text.
+enum class ScanStep { kContinue, kStop };
+enum class ScanEnd { kFinished, kStopped };
+
+class MacroActions {
+  public:
+    virtual ~MacroActions() = default;
+    // Text between tokens (carets of unknown names left out).
+    virtual void Literal(const char* text, size_t length) = 0;
+    // A recognised token; `argument` is the text right behind its name, up
+    // to the end of the text (the value of '=' names, the rest of the items).
+    virtual ScanStep Token(const MacroRow& macro, const char* argument) = 0;
+};
+
+// Scans `text` for tokens: each caret is looked at in turn; the text before
+// it goes to Literal; a caret that starts no name vanishes (the characters
+// after it stay); a recognised token goes to Token, and the scan goes on
+// behind the next caret after the opening one, or ends when there is none.
+// The text is cut (a NUL) at the first recognised token's caret, so what
+// remains of it is the text before that token. kStopped when an action asked
+// to stop.
+ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& actions);
