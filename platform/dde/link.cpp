@@ -55,10 +55,10 @@ FrameLink::~FrameLink() {
 
 bool FrameLink::Send(const Frame& frame) {
     if (ended_ || !socket_) return false;
-    const std::string bytes = EncodeFrame(frame);
-    if (bytes.empty()) return false;
-    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
+    const base::Result<std::string> bytes = EncodeFrame(frame);
+    if (!bytes) return false;
+    if (socket_->write(bytes->data(), static_cast<qint64>(bytes->size())) !=
+        static_cast<qint64>(bytes->size())) {
         End();
         return false;
     }
@@ -106,16 +106,15 @@ void FrameLink::ReadAvailable() {
         const qint64 got = socket_->read(reader_.Space(kChunk), kChunk);
         if (got <= 0) return;
         reader_.Commit(static_cast<size_t>(got));
-        Frame frame;
         for (;;) {
-            const FrameReader::Result result = reader_.Next(frame);
-            if (result == FrameReader::Result::NeedMore) break;
-            if (result == FrameReader::Result::Malformed) {
+            const base::Result<std::optional<Frame>> next = reader_.Next();
+            if (!next) {
                 End();
                 return;
             }
+            if (!next->has_value()) break;
             // The receiver may close this link while it handles the frame.
-            emit FrameArrived(frame);
+            emit FrameArrived(**next);
             if (!alive || ended_ || !socket_) return;
         }
     }
@@ -131,22 +130,28 @@ void FrameLink::End() {
     emit LinkEnded();
 }
 
-std::unique_ptr<FrameLink> ConnectLocal(const std::string& path, int ms) {
+base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms) {
     auto* socket = new QLocalSocket;
     socket->connectToServer(QString::fromLocal8Bit(path.c_str()));
     if (!socket->waitForConnected(ms)) {
+        base::Error error = base::MakeError("nobody answers at " + path + ": " +
+                                            socket->errorString().toStdString());
         delete socket;
-        return nullptr;
+        return error;
     }
     return std::make_unique<FrameLink>(socket);
 }
 
-std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port, int ms) {
+base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
+                                                        int ms) {
     auto* socket = new QTcpSocket;
     socket->connectToHost(QString::fromLatin1(host.c_str()), port);
     if (!socket->waitForConnected(ms)) {
+        base::Error error =
+            base::MakeError("nobody answers at " + host + ":" + std::to_string(port) + ": " +
+                            socket->errorString().toStdString());
         delete socket;
-        return nullptr;
+        return error;
     }
     return std::make_unique<FrameLink>(socket);
 }
@@ -158,7 +163,9 @@ Listener::~Listener() {
 }
 
 std::string Listener::ListenLocal(const std::string& application, const std::string& topic) {
-    if (std::string error = CheckDdeDirectory(true); !error.empty()) return error;
+    if (base::Result<void> checked = CheckDdeDirectory(true); !checked) {
+        return checked.error().message;
+    }
     const std::filesystem::path path = LocalServicePath(application, topic);
     const QString name = QString::fromLocal8Bit(path.c_str());
     std::error_code ignored;

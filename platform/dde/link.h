@@ -51,9 +51,10 @@ class FrameLink : public QObject {
     bool ended_ = false;
 };
 
-// Connects to a service; null when nobody listens there within `ms`.
-std::unique_ptr<FrameLink> ConnectLocal(const std::string& path, int ms);
-std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port, int ms);
+// Connects to a service; fails when nobody listens there within `ms`.
+base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms);
+base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
+                                                        int ms);
 
 // Accepts conversations on the local socket of an application and topic,
 // and, when asked, on a TCP address for network DDE.

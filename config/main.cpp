@@ -1,7 +1,7 @@
 // kvconfig: the properties program of Kiv Pro.
 #include <QApplication>
 
-#include "config/kvconfig.h"
+#include "config/properties_window.h"
 #include "platform/ui/look.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     RegisterKvconfigResources();
     kivui::Enable3dLook(true);
     kivui::EnableCustomControls(true);
-    capp app(commandWord);
+    PropertiesApp app(commandWord);
     return app.Run();
 }

@@ -1,10 +1,11 @@
-#include "config/versions.h"
+#include "config/versions_page.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/endian.h"
 #include "platform/version.h"
 
 namespace {
@@ -33,12 +34,12 @@ bool QueryString(const void* block, const char* translation, const char* name,
 
 }  // namespace
 
-GAbout::GAbout(QWidget* parent, int preselectIndex)
+VersionsPage::VersionsPage(QWidget* parent, int preselectIndex)
     : TPropertyPage(parent, "ABOUT"), preselect(preselectIndex) {
-    OnNotify(IDC_FILE_LIST, kivui::LBN_SELCHANGE, &GAbout::ShowSelected);
+    OnNotify(IDC_FILE_LIST, kivui::LBN_SELCHANGE, &VersionsPage::ShowSelected);
 }
 
-void GAbout::SetupWindow() {
+void VersionsPage::SetupWindow() {
     TPropertyPage::SetupWindow();
     kivui::TListBox* list = ListBox(IDC_FILE_LIST);
     if (list == nullptr) return;
@@ -48,7 +49,7 @@ void GAbout::SetupWindow() {
     ShowSelected();
 }
 
-void GAbout::ShowSelected() {
+void VersionsPage::ShowSelected() {
     kivui::TListBox* list = ListBox(IDC_FILE_LIST);
     if (list == nullptr) return;
     const int selected = list->GetSelIndex();
@@ -83,8 +84,8 @@ void GAbout::ShowSelected() {
         return;
     }
     const auto* words = static_cast<const uint8_t*>(translation);
-    const unsigned language = words[0] | words[1] << 8;
-    const unsigned codePage = words[2] | words[3] << 8;
+    const unsigned language = base::ReadLE16(words);
+    const unsigned codePage = base::ReadLE16(words + 2);
     char key[9];
     std::snprintf(key, sizeof key, "%04x%04x", language, codePage);
     if (!QueryString(block.data(), key, "FileVersion", fileVersion) ||

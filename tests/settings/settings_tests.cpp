@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "config/settings.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -1,78 +1,37 @@
-#include "config/exclusions.h"
+#include "config/excluded_pages.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "config/message.h"
-#include "config/settings.h"
 #include "grail/items.h"
 #include "grail/rows.h"
-#include "platform/atomic_file.h"
 #include "platform/path.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 
 namespace {
 
 constexpr int kIdTextSize = 50;         // only the first 49 characters of the edit count
 constexpr int kPasswordTextSize = 255;  // the password edit's text, up to 254 characters
 constexpr int kEntrySize = 64;
-constexpr mode_t kExclusionFileMode = 0644;
 
 }  // namespace
 
-std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath) {
-    std::vector<int32_t> ids;
-    std::ifstream in(win::TranslatePath(windowsPath), std::ios::binary);
-    if (!in) return ids;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at = 0; at + 4 <= data.size(); at += 4) {
-        const auto byte = [&](size_t k) { return uint32_t(uint8_t(data[at + k])); };
-        ids.push_back(int32_t(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
-    }
-    return ids;
-}
+// ---------------------------------------------------------------- ExcludedFilesPage
 
-bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids) {
-    std::string data;
-    data.reserve(ids.size() * 4);
-    for (int32_t id : ids) {
-        const auto v = uint32_t(id);
-        for (int shift = 0; shift < 32; shift += 8) data.push_back(char((v >> shift) & 0xFF));
-    }
-    return win::ReplaceFileAtomically(win::TranslatePath(windowsPath), data, kExclusionFileMode);
-}
-
-std::string ExclusionFilePath(const char* fileName) {
-    return settings::CamelotPath(settings::Read(settings::properties::kCamelot), fileName);
-}
-
-int32_t ParseFileId(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + uint32_t(text[i] - '0');
-    return int32_t(negative ? 0u - value : value);
-}
-
-// ---------------------------------------------------------------- Exfiles
-
-Exfiles::Exfiles(QWidget* parent)
+ExcludedFilesPage::ExcludedFilesPage(QWidget* parent)
     : TPropertyPage(parent, "EXFILES"), path(ExclusionFilePath(settings::kExcludedFilesFile)) {
     if (kivui::TEdit* e = Edit(IDC_FILE_ID)) e->LimitText(254);
-    OnCommand(IDC_EXCLUDE, &Exfiles::CmExclude);
-    OnCommand(IDC_INCLUDE, &Exfiles::CmInclude);
+    OnCommand(IDC_EXCLUDE, &ExcludedFilesPage::CmExclude);
+    OnCommand(IDC_INCLUDE, &ExcludedFilesPage::CmInclude);
 }
 
-void Exfiles::SetupWindow() {
+void ExcludedFilesPage::SetupWindow() {
     TPropertyPage::SetupWindow();
     for (int32_t id : ReadExclusionFile(path)) AddEntry(id);
 }
 
-void Exfiles::AddEntry(int32_t id) {
+void ExcludedFilesPage::AddEntry(int32_t id) {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     char text[32];
     std::snprintf(text, sizeof text, "File id=%ld", static_cast<long>(id));
@@ -80,7 +39,7 @@ void Exfiles::AddEntry(int32_t id) {
     if (at >= 0) list->SetItemData(at, id);
 }
 
-void Exfiles::CmExclude() {
+void ExcludedFilesPage::CmExclude() {
     char text[kIdTextSize];
     GetDlgItemText(IDC_FILE_ID, text, sizeof text);
     if (text[0] == '\0') return;
@@ -88,13 +47,13 @@ void Exfiles::CmExclude() {
     AddEntry(ParseFileId(text));
 }
 
-void Exfiles::CmInclude() {
+void ExcludedFilesPage::CmInclude() {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     const int marked = list->GetSelIndex();
     if (marked >= 0) list->DeleteString(marked);
 }
 
-bool Exfiles::Apply() {
+bool ExcludedFilesPage::Apply() {
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_FILES);
     std::vector<int32_t> ids;
     for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetItemData(i));
@@ -106,37 +65,40 @@ bool Exfiles::Apply() {
     return true;
 }
 
-// ---------------------------------------------------------------- exclude
+// ---------------------------------------------------------------- ExcludedUsersPage
 
-exclude::exclude(QWidget* parent)
+grail::ErrorPolicy PropertiesGrailPolicy() { return {}; }
+
+ExcludedUsersPage::ExcludedUsersPage(QWidget* parent)
     : TPropertyPage(parent, "EXCLUDE"),
-      grail(this),
+      grail(this, PropertiesGrailPolicy()),
       path(ExclusionFilePath(settings::kExcludedUsersFile)) {
-    OnCommand(IDC_CONNECT, &exclude::CmConnect);
-    OnCommand(CM_REQUEST_USERS, &exclude::CmRequestUsers);
-    OnCommand(CM_MORE_USERS, &exclude::CmMoreUsers);
-    OnCommand(IDC_TO_INCLUDED, &exclude::CmToIncluded);
-    OnCommand(IDC_TO_EXCLUDED, &exclude::CmToExcluded);
+    OnCommand(IDC_CONNECT, &ExcludedUsersPage::CmConnect);
+    OnCommand(CM_REQUEST_USERS, &ExcludedUsersPage::CmRequestUsers);
+    OnCommand(CM_MORE_USERS, &ExcludedUsersPage::CmMoreUsers);
+    OnCommand(IDC_TO_INCLUDED, &ExcludedUsersPage::CmToIncluded);
+    OnCommand(IDC_TO_EXCLUDED, &ExcludedUsersPage::CmToExcluded);
 }
 
-// The Grail client, a child window of the page, has been created with the
-// page's window just before: it has read TimeOut and opened a conversation.
-void exclude::SetupWindow() {
+void ExcludedUsersPage::SetupWindow() {
+    if (!grailOpened) {
+        grailOpened = true;
+        grail.Open();
+    }
     TPropertyPage::SetupWindow();
     SetDlgItemText(IDC_PASSWORD, settings::Read(settings::properties::kGrailPass).c_str());
 }
 
-void exclude::CmConnect() {
+void ExcludedUsersPage::CmConnect() {
     if (loading) return;
     ListBox(IDC_EXCLUDED_USERS)->ClearList();
     ListBox(IDC_INCLUDED_USERS)->ClearList();
-    DDE& client = grail.Window();
     // The conversation opened with the page's window (or by an earlier
     // Connect) is ended first, so that Grail is not left with one it never
     // hears from again.
-    if (client.serverWindow != 0) grail.EndConversation();
-    client.Initiate();
-    if (client.serverWindow == 0) {
+    if (grail.Connected()) grail.EndConversation();
+    grail.Initiate();
+    if (!grail.Connected()) {
         LoadFailed();
         return;
     }
@@ -144,41 +106,39 @@ void exclude::CmConnect() {
     loading = true;
     char password[kPasswordTextSize];
     GetDlgItemText(IDC_PASSWORD, password, sizeof password);
-    if (password[0] != '\0') client.Password(password);
+    if (password[0] != '\0') grail.Password(password);
     PostCommand(CM_REQUEST_USERS);
 }
 
-void exclude::CmRequestUsers() {
-    DDE& client = grail.Window();
+void ExcludedUsersPage::CmRequestUsers() {
     if (notLoaded) return;
     // Grail may have ended the conversation since Connect: that is a failed
     // load, not one that stays half done.
-    if (client.serverWindow == 0) {
+    if (!grail.Connected()) {
         LoadFailed();
         return;
     }
-    client.Request(grail::kUserList);
-    if (client.answer == nullptr) {
+    const base::Result<grail::Record> part = grail.Request(grail::kUserList);
+    if (!part) {
         LoadFailed();
         return;
     }
-    AddHeldRows();
+    AddRows(*part);
     // Posted even when Grail ended the conversation after its answer: a
     // complete answer is finished, a part without its successors fails there.
     PostCommand(CM_MORE_USERS);
 }
 
-void exclude::CmMoreUsers() {
-    DDE& client = grail.Window();
+void ExcludedUsersPage::CmMoreUsers() {
     if (notLoaded) return;
-    if (client.moreToCome) {
+    if (grail.MoreToCome()) {
         // One part per command, so that the dialog stays alive in between.
-        client.NextPart();
-        if (client.answer == nullptr) {
+        const base::Result<grail::Record> part = grail.NextPart();
+        if (!part) {
             LoadFailed();
             return;
         }
-        AddHeldRows();
+        AddRows(*part);
         PostCommand(CM_MORE_USERS);
         return;
     }
@@ -186,9 +146,9 @@ void exclude::CmMoreUsers() {
 }
 
 // Each row as "second name part, first name part", with the user id beside it.
-void exclude::AddHeldRows() {
+void ExcludedUsersPage::AddRows(const grail::Record& answer) {
     kivui::TListBox* included = ListBox(IDC_INCLUDED_USERS);
-    const grail::RowPart part = grail::HeldPart(grail.Window());
+    const grail::RowPart part(answer);
     const uint32_t rows = part.Rows(grail::UserRow::kSize);
     for (uint32_t i = 0; i < rows; ++i) {
         const grail::Record row = part.Row(i, grail::UserRow::kSize);
@@ -199,7 +159,7 @@ void exclude::AddHeldRows() {
     }
 }
 
-void exclude::FinishLoading() {
+void ExcludedUsersPage::FinishLoading() {
     grail.ReleaseAnswer();
     ShowDlgItem(IDC_CONNECT, false);
     ShowDlgItem(IDC_PASSWORD, false);
@@ -227,11 +187,10 @@ void exclude::FinishLoading() {
     loading = false;
 }
 
-void exclude::LoadFailed() {
+void ExcludedUsersPage::LoadFailed() {
     notLoaded = true;
     loading = false;
-    DDE& client = grail.Window();
-    if (client.returnCode == kBadPasswordCode) {
+    if (grail.ReturnCode() == grail::kBadPasswordCode) {
         ShowDlgItem(IDC_CONNECT, false);
         SetDlgItemText(IDC_STATUS, "Bad password for Grail.");
         grail.EndConversation();
@@ -243,7 +202,7 @@ void exclude::LoadFailed() {
     ListBox(IDC_EXCLUDED_USERS)->AddString(kNoConnection);
 }
 
-void exclude::Move(kivui::TListBox* from, kivui::TListBox* to) {
+void ExcludedUsersPage::Move(kivui::TListBox* from, kivui::TListBox* to) {
     const int marked = from->GetSelIndex();
     if (marked < 0) return;
     const std::string text = from->GetString(marked);
@@ -253,15 +212,15 @@ void exclude::Move(kivui::TListBox* from, kivui::TListBox* to) {
     if (at >= 0) to->SetItemData(at, id);
 }
 
-void exclude::CmToIncluded() {
+void ExcludedUsersPage::CmToIncluded() {
     if (!notLoaded) Move(ListBox(IDC_EXCLUDED_USERS), ListBox(IDC_INCLUDED_USERS));
 }
 
-void exclude::CmToExcluded() {
+void ExcludedUsersPage::CmToExcluded() {
     if (!notLoaded) Move(ListBox(IDC_INCLUDED_USERS), ListBox(IDC_EXCLUDED_USERS));
 }
 
-bool exclude::Apply() {
+bool ExcludedUsersPage::Apply() {
     // Never loaded from Grail, or not yet completely: the file stays as it was.
     if (notLoaded || loading) return true;
     kivui::TListBox* list = ListBox(IDC_EXCLUDED_USERS);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "config/tab_row.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/tab_row.h"
 
 class TPropertyDialog;
 class TPropertyTab;

@@ -1,51 +1,43 @@
-// The exclusion files excluded.kvb and fxcluded.kvb in the board's directory:
-// the ids one after another, each a signed 32-bit number, least significant
-// byte first; no header, no count. The statistics program reads them.
+// The Excluded Users and Excluded Files pages of the properties dialog: the
+// users of Grail and the file ids that the statistics leave out, kept in the
+// exclusion files (exclusion_files.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "config/property_dialog.h"
+#include "config/exclusion_files.h"
 #include "config/resource_ids.h"
-#include "grail/dde.h"
-
-// The ids of a file; a missing or unreadable file gives none, and a tail
-// shorter than four bytes is ignored.
-std::vector<int32_t> ReadExclusionFile(const std::string& windowsPath);
-// Replaces the file whole with the ids; false (the previous file left as it
-// was) when it cannot be written.
-bool WriteExclusionFile(const std::string& windowsPath, const std::vector<int32_t>& ids);
-
-// Camelot (section PATHS of KIV.INI) with a backslash and the file name.
-std::string ExclusionFilePath(const char* fileName);
-
-// A file id as typed: leading blanks skipped, an optional sign, then the
-// decimal digits up to the first other character, wrapping at 32 bits; a text
-// without digits gives 0.
-int32_t ParseFileId(std::string_view text);
+#include "grail/client.h"
+#include "platform/ui/property_dialog.h"
 
 inline constexpr char kCriticalError[] = "Critical error";
 
 inline constexpr char kNoConnection[] = "No connection!";
 
+// The properties program's rules for its Grail client: nobody is told of a
+// refusal or of a wait without an answer, a refusal is never forgotten, and
+// an execute returns at once; the page looks at the answers and at
+// ReturnCode() itself.
+grail::ErrorPolicy PropertiesGrailPolicy();
+
 // The Excluded Users page: the users of Grail in two lists, those left out
 // of the statistics and the others.
-class exclude : public TPropertyPage {
+class ExcludedUsersPage : public TPropertyPage {
   public:
-    explicit exclude(QWidget* parent);
+    explicit ExcludedUsersPage(QWidget* parent);
 
     // Writes the excluded users' ids in list order, unless the list was never
     // loaded from Grail; always reports success.
     bool Apply() override;
 
     bool NotLoaded() const { return notLoaded; }
-    DDE& Grail() { return grail.Window(); }
+    grail::GrailClient& Grail() { return grail; }
 
   protected:
-    // Puts the GrailPass setting into the password edit.
+    // The first time: the Grail client reads TimeOut and opens a
+    // conversation, as it did when it was made with the page's window. Then
+    // the GrailPass setting goes into the password edit.
     void SetupWindow() override;
 
   private:
@@ -54,12 +46,13 @@ class exclude : public TPropertyPage {
     void CmMoreUsers();
     void CmToIncluded();
     void CmToExcluded();
-    void AddHeldRows();
+    void AddRows(const grail::Record& part);
     void FinishLoading();
     void LoadFailed();
     static void Move(kivui::TListBox* from, kivui::TListBox* to);
 
-    KIVDDE grail;  // a hidden child window of the page
+    grail::GrailClient grail;
+    bool grailOpened = false;
     bool notLoaded = true;
     // From a Connect that opened a conversation until the users are all in
     // or loading failed. Meanwhile the lists are incomplete: OK writes
@@ -69,9 +62,9 @@ class exclude : public TPropertyPage {
     std::string path;  // of excluded.kvb, built once
 };
 
-class Exfiles : public TPropertyPage {
+class ExcludedFilesPage : public TPropertyPage {
   public:
-    explicit Exfiles(QWidget* parent);
+    explicit ExcludedFilesPage(QWidget* parent);
 
     // Writes every listed id, in list order; always reports success.
     bool Apply() override;

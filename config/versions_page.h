@@ -2,16 +2,16 @@
 // information each carries. Alone in the dialog it is the about box.
 #pragma once
 
-#include "config/property_dialog.h"
 #include "config/resource_ids.h"
+#include "platform/ui/property_dialog.h"
 
 inline constexpr int kVersionFieldSize = 256;
 inline constexpr char kVersionSeparator[] = "---------------";
 
-class GAbout : public TPropertyPage {
+class VersionsPage : public TPropertyPage {
   public:
     // preselect: the list entry selected when the page opens (1, kiv.exe, in about mode).
-    explicit GAbout(QWidget* parent, int preselect = 0);
+    explicit VersionsPage(QWidget* parent, int preselect = 0);
 
   protected:
     void SetupWindow() override;

@@ -1,7 +1,8 @@
 // The collector's application, its frame window and main client window:
-// KIVApp builds the frame "Kiv Collect Version 1.10" with the menu
-// "MAINMENU"; its client KIVWnd is the program's Grail client, runs the main
-// dialog "MW" and the commands, and guards the collections with `busy`.
+// CollectorApp builds the frame "Kiv Collect Version 1.10" with the menu
+// "MAINMENU"; its client CollectorWindow owns the program's Grail client,
+// runs the main dialog "MW" and the commands, and guards the collections
+// with `busy`.
 #pragma once
 
 #include <cstdint>
@@ -9,28 +10,31 @@
 #include <vector>
 
 #include "collect/filelist.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 
-class KIVWnd : public DDE {
+class CollectorWindow : public kivui::TWindow {
   public:
-    KIVWnd();
-    ~KIVWnd() override;
+    CollectorWindow();
+    ~CollectorWindow() override;
 
     // The collector's error hook: a message box for each refusal.
-    void DdeError(uint8_t code) override;
+    void DdeError(uint8_t code);
+    grail::GrailClient& Grail() { return grail_; }
 
-    // 1 while a collection dialog or the file-list generation runs.
-    uint16_t busy = 0;
+    // While a collection dialog or the file-list generation runs.
+    bool busy = false;
 
     // The file-list generation with the selection the dialog handed back.
     void GenerateFileList(const char* path, const collect::FileListOptions& options,
                           const std::vector<int32_t>& libraryIds);
 
   protected:
-    // The Grail client's set-up, then the password and the main dialog, or
-    // the message that Grail does not answer and the end of the program.
+    // The Grail client opens its conversation, then the password and the
+    // main dialog follow, or the message that Grail does not answer and the
+    // end of the program.
     void SetupWindow() override;
 
   private:
@@ -43,6 +47,8 @@ class KIVWnd : public DDE {
     void CmAbout();
     // False (with the message) when a collection runs already; else sets busy.
     bool StartCollection();
+
+    grail::GrailClient grail_;
 };
 
 // The main dialog: its buttons' commands go to the parent window, posted,
@@ -52,19 +58,19 @@ class MainDialog : public kivui::TDialog {
     explicit MainDialog(kivui::TWindow* parent);
 };
 
-class KIVApp : public kivui::TApplication {
+class CollectorApp : public kivui::TApplication {
   public:
-    KIVApp();
+    CollectorApp();
     // With the three-dimensional look and the custom controls on for all of
     // the program's dialogs; both off again afterwards.
     int Run() override;
-    KIVWnd* Client() const { return client_; }
+    CollectorWindow* Client() const { return client_; }
 
   protected:
     void InitMainWindow() override;
 
   private:
-    KIVWnd* client_ = nullptr;
+    CollectorWindow* client_ = nullptr;
 };
 
 // The frame's title: the name, a blank when it does not end in one, the version.

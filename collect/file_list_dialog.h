@@ -1,7 +1,8 @@
-// flus, "Create filelist": the libraries of every conference, the output
-// file and the options of the list. OK hands the selection back to the
-// caller (KIVWnd), which then generates the list. SelectUserDialog,
-// "Select user", picks the one uploader whose files are listed.
+// FileListDialog, "Create filelist": the libraries of every conference, the
+// output file and the options of the list. OK hands the selection back to
+// the caller (CollectorWindow), which then generates the list.
+// SelectUserDialog, "Select user", picks the one uploader whose files are
+// listed.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,19 @@
 #include "collect/filelist.h"
 #include "platform/ui/dialog.h"
 
-class DDE;
+namespace grail {
+class GrailClient;
+}
 
-class flus : public kivui::TDialog {
+class FileListDialog : public kivui::TDialog {
   public:
     // outputPath holds collect::kFileListPathSize bytes.
-    flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
-         std::vector<int32_t>& libraryIds);
+    FileListDialog(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
+                   collect::FileListOptions& options, std::vector<int32_t>& libraryIds);
     const collect::LibraryList& Libraries() const { return libraries_; }
 
     // On while an uploader is chosen, with the chosen user's id.
-    uint16_t uploaderChoice = 0;
+    bool uploaderChoice = false;
     int32_t uploaderId = 0;
 
   protected:
@@ -31,7 +34,7 @@ class flus : public kivui::TDialog {
     void ChooseUploader();
     void SelectWritable();
 
-    DDE& client_;
+    grail::GrailClient& client_;
     char* outputPath_;
     collect::FileListOptions& options_;
     std::vector<int32_t>& libraryIds_;
@@ -41,7 +44,7 @@ class flus : public kivui::TDialog {
 class SelectUserDialog : public kivui::TDialog {
   public:
     // OK copies the chosen entry (empty when none is selected) into buffer.
-    SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client);
+    SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, grail::GrailClient& client);
 
   protected:
     void SetupWindow() override;
@@ -51,5 +54,5 @@ class SelectUserDialog : public kivui::TDialog {
 
     char* buffer_;
     int size_;
-    DDE& client_;
+    grail::GrailClient& client_;
 };

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "config/property_dialog.h"
-#include "config/qt_app.h"
 #include "platform/ui/hooks.h"
+#include "platform/ui/property_dialog.h"
+#include "testing/qt_app.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "config/tab_row.h"
+#include "platform/ui/tab_row.h"
 
 #include <algorithm>
 

@@ -6,29 +6,27 @@
 #include <vector>
 
 #include "config/command_word.h"
-#include "config/property_dialog.h"
+#include "config/resources.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/property_dialog.h"
 
-inline constexpr int CM_RUNDIALOG = 123;  // posted by mw once its window is set up
+// Posted by PropertiesWindow once its window is set up.
+inline constexpr int CM_RUNDIALOG = 123;
 
 // The option word of the properties dialog: tabs of disabled pages are hidden
 // and the controls get the variable-pitch font.
 inline constexpr uint16_t kPropertyOptions = kPropHideDisabled | kPropVariableFont;
 
-inline constexpr char kPropertiesCaption[] = "Kiv Pro Properties";
 inline constexpr char kStartQuestion[] = "Do you want start Kiv Pro?";
 inline constexpr char kStartFailed[] = "Could not execute KIV.EXE";
 inline constexpr char kStatisticsProgram[] = "kiv.exe";
 
-// Registers the program's dialog resources and its icon "IKON".
-void RegisterKvconfigResources();
-
 // The client of the main window: keeps the command word and owns the property
 // dialog while it runs.
-class mw : public kivui::TWindow {
+class PropertiesWindow : public kivui::TWindow {
   public:
-    explicit mw(const char* commandWord);
-    ~mw() override;
+    explicit PropertiesWindow(const char* commandWord);
+    ~PropertiesWindow() override;
 
     const char* CommandWord() const { return commandWord; }
     // Command 123: runs the dialog, the question of "/generalstart", and ends the program.
@@ -45,12 +43,13 @@ class mw : public kivui::TWindow {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
 };
 
-class capp : public kivui::TApplication {
+class PropertiesApp : public kivui::TApplication {
   public:
-    explicit capp(const char* commandWord);
+    explicit PropertiesApp(const char* commandWord);
 
   protected:
-    // The frame "KivConfig" with the icon "IKON" and mw as its client.
+    // The frame "KivConfig" with the icon "IKON" and PropertiesWindow as its
+    // client.
     void InitMainWindow() override;
 
   private:

@@ -1,21 +1,14 @@
-#include "grail/warning.h"
+#include "grail/timeout_dialog.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
 
-#include "grail/dde.h"
-#include "platform/ui/msgbox.h"
+#include "grail/client.h"
 #include "platform/ui/resources.h"
 
 namespace {
-
-#ifdef KIV_GRAIL_COLLECTOR
-constexpr char kWarningCaption[] = "Kiv Collect";
-#else
-constexpr char kWarningCaption[] = "Kiv Pro Properties";
-#endif
 
 constexpr uint32_t kStringBufferSize = 300;
 
@@ -41,30 +34,35 @@ QPixmap HourglassPicture() {
     return picture;
 }
 
-class WarningNotice : public TimeoutNotice {
-  public:
-    explicit WarningNotice(std::unique_ptr<warning> dialog) : dialog_(std::move(dialog)) {}
-    ~WarningNotice() override { dialog_->Destroy(); }
-
-  private:
-    std::unique_ptr<warning> dialog_;
-};
-
-}  // namespace
-
-void RegisterGrailResources() {
+// The three strings and the picture, the same in every program.
+void RegisterStrings() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    kivui::RegisterDialog(WarningDialogTemplate(kWarningCaption));
     kivui::RegisterString(kTimeoutString, kTimeoutText);
     kivui::RegisterString(kAdjustTimeoutString, kAdjustTimeoutText);
     kivui::RegisterString(kMeasuringString, kMeasuringText);
     kivui::RegisterBitmap(kivui::kBitmapIdBase + kWarningPictureId, HourglassPicture());
 }
 
+class DialogNotice : public grail::TimeoutNotice {
+  public:
+    explicit DialogNotice(std::unique_ptr<TimeoutDialog> dialog) : dialog_(std::move(dialog)) {}
+    ~DialogNotice() override { dialog_->Destroy(); }
+
+  private:
+    std::unique_ptr<TimeoutDialog> dialog_;
+};
+
+}  // namespace
+
+void RegisterGrailResources(const char* caption) {
+    RegisterStrings();
+    kivui::RegisterDialog(WarningDialogTemplate(caption));
+}
+
 const char* GrailString(uint16_t number) {
-    RegisterGrailResources();
+    RegisterStrings();
     // One buffer per string, so the texts stay while the next one is loaded.
     static char strings[3][kStringBufferSize];
     if (number < kTimeoutString || number > kMeasuringString) return "";
@@ -73,31 +71,27 @@ const char* GrailString(uint16_t number) {
     return buffer;
 }
 
-warning::warning(kivui::TWindow* parent, uint16_t stringNumber)
-    : TDialog(parent, (RegisterGrailResources(), "WARNING")), stringNumber_(stringNumber) {}
+TimeoutDialog::TimeoutDialog(kivui::TWindow* parent, uint16_t stringNumber)
+    : TDialog(parent, (RegisterStrings(), "WARNING")), stringNumber_(stringNumber) {}
 
-void warning::SetupWindow() {
+void TimeoutDialog::SetupWindow() {
     TDialog::SetupWindow();
     char text[kStringBufferSize];
     kivui::LoadString(stringNumber_, text, sizeof text);
     SetDlgItemText(kWarningTextId, text);
 }
 
-void warning::CmCancel() {
+void TimeoutDialog::CmCancel() {
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
-std::unique_ptr<TimeoutNotice> ShowWarning(DDE& client, const char* estimate) {
-    auto dialog = std::make_unique<warning>(&client, kTimeoutString);
+std::unique_ptr<grail::TimeoutNotice> ShowTimeoutDialog(kivui::TWindow* owner,
+                                                        const char* estimate) {
+    auto dialog = std::make_unique<TimeoutDialog>(owner, kTimeoutString);
     dialog->Create();
     dialog->SetDlgItemText(kWarningEstimateId, estimate);
     dialog->show();
     dialog->UpdateWindow();
-    return std::make_unique<WarningNotice>(std::move(dialog));
-}
-
-void ShowLockFailure(DDE& client) {
-    win::MessageBox(&client, "Can't lock global memory!", "Internal error",
-                    win::MB_OK | win::MB_ICONINFORMATION);
+    return std::make_unique<DialogNotice>(std::move(dialog));
 }

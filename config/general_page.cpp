@@ -1,6 +1,6 @@
-#include "config/general.h"
+#include "config/general_page.h"
 
-#include "config/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -11,13 +11,13 @@ constexpr int kValueSize = 255;  // each edit's text is taken up to 254 characte
 
 }  // namespace
 
-general::general(QWidget* parent) : TPropertyPage(parent, "GENERAL") {
+GeneralPage::GeneralPage(QWidget* parent) : TPropertyPage(parent, "GENERAL") {
     if (kivui::TEdit* e = Edit(IDC_GRAILPASS)) e->LimitText(kGrailPassLimit);
     if (kivui::TEdit* e = Edit(IDC_CAMELOT)) e->LimitText(kCamelotLimit);
     if (kivui::TEdit* e = Edit(IDC_NETDDE)) e->LimitText(kNetDdeLimit);
 }
 
-void general::SetupWindow() {
+void GeneralPage::SetupWindow() {
     TPropertyPage::SetupWindow();
     namespace p = settings::properties;
     SetDlgItemText(IDC_POLLRATE, settings::Read(p::kPollRate).c_str());
@@ -30,7 +30,7 @@ void general::SetupWindow() {
                    settings::Read(p::kFilestats) != 0 ? kivui::BF_CHECKED : kivui::BF_UNCHECKED);
 }
 
-bool general::Apply() {
+bool GeneralPage::Apply() {
     // Values are written as typed: nothing is checked, and a failed write is
     // not reported.
     char value[kValueSize];

@@ -1,4 +1,4 @@
-#include "collect/flus.h"
+#include "collect/file_list_dialog.h"
 
 #include <cstring>
 #include <string>
@@ -30,20 +30,20 @@ constexpr char kUploaderLine[] = "Only files uploaded by user %s will be selecte
 
 }  // namespace
 
-flus::flus(kivui::TWindow* parent, DDE& client, char* outputPath, collect::FileListOptions& options,
-           std::vector<int32_t>& libraryIds)
+FileListDialog::FileListDialog(kivui::TWindow* parent, grail::GrailClient& client, char* outputPath,
+                               collect::FileListOptions& options, std::vector<int32_t>& libraryIds)
     : TDialog(parent, "FILELIST"),
       client_(client),
       outputPath_(outputPath),
       options_(options),
       libraryIds_(libraryIds) {
-    OnCommand(kivui::IDOK, &flus::HandBack);
+    OnCommand(kivui::IDOK, &FileListDialog::HandBack);
     OnCommand(collect::kChooseFileId, [this] { collect::ChooseOutputFile(*this); });
-    OnCommand(kFindUploaderId, &flus::ChooseUploader);
-    OnCommand(kSelectWritableId, &flus::SelectWritable);
+    OnCommand(kFindUploaderId, &FileListDialog::ChooseUploader);
+    OnCommand(kSelectWritableId, &FileListDialog::SelectWritable);
 }
 
-void flus::SetupWindow() {
+void FileListDialog::SetupWindow() {
     TDialog::SetupWindow();
     Edit(collect::kOutputEditId)->LimitText(collect::kTypedPathLimit);
     collect::KeepWholeEntries(ListBox(collect::kListId));
@@ -63,21 +63,21 @@ void flus::SetupWindow() {
     SetDlgItemText(kUploaderLineId, "");
 }
 
-void flus::ChooseUploader() {
+void FileListDialog::ChooseUploader() {
     char chosen[collect::kOptionTextSize] = "";
     SelectUserDialog dialog(this, chosen, sizeof chosen, client_);
     // OK on an empty list chooses nobody rather than a user 0.
     if (dialog.Execute() == kivui::IDOK && chosen[0] != '\0') {
-        uploaderChoice = 1;
+        uploaderChoice = true;
         uploaderId = collect::LeadingNumber(chosen);
         SetDlgItemText(kUploaderLineId, collect::Format(kUploaderLine, chosen).c_str());
     } else {
-        uploaderChoice = 0;
+        uploaderChoice = false;
         SetDlgItemText(kUploaderLineId, "");
     }
 }
 
-void flus::SelectWritable() {
+void FileListDialog::SelectWritable() {
     kivui::TListBox* list = ListBox(collect::kListId);
     const std::vector<collect::LibraryEntry>& libraries = libraries_.Libraries();
     for (size_t i = 0; i < libraries.size(); ++i) {
@@ -85,7 +85,7 @@ void flus::SelectWritable() {
     }
 }
 
-void flus::HandBack() {
+void FileListDialog::HandBack() {
     char path[collect::kFileListPathSize];
     if (!collect::ReadOutputPath(*this, path, sizeof path)) return;
     if (path[0] == '\0') {
@@ -118,7 +118,8 @@ void flus::HandBack() {
     CloseWindow(kivui::IDOK);
 }
 
-SelectUserDialog::SelectUserDialog(kivui::TWindow* parent, char* buffer, int size, DDE& client)
+SelectUserDialog::SelectUserDialog(kivui::TWindow* parent, char* buffer, int size,
+                                   grail::GrailClient& client)
     : TDialog(parent, "FINDUL"), buffer_(buffer), size_(size), client_(client) {
     OnCommand(kivui::IDOK, &SelectUserDialog::Choose);
 }

@@ -1,17 +1,17 @@
-#include "collect/kivwnd.h"
+#include "collect/collector_window.h"
 
 #include <cstdio>
 
 #include "collect/client.h"
 #include "collect/conference_dialog.h"
-#include "collect/flus.h"
+#include "collect/file_list_dialog.h"
 #include "collect/launch.h"
 #include "collect/mail_dialog.h"
 #include "collect/resources.h"
 #include "collect/working.h"
-#include "config/settings.h"
 #include "platform/ui/look.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 
 using namespace collect;
 
@@ -30,46 +30,51 @@ constexpr int kForwardedCommands[] = {CM_FILELIST,  CM_CONFERENCES, CM_MAIL,
 
 }  // namespace
 
-KIVWnd::KIVWnd() {
-    OnCommand(CM_MAINDIALOG, &KIVWnd::CmMainDialog);
-    OnCommand(CM_FILELIST, &KIVWnd::CmFileList);
-    OnCommand(CM_CONFERENCES, &KIVWnd::CmConferences);
-    OnCommand(CM_MAIL, &KIVWnd::CmMail);
-    OnCommand(CM_RUNDODOZE, &KIVWnd::CmRunDodoze);
-    OnCommand(CM_RUNDIREZI, &KIVWnd::CmRunDirezi);
-    OnCommand(CM_ABOUT, &KIVWnd::CmAbout);
+CollectorWindow::CollectorWindow()
+    : grail_(this, CollectorPolicy([this](uint8_t code) { DdeError(code); },
+                                   [this] {
+                                       MessageBox(kLockFailureText, kLockFailureCaption,
+                                                  win::MB_OK | win::MB_ICONINFORMATION);
+                                   })) {
+    OnCommand(CM_MAINDIALOG, &CollectorWindow::CmMainDialog);
+    OnCommand(CM_FILELIST, &CollectorWindow::CmFileList);
+    OnCommand(CM_CONFERENCES, &CollectorWindow::CmConferences);
+    OnCommand(CM_MAIL, &CollectorWindow::CmMail);
+    OnCommand(CM_RUNDODOZE, &CollectorWindow::CmRunDodoze);
+    OnCommand(CM_RUNDIREZI, &CollectorWindow::CmRunDirezi);
+    OnCommand(CM_ABOUT, &CollectorWindow::CmAbout);
 }
 
-KIVWnd::~KIVWnd() {
-    // The program ends with its main client window; DDE's own destructor
-    // ends the conversation.
+CollectorWindow::~CollectorWindow() {
+    // The program ends with its main client window; the Grail client ends
+    // the conversation as it goes.
     kivui::PostQuitMessage(0);
 }
 
-void KIVWnd::SetupWindow() {
-    DDE::SetupWindow();
-    if (serverWindow == 0) {
+void CollectorWindow::SetupWindow() {
+    kivui::TWindow::SetupWindow();
+    grail_.Open();
+    if (!grail_.Connected()) {
         MessageBox(kNoGrail, kCaption, win::MB_OK);
         std::fprintf(stderr, "kivcoll: no response from Grail\n");
         kivui::PostQuitMessage(1);
         return;
     }
-    Password(GrailPassSetting().c_str());
+    grail_.Password(settings::Read(settings::collector::kGrailPass).c_str());
     PostCommand(CM_MAINDIALOG);
 }
 
-void KIVWnd::DdeError(uint8_t code) {
+void CollectorWindow::DdeError(uint8_t code) {
     MessageBox(DdeErrorText(code).c_str(), kCaption, win::MB_OK | win::MB_ICONSTOP);
-    AfterDdeError(*this, code);
 }
 
-void KIVWnd::CmMainDialog() {
+void CollectorWindow::CmMainDialog() {
     MainDialog(this).Execute();
     // However the main dialog was closed, the program ends with it.
     kivui::PostQuitMessage(0);
 }
 
-bool KIVWnd::StartCollection() {
+bool CollectorWindow::StartCollection() {
     // Every wait for Grail dispatches the program's messages, so a second
     // command can arrive while a collection waits; the one client cannot
     // serve two.
@@ -77,51 +82,51 @@ bool KIVWnd::StartCollection() {
         MessageBox(kBusy, kCaption, win::MB_OK);
         return false;
     }
-    busy = 1;
+    busy = true;
     return true;
 }
 
-void KIVWnd::CmFileList() {
+void CollectorWindow::CmFileList() {
     if (!StartCollection()) return;
     char path[kFileListPathSize] = "";
     FileListOptions options;
     std::vector<int32_t> libraryIds;
-    const int result = flus(this, *this, path, options, libraryIds).Execute();
-    busy = 0;
+    const int result = FileListDialog(this, grail_, path, options, libraryIds).Execute();
+    busy = false;
     if (result == kivui::IDOK) GenerateFileList(path, options, libraryIds);
 }
 
-void KIVWnd::GenerateFileList(const char* path, const FileListOptions& options,
-                              const std::vector<int32_t>& libraryIds) {
-    busy = 1;
+void CollectorWindow::GenerateFileList(const char* path, const FileListOptions& options,
+                                       const std::vector<int32_t>& libraryIds) {
+    busy = true;
     {
         WorkingWindow progress(this);
         OutputFile file;
         collect::GenerateFileList(
-            *this, path, options, libraryIds, progress, file, [](const std::string& written) {
+            grail_, path, options, libraryIds, progress, file, [](const std::string& written) {
                 ShowFile(settings::collector::kTextViewerForFileList, written);
             });
     }
-    busy = 0;
+    busy = false;
 }
 
-void KIVWnd::CmConferences() {
+void CollectorWindow::CmConferences() {
     if (!StartCollection()) return;
-    ConferenceDialog(this, *this).Execute();
-    busy = 0;
+    ConferenceDialog(this, grail_).Execute();
+    busy = false;
 }
 
-void KIVWnd::CmMail() {
+void CollectorWindow::CmMail() {
     if (!StartCollection()) return;
-    MailDialog(this, *this).Execute();
-    busy = 0;
+    MailDialog(this, grail_).Execute();
+    busy = false;
 }
 
-void KIVWnd::CmRunDodoze() { RunDodoze(); }
+void CollectorWindow::CmRunDodoze() { RunDodoze(); }
 
-void KIVWnd::CmRunDirezi() { RunDirezi(); }
+void CollectorWindow::CmRunDirezi() { RunDirezi(); }
 
-void KIVWnd::CmAbout() { MessageBox(kAbout, kCaption, win::MB_OK); }
+void CollectorWindow::CmAbout() { MessageBox(kAbout, kCaption, win::MB_OK); }
 
 MainDialog::MainDialog(kivui::TWindow* parent) : TDialog(parent, "MW") {
     for (int command : kForwardedCommands) {
@@ -137,9 +142,9 @@ std::string FrameTitle(const char* name, const char* version) {
     return title + version;
 }
 
-KIVApp::KIVApp() : TApplication(kProgramName) { RegisterCollectorResources(); }
+CollectorApp::CollectorApp() : TApplication(kProgramName) { RegisterCollectorResources(); }
 
-int KIVApp::Run() {
+int CollectorApp::Run() {
     kivui::Enable3dLook(true);
     kivui::EnableCustomControls(true);
     const int result = TApplication::Run();
@@ -148,8 +153,8 @@ int KIVApp::Run() {
     return result;
 }
 
-void KIVApp::InitMainWindow() {
-    client_ = new KIVWnd;
+void CollectorApp::InitMainWindow() {
+    client_ = new CollectorWindow;
     auto* frame = new kivui::TFrameWindow(
         nullptr, FrameTitle(kProgramName, kProgramVersion).c_str(), client_);
     frame->AssignMenu("MAINMENU");

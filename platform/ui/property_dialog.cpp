@@ -1,4 +1,4 @@
-#include "config/property_dialog.h"
+#include "platform/ui/property_dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -16,9 +16,9 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "config/property_keys.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogunits.h"
+#include "platform/ui/property_keys.h"
 #include "platform/ui/text.h"
 
 namespace {

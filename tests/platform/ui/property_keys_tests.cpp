@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "config/property_keys.h"
+#include "platform/ui/property_keys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/tab_row.h"
+#include "platform/ui/tab_row.h"
 
 namespace {
 

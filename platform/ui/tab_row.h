@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// Option word bits that the properties program sets.
+// Option word bits of the property dialog (the properties program sets them).
 inline constexpr uint16_t kPropHideDisabled = 0x0008;  // tabs of disabled pages are not shown
 inline constexpr uint16_t kPropVariableFont = 0x0800;  // controls get the variable-pitch font
 

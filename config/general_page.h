@@ -1,12 +1,12 @@
 // The General page of the properties dialog: the suite's settings in KIV.INI.
 #pragma once
 
-#include "config/property_dialog.h"
 #include "config/resource_ids.h"
+#include "platform/ui/property_dialog.h"
 
-class general : public TPropertyPage {
+class GeneralPage : public TPropertyPage {
   public:
-    explicit general(QWidget* parent);
+    explicit GeneralPage(QWidget* parent);
 
     // Writes the seven keys, in the page's order; the page never refuses.
     bool Apply() override;

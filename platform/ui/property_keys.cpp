@@ -1,4 +1,4 @@
-#include "config/property_keys.h"
+#include "platform/ui/property_keys.h"
 
 #include <Qt>
 
