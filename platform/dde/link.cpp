@@ -162,9 +162,9 @@ Listener::~Listener() {
     if (local_) local_->close();
 }
 
-std::string Listener::ListenLocal(const std::string& application, const std::string& topic) {
+base::Result<void> Listener::ListenLocal(const std::string& application, const std::string& topic) {
     if (base::Result<void> checked = CheckDdeDirectory(true); !checked) {
-        return checked.error().message;
+        return checked;
     }
     const std::filesystem::path path = LocalServicePath(application, topic);
     const QString name = QString::fromLocal8Bit(path.c_str());
@@ -173,7 +173,7 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(1000)) {
-            return "another server already serves " + application + " " + topic;
+            return base::MakeError("another server already serves " + application + " " + topic);
         }
         QLocalServer::removeServer(name);
     }
@@ -183,7 +183,7 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
         std::string error = local_->errorString().toStdString();
         delete local_;
         local_ = nullptr;
-        return "cannot listen on " + path.string() + ": " + error;
+        return base::MakeError("cannot listen on " + path.string() + ": " + error);
     }
     connect(local_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = local_->nextPendingConnection()) {
@@ -193,14 +193,14 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
     return {};
 }
 
-std::string Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
+base::Result<void> Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
     network_ = new QTcpServer(this);
     if (!network_->listen(address, port)) {
         std::string error = network_->errorString().toStdString();
         delete network_;
         network_ = nullptr;
-        return "cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) +
-               ": " + error;
+        return base::MakeError("cannot listen on " + address.toString().toStdString() + ":" +
+                               std::to_string(port) + ": " + error);
     }
     connect(network_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = network_->nextPendingConnection()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/dde/frame.h"
 
 class QIODevice;
@@ -68,8 +69,8 @@ class Listener : public QObject {
     // Creates the DDE directory as needed. A socket file left behind by a
     // server that is gone is replaced; one that still answers is not.
     // Returns an error text, empty on success.
-    std::string ListenLocal(const std::string& application, const std::string& topic);
-    std::string ListenNetwork(const QHostAddress& address, uint16_t port);
+    base::Result<void> ListenLocal(const std::string& application, const std::string& topic);
+    base::Result<void> ListenNetwork(const QHostAddress& address, uint16_t port);
     // The TCP port listened on (useful when 0 was asked for).
     uint16_t NetworkPort() const;
 
