@@ -76,9 +76,10 @@ struct NewUsers {
     int maxMonth = 0;
 };
 
-std::optional<NewUsers> ReadNewUsers(const char* fileName) {
+std::optional<NewUsers> ReadNewUsers(const MacroSource& run) {
     NewUsers users;
-    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount, fileName))
+    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount, run.statsFileName,
+                           run.stats))
         return std::nullopt;
     for (int month = 1; month <= 12; ++month) {
         if (users.count[month] > users.max) {
@@ -92,7 +93,7 @@ std::optional<NewUsers> ReadNewUsers(const char* fileName) {
 // A figure of "<bbs grow>"; a missing file or section stops the record.
 template <typename Figure>
 ValueResult NewUsersFigure(const MacroSource& run, Figure figure) {
-    const std::optional<NewUsers> users = ReadNewUsers(run.statsFileName);
+    const std::optional<NewUsers> users = ReadNewUsers(run);
     if (!users) return ValueResult::kStopRecord;
     figure(*users);
     return ValueResult::kAppend;
@@ -201,17 +202,17 @@ ValueResult BirthdayFlag(const ValueSource&, const MacroSource& run, ValueBuffer
 // The statistics files and the settings file.
 
 ValueResult TotalCalls(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadTotalCalls(run.statsFileName), value);
+    PrintIfRead(ReadTotalCalls(run.statsFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 
 ValueResult TotalUsers(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadTotalUsers(run.userListFileName), value);
+    PrintIfRead(ReadTotalUsers(run.userListFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 
 ValueResult SectionNumber(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadHeaderValue(source.sectionTag, run.statsFileName), value);
+    PrintIfRead(ReadHeaderValue(source.sectionTag, run.statsFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/stats.h"
 #include "macros/name_tables.h"
 #include "macros/ratio.h"
 
@@ -29,9 +30,11 @@ struct MacroSource {
     // The case mapping of the .L and .U forms: converts a name where it stands.
     char* (*lowerCase)(char*);
     char* (*upperCase)(char*);
-    // The statistics files, under the names the plug-in opens them by.
+    // The statistics files, under the names the plug-in opens them by, and
+    // what the run has read of them.
     const char* statsFileName;
     const char* userListFileName;
+    StatsFileCache* stats;
 };
 
 // How a month or weekday name is shown: as stored, or converted where it

@@ -50,7 +50,10 @@ int16_t KivPro::Process() {
     char screenName[kScreenNameSize];
     GeneratedScreenName(fileNumber, screenName);
     char logText[kReportSize];
-    switch (GenerateScreen(run, parameters.templateName, fileNumber)) {
+    const GenerateResult result = GenerateScreen(run, parameters.templateName, fileNumber);
+    // What this run read of the statistics files is not used by the next.
+    run.stats.Clear();
+    switch (result) {
         case GenerateResult::kGenerated:
             run.savedShape.reset();
             ShowScreen(hostHandle, screenName);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/stats.h"
 #include "macros/drawing_settings.h"
 #include "macros/list_kinds.h"
 #include "macros/name_tables.h"
@@ -56,4 +57,8 @@ struct ScreenRun {
     bool captureShape = false;
     bool shapeDefined = false;
     std::unique_ptr<screenfile::RecordBuffer> savedShape;
+
+    // The statistics files as this run has read them: each read once for the
+    // screen, and again only when the file by that name has changed.
+    StatsFileCache stats;
 };

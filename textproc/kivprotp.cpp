@@ -159,7 +159,10 @@ int16_t KivProTP::Process() {
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);
-    switch (ProcessTemplate(files)) {
+    const ProcessResult result = ProcessTemplate(files);
+    // What this run read of the statistics files is not used by the next.
+    stats.Clear();
+    switch (result) {
         case ProcessResult::kProcessed:
             RunTextCommand(hostHandle, command,
                            fullPathOn ? files.outputPath : FileNameOf(files.outputPath));

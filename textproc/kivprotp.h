@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "common/stats.h"
 #include "macros/name_tables.h"
 #include "platform/file.h"
 #include "plugin/plugin.h"
@@ -60,6 +61,10 @@ class KivProTP : public Plugin {
     int16_t caseMode = 2;
     // Whether the host gets the output's full path (else its file name).
     bool fullPathOn = false;
+
+    // The statistics files as the run in process has read them (the nested
+    // templates' words included); cleared when the run ends.
+    StatsFileCache stats;
 
   private:
     // The template's and the output's names and paths, as the host resolves them.
