@@ -191,7 +191,7 @@ ValueResult PageTime(const ValueSource& source, const MacroSource& run, ValueBuf
 ValueResult BirthdayFlag(const ValueSource&, const MacroSource& run, ValueBuffer&) {
     const uint32_t handle = run.hostHandle;
     const CalendarDate birth = Unpacked(handle, UserBirthDate(handle));
-    const win::LocalTime today = win::Now();
+    const win::LocalTime& today = run.now;
     if (birth.month == today.month && birth.day == today.day)
         SetScreenFlag(handle, kBirthdayFlag);
     else
@@ -224,39 +224,39 @@ ValueResult DateOfStats(const ValueSource&, const MacroSource&, ValueBuffer& val
 
 // Today.
 
-ValueResult TodayText(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    CopyValue(value, ::TodayText());
+ValueResult TodayText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    CopyValue(value, FormatDate(run.now.year, run.now.month, run.now.day));
     return ValueResult::kAppend;
 }
 
-ValueResult NowText(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    CopyValue(value, ::NowText());
+ValueResult NowText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    CopyValue(value, FormatTime(run.now.hour, run.now.minute));
     return ValueResult::kAppend;
 }
 
 ValueResult MonthName(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    TableName(run, run.names->monthLong[win::Now().month - 1], source.textCase, value);
+    TableName(run, run.names->monthLong[run.now.month - 1], source.textCase, value);
     return ValueResult::kAppend;
 }
 
 ValueResult WeekdayName(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    TableName(run, run.names->weekdayName[win::Now().dayOfWeek], source.textCase, value);
+    TableName(run, run.names->weekdayName[run.now.dayOfWeek], source.textCase, value);
     return ValueResult::kAppend;
 }
 
 // The weekday's number (0 Sunday), not the day of the month.
-ValueResult WeekdayNumber(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().dayOfWeek));
+ValueResult WeekdayNumber(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.dayOfWeek));
     return ValueResult::kAppend;
 }
 
-ValueResult YearSince1900(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().year - kYearBase));
+ValueResult YearSince1900(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.year - kYearBase));
     return ValueResult::kAppend;
 }
 
-ValueResult Year(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().year));
+ValueResult Year(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.year));
     return ValueResult::kAppend;
 }
 
@@ -269,12 +269,12 @@ ValueResult NewUsersOfMonth(const ValueSource& source, const MacroSource& run, V
 
 ValueResult NewUsersNow(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
     return NewUsersFigure(
-        run, [&](const NewUsers& users) { PrintShort(value, users.count[win::Now().month]); });
+        run, [&](const NewUsers& users) { PrintShort(value, users.count[run.now.month]); });
 }
 
 ValueResult NewUsersPrevious(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
     return NewUsersFigure(
-        run, [&](const NewUsers& users) { PrintShort(value, users.count[win::Now().month - 1]); });
+        run, [&](const NewUsers& users) { PrintShort(value, users.count[run.now.month - 1]); });
 }
 
 ValueResult NewUsersMax(const ValueSource&, const MacroSource& run, ValueBuffer& value) {

@@ -10,6 +10,7 @@
 #include "common/stats.h"
 #include "macros/name_tables.h"
 #include "macros/ratio.h"
+#include "platform/clock.h"
 
 // Values are formatted into a buffer of this size and appended to the text.
 inline constexpr int kValueSize = 300;
@@ -35,6 +36,9 @@ struct MacroSource {
     const char* statsFileName;
     const char* userListFileName;
     StatsFileCache* stats;
+    // The clock as the run read it at its start: every date and time token of
+    // the run shows the same moment, and the clock is not read per token.
+    win::LocalTime now;
 };
 
 // How a month or weekday name is shown: as stored, or converted where it

@@ -36,7 +36,7 @@ void DrawGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& o
                 std::span<const int16_t> growth, int32_t maximum, GraphForm form) {
     const auto labels = MonthLabels(run);
     const GraphTarget target{run, record, output, labels, false};
-    const int month = win::Now().month;
+    const int month = run.now.month;
     if (form == GraphForm::kLine) {
         DrawLineGraph(target, LineSeries{growth, kGrowthValueCount, true, month}, maximum);
     } else {

@@ -10,6 +10,7 @@
 #include "macros/drawing_settings.h"
 #include "macros/list_kinds.h"
 #include "macros/name_tables.h"
+#include "platform/clock.h"
 #include "screenfile/layout.h"
 
 // The template name in the parameter text holds at most 129 characters.
@@ -61,4 +62,8 @@ struct ScreenRun {
     // The statistics files as this run has read them: each read once for the
     // screen, and again only when the file by that name has changed.
     StatsFileCache stats;
+
+    // The clock, read once at the run's start: the date and time tokens and
+    // the graphs' current month all show that moment.
+    win::LocalTime now{};
 };

@@ -156,6 +156,7 @@ int16_t KivProTP::Process() {
     NextWord(NextWord(parameter, command, sizeof command), templateName, sizeof templateName);
 
     FillNameTables(names);
+    now = win::Now();
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);

@@ -11,6 +11,7 @@
 
 #include "common/stats.h"
 #include "macros/name_tables.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "plugin/plugin.h"
 
@@ -65,6 +66,8 @@ class KivProTP : public Plugin {
     // The statistics files as the run in process has read them (the nested
     // templates' words included); cleared when the run ends.
     StatsFileCache stats;
+    // The clock, read once at the run's start for all its date and time tokens.
+    win::LocalTime now{};
 
   private:
     // The template's and the output's names and paths, as the host resolves them.

@@ -32,7 +32,8 @@ MacroSource MacroSourceOf(KivProTP& instance) {
             win::AnsiUpper,
             kStatsFileNameLower,
             kUserListFileNameLower,
-            &instance.stats};
+            &instance.stats,
+            instance.now};
 }
 
 // The field of entry n of a top list: entry min(n, N) of the N in its
