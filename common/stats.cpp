@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "base/decimal.h"
 #include "platform/path.h"
@@ -141,6 +144,19 @@ struct StatsFileCache::Kept {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
+    // Where a search from the start of the file found each tag's header line
+    // (kNotFound: nowhere), so that the sections at the end of a large file
+    // are not searched for again by every macro.
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+    std::map<std::string, std::size_t, std::less<>> sections;
+    // The lines found beginning with a byte by the searches for tags that
+    // begin with it, in file order, and where those searches stopped.
+    struct Candidates {
+        std::vector<std::size_t> lines;
+        std::size_t searchedTo = 0;
+        bool atLineStart = true;
+    };
+    std::map<unsigned char, Candidates> candidates;
 
     Kept() = default;
     Kept(const Kept&) = delete;
@@ -349,15 +365,67 @@ bool StatsFile::FindSection(const char* tag, char* header, std::size_t size) {
     // feed), so the lines before the section are passed over where they stand.
     // Every reader leaves the file at the start of a line. A tag longer than the
     // header buffer can hold is never found, as a cut header could not show it.
+    //
+    // A search from the start of the run's bytes first finds what the same
+    // search found before, then looks at the lines a search for a tag of the
+    // same first byte has found beginning with it, and goes on from where
+    // that search stopped: every macro of a screen searches the same file,
+    // and the bytes are searched once.
+    const bool fromStart = kept != nullptr && blockBegin == 0 && tagLength > 0 && tagLength < size;
+    StatsFileCache::Kept::Candidates* candidates = nullptr;
     bool atLineStart = true;  // whether the byte at blockBegin begins a line
+    if (fromStart) {
+        data = kept->bytes.get();
+        blockEnd = kept->size;
+        if (const auto known = kept->sections.find(std::string_view(tag, tagLength));
+            known != kept->sections.end()) {
+            if (known->second != StatsFileCache::Kept::kNotFound) {
+                blockBegin = known->second;
+                return ReadLine(header, size);
+            }
+            blockBegin = blockEnd;  // the whole file was read and searched
+            if (size > 0) header[0] = '\0';
+            return false;
+        }
+        candidates = &kept->candidates[static_cast<unsigned char>(*tag)];
+        bool ended = false;
+        for (const std::size_t line : candidates->lines) {
+            blockBegin = line;
+            if (!Ensure(tagLength)) {
+                ended = true;  // the file ends before the whole tag
+                break;
+            }
+            if (std::memcmp(data + blockBegin, tag, tagLength) == 0) {
+                kept->sections.emplace(std::string(tag, tagLength), blockBegin);
+                return ReadLine(header, size);
+            }
+        }
+        if (ended) {
+            blockBegin = blockEnd;
+        } else {
+            data = kept->bytes.get();
+            blockEnd = kept->size;
+            blockBegin = candidates->searchedTo;
+            atLineStart = candidates->atLineStart;
+        }
+    }
     while (tagLength < size && (blockBegin < blockEnd || Refill())) {
         if (tagLength == 0) return ReadLine(header, size);
         const char* start = data + blockBegin;
         if (atLineStart && *start == *tag) {
+            if (candidates != nullptr) {
+                if (candidates->lines.empty() || blockBegin > candidates->lines.back())
+                    candidates->lines.push_back(blockBegin);
+                candidates->searchedTo = blockBegin;
+                candidates->atLineStart = true;
+            }
             // The file ends before the whole tag: no header can follow.
             if (!Ensure(tagLength)) break;
             start = data + blockBegin;
-            if (std::memcmp(start, tag, tagLength) == 0) return ReadLine(header, size);
+            if (std::memcmp(start, tag, tagLength) == 0) {
+                if (fromStart) kept->sections.emplace(std::string(tag, tagLength), blockBegin);
+                return ReadLine(header, size);
+            }
         }
         const std::size_t rest = blockEnd - blockBegin - 1;
         const char* next = static_cast<const char*>(std::memchr(start + 1, *tag, rest));
@@ -368,8 +436,15 @@ bool StatsFile::FindSection(const char* tag, char* header, std::size_t size) {
             atLineStart = next[-1] == '\n';
             blockBegin = static_cast<std::size_t>(next - data);
         }
+        if (candidates != nullptr) {
+            candidates->searchedTo = blockBegin;
+            candidates->atLineStart = atLineStart;
+        }
     }
     while (SkipLine()) {
+    }
+    if (fromStart) {
+        kept->sections.emplace(std::string(tag, tagLength), StatsFileCache::Kept::kNotFound);
     }
     if (size > 0) header[0] = '\0';
     return false;
