@@ -1,6 +1,7 @@
 #include "common/stats.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/decimal.h"
 #include "platform/path.h"
@@ -134,6 +136,56 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+// Memory for the bytes of a file. A large file gets pages of its own, in huge
+// pages where the system gives them on request: a statistics file of tens of
+// megabytes would otherwise cost a page fault for every 4 KiB of it, which
+// costs more than reading it.
+class KeptBytes {
+  public:
+    KeptBytes() = default;
+    explicit KeptBytes(std::size_t size) {
+        if (size >= kMappedFrom) {
+            const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+            void* mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                ::madvise(mapped, rounded, MADV_HUGEPAGE);
+                bytes = static_cast<char*>(mapped);
+                mappedSize = rounded;
+                return;
+            }
+        }
+        bytes = new char[size];
+    }
+    KeptBytes(KeptBytes&& other) noexcept
+        : bytes(std::exchange(other.bytes, nullptr)),
+          mappedSize(std::exchange(other.mappedSize, 0)) {}
+    KeptBytes& operator=(KeptBytes&& other) noexcept {
+        if (this != &other) {
+            Free();
+            bytes = std::exchange(other.bytes, nullptr);
+            mappedSize = std::exchange(other.mappedSize, 0);
+        }
+        return *this;
+    }
+    ~KeptBytes() { Free(); }
+    char* get() const { return bytes; }
+
+  private:
+    static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    static constexpr std::size_t kMappedFrom = 4 * 1024 * 1024;
+    void Free() {
+        if (mappedSize > 0)
+            ::munmap(bytes, mappedSize);
+        else
+            delete[] bytes;
+        bytes = nullptr;
+        mappedSize = 0;
+    }
+    char* bytes = nullptr;
+    std::size_t mappedSize = 0;
+};
+
 // The bytes of one file read so far: read on as readers need more, up to the
 // end of the file, which closes it.
 struct StatsFileCache::Kept {
@@ -141,7 +193,7 @@ struct StatsFileCache::Kept {
     std::string path;  // where it was found
     struct stat identity {};
     int descriptor = -1;  // open until the end of the file has been read
-    std::unique_ptr<char[]> bytes;
+    KeptBytes bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
     // Where a search from the start of the file found each tag's header line
@@ -176,7 +228,7 @@ struct StatsFileCache::Kept {
             // Room for the whole file as its size was seen, when that is more.
             const auto seen = static_cast<std::size_t>(std::max<off_t>(identity.st_size, 0));
             const std::size_t wanted = std::max(size + step, seen + 1);
-            auto grown = std::make_unique_for_overwrite<char[]>(wanted);
+            KeptBytes grown(wanted);
             if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
             bytes = std::move(grown);
             capacity = wanted;
