@@ -505,10 +505,12 @@ TEST_F(StatsRunCache, ReadersGiveWhatFreshReadsGive) {
          "2\n" + std::string(300, ',') + "\n"},
         {"", ""},
     };
-    // A file larger than one read, with its sections at the end.
-    std::string large = "<top ul> 50000\n";
-    for (int i = 0; i < 50000; ++i)
-        large += "00001. Name\thandle\tcity\t" + std::to_string(i) + "\n";
+    // A file of many reads (large enough to be kept in pages of its own), its
+    // sections at the end.
+    std::string large = "<top ul> 30000\n";
+    const std::string filler(80, '.');
+    for (int i = 0; i < 60000; ++i)
+        large += "00001. Name\thandle\t" + filler + "\t" + std::to_string(i) + "\n";
     boards.push_back({large + "<total dls> 9\n<calls today>\n5\n", "1\n"});
     const fs::path corpus =
         fs::path(KIV_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "stats_fuzzer";
