@@ -172,7 +172,7 @@ ValueResult LeftToday(const ValueSource&, const MacroSource& run, ValueBuffer& v
 
 ValueResult Date(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
     const CalendarDate date = Unpacked(run.hostHandle, source.figure32(run.hostHandle));
-    CopyValue(value, FormatDate(date.year, date.month, date.day));
+    CopyValue(value, FormatDate(date.year, date.month, date.day, *run.dateTime));
     return ValueResult::kAppend;
 }
 
@@ -181,7 +181,7 @@ ValueResult Date(const ValueSource& source, const MacroSource& run, ValueBuffer&
 ValueResult PageTime(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
     const int16_t minutes = source.figure16(run.hostHandle);
     const int m = ((minutes % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
-    CopyValue(value, FormatTime(m / kMinutesPerHour, m % kMinutesPerHour));
+    CopyValue(value, FormatTime(m / kMinutesPerHour, m % kMinutesPerHour, *run.dateTime));
     return ValueResult::kAppend;
 }
 
@@ -225,12 +225,12 @@ ValueResult DateOfStats(const ValueSource&, const MacroSource&, ValueBuffer& val
 // Today.
 
 ValueResult TodayText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    CopyValue(value, FormatDate(run.now.year, run.now.month, run.now.day));
+    CopyValue(value, FormatDate(run.now.year, run.now.month, run.now.day, *run.dateTime));
     return ValueResult::kAppend;
 }
 
 ValueResult NowText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    CopyValue(value, FormatTime(run.now.hour, run.now.minute));
+    CopyValue(value, FormatTime(run.now.hour, run.now.minute, *run.dateTime));
     return ValueResult::kAppend;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/datetime.h"
 #include "common/stats.h"
 #include "macros/name_tables.h"
 #include "macros/ratio.h"
@@ -39,6 +40,8 @@ struct MacroSource {
     // The clock as the run read it at its start: every date and time token of
     // the run shows the same moment, and the clock is not read per token.
     win::LocalTime now;
+    // The date and time formats of win.ini, read once at the run's start.
+    const DateTimeSettings* dateTime;
 };
 
 // How a month or weekday name is shown: as stored, or converted where it

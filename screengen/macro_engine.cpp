@@ -40,7 +40,8 @@ MacroSource MacroSourceOf(ScreenRun& run) {
             kStatsFileName,
             kUserListFileName,
             &run.stats,
-            run.now};
+            run.now,
+            &run.dateTime};
 }
 
 // A drawing name: the list or graph of its row in place of the record.

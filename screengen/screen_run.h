@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/datetime.h"
 #include "common/stats.h"
 #include "macros/drawing_settings.h"
 #include "macros/list_kinds.h"
@@ -66,4 +67,6 @@ struct ScreenRun {
     // The clock, read once at the run's start: the date and time tokens and
     // the graphs' current month all show that moment.
     win::LocalTime now{};
+    // The date and time formats, read once at the run's start.
+    DateTimeSettings dateTime{};
 };

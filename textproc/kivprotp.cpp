@@ -157,6 +157,7 @@ int16_t KivProTP::Process() {
 
     FillNameTables(names);
     now = win::Now();
+    dateTime = ReadDateTimeSettings();
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "common/datetime.h"
 #include "common/stats.h"
 #include "macros/name_tables.h"
 #include "platform/clock.h"
@@ -68,6 +69,8 @@ class KivProTP : public Plugin {
     StatsFileCache stats;
     // The clock, read once at the run's start for all its date and time tokens.
     win::LocalTime now{};
+    // The date and time formats, read once at the run's start.
+    DateTimeSettings dateTime{};
 
   private:
     // The template's and the output's names and paths, as the host resolves them.

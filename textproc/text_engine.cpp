@@ -33,7 +33,8 @@ MacroSource MacroSourceOf(KivProTP& instance) {
             kStatsFileNameLower,
             kUserListFileNameLower,
             &instance.stats,
-            instance.now};
+            instance.now,
+            &instance.dateTime};
 }
 
 // The field of entry n of a top list: entry min(n, N) of the N in its
