@@ -131,7 +131,10 @@ void FillMonthShort(char (&monthShort)[12][kNameSize]) { FillNames(monthShort, k
 void FillMonthLong(char (&monthLong)[12][kNameSize]) { FillNames(monthLong, kMonthLong); }
 
 void FillHourLabels(char (&hourLabel)[24][kNameSize]) {
-    const DateTimeSettings settings = ReadTimeSettings();
+    FillHourLabels(hourLabel, ReadTimeSettings());
+}
+
+void FillHourLabels(char (&hourLabel)[24][kNameSize], const DateTimeSettings& settings) {
     for (int hour = 0; hour < 24; ++hour) {
         if (settings.clock24) {
             std::snprintf(hourLabel[hour], kNameSize, "%02d", hour);

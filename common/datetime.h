@@ -40,4 +40,6 @@ const char* NowText();
 void FillMonthShort(char (&monthShort)[12][kNameSize]);
 void FillMonthLong(char (&monthLong)[12][kNameSize]);
 void FillHourLabels(char (&hourLabel)[24][kNameSize]);
+// The same with the settings read before.
+void FillHourLabels(char (&hourLabel)[24][kNameSize], const DateTimeSettings& settings);
 void FillWeekdays(char (&weekdayName)[7][kNameSize]);

@@ -44,7 +44,7 @@ int16_t KivPro::Process() {
     GetParameters(hostHandle, parameterText, sizeof parameterText);
     const PageParameters parameters = ParseParameterText(parameterText);
     run = ScreenRun::Start(hostHandle, parameters);
-    FillNameTables(run.names);
+    FillNameTables(run.names, run.dateTime);
 
     const int32_t fileNumber = FileNumber(hostHandle);
     char screenName[kScreenNameSize];

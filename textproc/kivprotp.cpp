@@ -155,9 +155,9 @@ int16_t KivProTP::Process() {
     char templateName[kParameterBufferSize];
     NextWord(NextWord(parameter, command, sizeof command), templateName, sizeof templateName);
 
-    FillNameTables(names);
     now = win::Now();
     dateTime = ReadDateTimeSettings();
+    FillNameTables(names, dateTime);
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);
