@@ -64,9 +64,26 @@ int64_t StatusKbOf(const std::string& path, const char* name) {
 int64_t StatusKb(const char* name) { return StatusKbOf("/proc/self/status", name); }
 
 struct Result {
-    double seconds = 0;  // per iteration
+    double seconds = 0;  // per iteration, the fastest repetition
+    double median = 0;   // per iteration, the median repetition (0: one repetition only)
+    int repetitions = 1;
     std::map<std::string, double> counters;
 };
+
+// How far the median repetition lies above the fastest, in percent: how
+// noisy the machine was while this figure was taken.
+double NoisePercent(const Result& result) {
+    if (result.median <= 0 || result.seconds <= 0) return -1;
+    return (result.median / result.seconds - 1) * 100;
+}
+
+std::string FormatNoise(const Result& result) {
+    const double noise = NoisePercent(result);
+    if (noise < 0) return "-";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f%%", noise);
+    return text;
+}
 
 std::string FormatSeconds(double seconds) {
     char text[32];
@@ -87,30 +104,59 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
+            std::string key = run.run_name.function_name;
+            if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
+            const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1;
             // With repetitions the fastest one stands for the benchmark: on a shared
-            // machine the slower ones measure the neighbours.
+            // machine the slower ones measure the neighbours. The median says how much.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[key] = run.real_accumulated_time / iterations;
+                continue;
+            }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
             if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
             Result result;
-            const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1;
             result.seconds = run.real_accumulated_time / iterations;
+            result.repetitions = static_cast<int>(run.repetitions);
             for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
-            std::string key = run.run_name.function_name;
-            if (!run.run_name.args.empty()) key += "/" + run.run_name.args;
             order.push_back(key);
             results[key] = result;
+        }
+        for (auto& [key, result] : results) {
+            if (const auto median = medians.find(key); median != medians.end())
+                result.median = median->second;
         }
     }
 
     void PrintSummary() const {
-        std::printf("\n%-34s %12s %12s %8s %6s %12s %12s\n", "benchmark", "time", "floor", "ratio",
-                    "goal", "peak KiB", "floor KiB");
+        int repetitions = 1;
+        double noisiest = -1;
+        std::string noisiestKey;
+        for (const auto& [key, result] : results) {
+            repetitions = std::max(repetitions, result.repetitions);
+            if (NoisePercent(result) > noisiest) {
+                noisiest = NoisePercent(result);
+                noisiestKey = key;
+            }
+        }
+        if (repetitions > 1) {
+            std::printf(
+                "\nEach figure is the fastest of %d repetitions; noise is how far the median "
+                "lies above it (this run: at most %.0f%%, %s).\n",
+                repetitions, noisiest, noisiestKey.c_str());
+        } else {
+            std::printf(
+                "\nOne repetition each: run with --benchmark_repetitions=5 to see the noise.\n");
+        }
+        std::printf("\n%-34s %12s %12s %8s %6s %12s %12s %6s %6s\n", "benchmark", "time", "floor",
+                    "ratio", "goal", "peak KiB", "floor KiB", "noise", "floor");
         for (const std::string& key : order) {
             if (IsFloor(key)) continue;
             const Result& ours = results.at(key);
             const std::string floorKey = FloorKey(key);
             const auto floor = results.find(floorKey);
             std::string floorText = "-", ratioText = "-", goalText = "-", floorPeak = "-";
+            std::string floorNoise = "-";
             bool missed = false;
             if (floor != results.end()) {
                 floorText = FormatSeconds(floor->second.seconds);
@@ -125,11 +171,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     missed = ratio > goal->second;
                 }
                 floorPeak = Counter(floor->second, "peak_kb");
+                floorNoise = FormatNoise(floor->second);
             }
-            std::printf("%-34s %12s %12s %8s %6s %12s %12s%s\n", key.c_str(),
+            std::printf("%-34s %12s %12s %8s %6s %12s %12s %6s %6s%s\n", key.c_str(),
                         FormatSeconds(ours.seconds).c_str(), floorText.c_str(), ratioText.c_str(),
                         goalText.c_str(), Counter(ours, "peak_kb").c_str(), floorPeak.c_str(),
-                        missed ? "  MISSED" : "");
+                        FormatNoise(ours).c_str(), floorNoise.c_str(), missed ? "  MISSED" : "");
         }
     }
 
@@ -170,6 +217,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
     std::vector<std::string> order;
     std::map<std::string, Result> results;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace

@@ -2,15 +2,17 @@
 //
 // The benchmark builds a board in a temporary directory: a statistics file with
 // six lists of 1,000 entries, a user list of 5,000 users, and a template of 200
-// records with 60 value macros, 6 lists and 4 graphs. The plug-in kivpro.so is
-// loaded as kivhost loads it and driven in-process through alchemw's host side,
-// so the figures are those of the screen, not of starting a program.
+// records with 60 value macros, 6 lists and 4 graphs; and a large board of the
+// same shape with 1,000,000 entries in all (six lists of 125,000, 250,000
+// users). The plug-in kivpro.so is loaded as kivhost loads it and driven
+// in-process through alchemw's host side, so the figures are those of the
+// screen, not of starting a program.
 //
 // The floor does what no implementation can avoid: it reads the template once,
-// reads each statistics file from its start as far as every macro needs it (the
-// files are read anew for every macro, and nothing may be cached), and writes a file of the
-// generated screen's size, all with plain read and write. The floor knows in
-// advance how far each read goes, and looks at every byte it reads once.
+// reads each statistics file once from its start to its end, looking at every
+// byte once, and writes the generated screen's bytes once, all with plain read
+// and write. A run of the plug-in may keep what it read of a statistics file
+// for the rest of the run, so one read of each file is what it needs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +34,6 @@ constexpr const char* kTemplateName = "BENCH.SCR";
 constexpr const char* kParameters = "BENCH.SCR UL=40 TC=0";
 constexpr const char* kStatsFile = "KIVPROIO.KVB";
 constexpr const char* kUserFile = "KIVPROUL.KVB";
-constexpr int kListEntries = 1000;
-constexpr int kUsers = 5000;
 constexpr int kTemplateRecords = 200;
 constexpr int kUserListPage = 40;
 constexpr int kFileNumber = 7;
@@ -82,35 +84,47 @@ std::string Number(int value, int width) {
     return text;
 }
 
-LineFile MakeStatsFile() {
+// The board's size: entries of each of the six lists, and users.
+struct BoardSize {
+    int listEntries;
+    int users;
+};
+
+// The sizes by the benchmark's argument, the number of entries in all.
+BoardSize SizeOf(int64_t entries) {
+    if (entries >= 1000000) return {125000, 250000};
+    return {1000, 5000};
+}
+
+LineFile MakeStatsFile(int listEntries) {
     LineFile file;
     file.Line("Kiv statistics");
     // The lists first, so the value sections lie behind them and every value
     // macro scans the whole file.
-    file.Header("<todays callers>", " " + std::to_string(kListEntries));
-    for (int i = 0; i < kListEntries; ++i) {
+    file.Header("<todays callers>", " " + std::to_string(listEntries));
+    for (int i = 0; i < listEntries; ++i) {
         const std::string time = Number(i / 60 % 24, 2) + ":" + Number(i % 60, 2);
         std::string login = time + " line " + Number(i % 8, 2);
         login.resize(15, ' ');
         file.Line(login + "Caller Person " + Number(i, 4) + "\tcaller" + Number(i, 4) +
                   "\tTrondheim\t" + (i % 10 == 9 ? "on line" : time) + "\t\t");
     }
-    file.Header("<top callers>", " " + std::to_string(kListEntries));
-    for (int i = 0; i < kListEntries; ++i) {
+    file.Header("<top callers>", " " + std::to_string(listEntries));
+    for (int i = 0; i < listEntries; ++i) {
         file.Line(Number(i + 1, 5) + ". Top Caller " + Number(i, 4) + "\ttop" + Number(i, 4) +
                   "\tBergen\t" + std::to_string(5000 - i) + "\tHordaland");
     }
     for (const char* tag : {"<top dl>", "<top ul>"}) {
-        file.Header(tag, " " + std::to_string(kListEntries));
-        for (int i = 0; i < kListEntries; ++i) {
+        file.Header(tag, " " + std::to_string(listEntries));
+        for (int i = 0; i < listEntries; ++i) {
             file.Line(Number(i + 1, 5) + ". Transfer User " + Number(i, 4) + "\txfer" +
                       Number(i, 4) + "\tStavanger\t" + std::to_string(900000 - i * 37) +
                       "\tRogaland\t" + std::to_string(2000 - i));
         }
     }
     for (const char* tag : {"<topfiles total>", "<topufiles total>"}) {
-        file.Header(tag, " " + std::to_string(kListEntries));
-        for (int i = 0; i < kListEntries; ++i) {
+        file.Header(tag, " " + std::to_string(listEntries));
+        for (int i = 0; i < listEntries; ++i) {
             file.Line("FILE" + Number(i, 4) + ".ZIP\tA file of the board, number " +
                       std::to_string(i) + "\tuploader" + Number(i % 97, 2) + "\t" +
                       std::to_string(3000 - i));
@@ -128,10 +142,10 @@ LineFile MakeStatsFile() {
     return file;
 }
 
-LineFile MakeUserFile() {
+LineFile MakeUserFile(int userCount) {
     LineFile file;
-    file.Line(std::to_string(kUsers));
-    for (int i = 0; i < kUsers; ++i) {
+    file.Line(std::to_string(userCount));
+    for (int i = 0; i < userCount; ++i) {
         file.Line(std::to_string(i + 1) + ",Lastname" + Number(i, 4) + ",First" + Number(i, 4) +
                   ",handle" + Number(i, 4) + ",Tromso,N,9000,1994-05-01");
     }
@@ -204,10 +218,11 @@ struct Board {
     std::vector<FloorRead> reads;  // in template order, one per file a macro opens
 };
 
-Board MakeBoard(const std::filesystem::path& dir) {
-    const LineFile stats = MakeStatsFile();
+Board MakeBoard(const std::filesystem::path& dir, const BoardSize& size) {
+    const int listEntries = size.listEntries;
+    const LineFile stats = MakeStatsFile(size.listEntries);
     kivbench::WriteFile(dir / kStatsFile, stats.text);
-    const LineFile users = MakeUserFile();
+    const LineFile users = MakeUserFile(size.users);
     kivbench::WriteFile(dir / kUserFile, users.text);
 
     Board board;
@@ -274,7 +289,7 @@ Board MakeBoard(const std::filesystem::path& dir) {
         int following;
     };
     const List lists[] = {
-        {"TODAYCALLERS.NAME", kStatsFile, "<todays callers>", kListEntries},
+        {"TODAYCALLERS.NAME", kStatsFile, "<todays callers>", listEntries},
         {"TOPCALLERS.CALLS", kStatsFile, "<top callers>", kListRows},
         {"TOPDL.BYTES", kStatsFile, "<top dl>", kListRows},
         {"TOPUL.NAME", kStatsFile, "<top ul>", kListRows},
@@ -331,32 +346,29 @@ Board MakeBoard(const std::filesystem::path& dir) {
 
 constexpr size_t kReadChunk = 64 * 1024;
 
-// Reads the first `bytes` bytes of a file and looks at each of them once, as a
-// search for a section header must (one memchr pass, which finds nothing).
-size_t ScanBytes(const char* name, size_t bytes) {
+// Reads a whole file and looks at each of its bytes once, as a search for a
+// section header must (one memchr pass, which finds nothing).
+size_t ScanFile(const char* name) {
     static char buffer[kReadChunk];
     size_t found = 0;
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return found;
-    while (bytes > 0) {
-        const ssize_t n = ::read(fd, buffer, std::min(bytes, sizeof buffer));
-        if (n <= 0) break;
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
         if (std::memchr(buffer, '\x01', static_cast<size_t>(n)) != nullptr) ++found;
-        bytes -= static_cast<size_t>(n);
     }
     ::close(fd);
     return found;
 }
 
-void FloorScreen(const Board& board, const std::string& generated) {
+void FloorScreen(const std::string& generated) {
     static char buffer[kReadChunk];
     int fd = ::open(kTemplateName, O_RDONLY | O_CLOEXEC);
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
     ::close(fd);
-    for (const FloorRead& read : board.reads) {
-        benchmark::DoNotOptimize(ScanBytes(read.file, read.bytes));
-    }
+    benchmark::DoNotOptimize(ScanFile(kStatsFile));
+    benchmark::DoNotOptimize(ScanFile(kUserFile));
     fd = ::open("floor.scr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (::write(fd, generated.data(), generated.size()) < 0) std::perror("floor.scr");
     ::close(fd);
@@ -366,14 +378,16 @@ void FloorScreen(const Board& board, const std::string& generated) {
 
 struct Setup {
     kivbench::TempDir root{"kivbench-screen"};
+    std::filesystem::path dir;
     Board board;
+    size_t statsBytes = 0;
     kivbench::HostedPlugin plugin;
     std::string generated;  // the generated screen, for the floor's write
     std::string error;
 
-    Setup() {
+    explicit Setup(const BoardSize& size) {
         const auto windir = root.Path() / "windir";
-        const auto dir = root.Path() / "board";
+        dir = root.Path() / "board";
         std::filesystem::create_directories(windir);
         std::filesystem::create_directories(dir);
         // A Windows directory as a board's machine has it: the date and time
@@ -383,7 +397,9 @@ struct Setup {
         ::setenv("KIV_WINDIR", windir.c_str(), 1);
         ::setenv("KIV_NOW", "2026-12-15 14:30", 1);
         std::filesystem::current_path(dir);
-        board = MakeBoard(dir);
+        board = MakeBoard(dir, size);
+        statsBytes = std::filesystem::file_size(dir / kStatsFile) +
+                     std::filesystem::file_size(dir / kUserFile);
         if (!plugin.Load("KIVPRO.DLL", kFileNumber, error)) return;
         if (plugin.Run(kParameters) != 2 || plugin.handedOver != 1) {
             error = "the plug-in did not generate the screen";
@@ -393,13 +409,18 @@ struct Setup {
     }
 };
 
-Setup& TheSetup() {
-    static Setup setup;
-    return setup;
+// The board of a size, made once and entered: the plug-in opens its files
+// relative to the working directory.
+Setup& TheSetup(int64_t entries) {
+    static std::map<int64_t, std::unique_ptr<Setup>> setups;
+    std::unique_ptr<Setup>& setup = setups[entries];
+    if (!setup) setup = std::make_unique<Setup>(SizeOf(entries));
+    std::filesystem::current_path(setup->dir);
+    return *setup;
 }
 
 void ScreenGeneration(benchmark::State& state) {
-    Setup& setup = TheSetup();
+    Setup& setup = TheSetup(state.range(0));
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
         return;
@@ -407,31 +428,35 @@ void ScreenGeneration(benchmark::State& state) {
     kivbench::CpuTimes times(state);
     for (auto _ : state) benchmark::DoNotOptimize(setup.plugin.Run(kParameters));
     times.Stop();
-    static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { setup.plugin.Run(kParameters); });
+    const int64_t peak = kivbench::ChildPeakGrowthKb([&] { setup.plugin.Run(kParameters); });
     state.counters["peak_kb"] = static_cast<double>(peak);
     state.counters["screen_bytes"] = static_cast<double>(setup.generated.size());
-    state.counters["file_reads"] = static_cast<double>(setup.board.reads.size());
+    state.counters["stats_bytes"] = static_cast<double>(setup.statsBytes);
+    state.counters["macro_reads"] = static_cast<double>(setup.board.reads.size());
 }
 
 void ScreenGeneration_Floor(benchmark::State& state) {
-    Setup& setup = TheSetup();
+    Setup& setup = TheSetup(state.range(0));
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
         return;
     }
     kivbench::CpuTimes times(state);
-    for (auto _ : state) FloorScreen(setup.board, setup.generated);
+    for (auto _ : state) FloorScreen(setup.generated);
     times.Stop();
-    static const int64_t peak =
-        kivbench::ChildPeakGrowthKb([&] { FloorScreen(setup.board, setup.generated); });
+    const int64_t peak = kivbench::ChildPeakGrowthKb([&] { FloorScreen(setup.generated); });
     state.counters["peak_kb"] = static_cast<double>(peak);
 }
 
 BENCHMARK(ScreenGeneration)
+    ->Arg(11000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(kivbench::AddMinimum);
 BENCHMARK(ScreenGeneration_Floor)
+    ->Arg(11000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(kivbench::AddMinimum);

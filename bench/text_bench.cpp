@@ -3,8 +3,8 @@
 // A text template of 1 MB, dense with macros (the caller's record, the board,
 // the transfer ratios, the date), is processed by the text plug-in kivprotp.so,
 // loaded as kivhost loads it and driven in-process ("SHOW NEWS.TXT"). The floor
-// reads the same file and writes it word by word, each word followed by one
-// blank as the plug-in writes it, with plain read and write.
+// reads the same file and writes exactly the bytes the plug-in wrote, with
+// plain read and write.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,44 +49,19 @@ std::string MakeTemplate(int& macros) {
 
 constexpr size_t kBlock = 64 * 1024;
 
-// Reads the template and writes it word by word: the text up to each blank,
-// then one blank.
-void FloorText(size_t& written) {
+// What no text processing can avoid: the template read in blocks, and the
+// plug-in's output bytes, exactly those, written in one go.
+void FloorText(const std::string& output, size_t& written) {
     static char in[kBlock];
-    static char out[kBlock + 256];
     const int input = ::open(kTemplateName, O_RDONLY | O_CLOEXEC);
-    const int output = ::open("floor.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    size_t pending = 0;
-    written = 0;
-    auto put = [&](const char* bytes, size_t count) {
-        if (pending + count > sizeof out) {
-            if (::write(output, out, pending) < 0) std::perror("floor.txt");
-            written += pending;
-            pending = 0;
-        }
-        std::memcpy(out + pending, bytes, count);
-        pending += count;
-    };
-    ssize_t n;
-    while ((n = ::read(input, in, sizeof in)) > 0) {
-        const char* p = in;
-        const char* end = in + n;
-        while (p < end) {
-            const char* blank = static_cast<const char*>(std::memchr(p, ' ', end - p));
-            if (blank == nullptr) {
-                put(p, static_cast<size_t>(end - p));  // the word goes on in the next block
-                break;
-            }
-            put(p, static_cast<size_t>(blank - p));
-            put(" ", 1);
-            p = blank + 1;
-        }
+    while (::read(input, in, sizeof in) > 0) {
     }
-    put(" ", 1);
-    if (::write(output, out, pending) < 0) std::perror("floor.txt");
-    written += pending;
     ::close(input);
-    ::close(output);
+    const int file = ::open("floor.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const ssize_t n = ::write(file, output.data(), output.size());
+    if (n < 0) std::perror("floor.txt");
+    written = n > 0 ? static_cast<size_t>(n) : 0;
+    ::close(file);
 }
 
 struct Setup {
@@ -94,6 +69,7 @@ struct Setup {
     kivbench::HostedPlugin plugin;
     int macros = 0;
     size_t outputSize = 0;
+    std::string output;  // what the plug-in wrote, for the floor's write
     std::string error;
 
     Setup() {
@@ -113,10 +89,10 @@ struct Setup {
             error = "the plug-in did not process the template";
             return;
         }
-        outputSize = std::filesystem::file_size(dir / "ktp00003.TXT", ec);
-        if (ec) outputSize = std::filesystem::file_size(dir / "ktp00003.txt", ec);
+        output = kivbench::ReadFile(dir / "ktp00003.TXT");
+        if (output.empty()) output = kivbench::ReadFile(dir / "ktp00003.txt");
+        outputSize = output.size();
     }
-    std::error_code ec;
 };
 
 Setup& TheSetup() {
@@ -148,9 +124,10 @@ void TextProcessing_Floor(benchmark::State& state) {
     }
     size_t written = 0;
     kivbench::CpuTimes times(state);
-    for (auto _ : state) FloorText(written);
+    for (auto _ : state) FloorText(setup.output, written);
     times.Stop();
-    static const int64_t peak = kivbench::ChildPeakGrowthKb([&] { FloorText(written); });
+    static const int64_t peak =
+        kivbench::ChildPeakGrowthKb([&] { FloorText(setup.output, written); });
     state.counters["peak_kb"] = static_cast<double>(peak);
     state.counters["output_bytes"] = static_cast<double>(written);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTemplateSize));

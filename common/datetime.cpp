@@ -25,23 +25,6 @@ constexpr const char* kMonthLong[12] = {"January",   "February", "March",    "Ap
 constexpr const char* kWeekday[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
-// The time settings as they stand in win.ini at this moment.
-struct TimeSettings {
-    bool clock24;
-    char separator[kSeparatorSize];
-    char morning[kSuffixSize];    // s1159: hours 0 to 11
-    char afternoon[kSuffixSize];  // s2359: hours 12 to 23
-};
-
-TimeSettings ReadTimeSettings() {
-    TimeSettings settings{};
-    settings.clock24 = win::GetProfileInt(kIntl, "iTime", 0) == kClock24;
-    win::GetProfileString(kIntl, "sTime", ":", settings.separator, sizeof settings.separator);
-    win::GetProfileString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
-    win::GetProfileString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
-    return settings;
-}
-
 // The hour on the 12-hour dial: 12 for hours 0 and 12.
 int DialHour(int hour) {
     const int dial = hour % 12;
@@ -57,11 +40,50 @@ void FillNames(char (&table)[N][kNameSize], const char* const (&names)[N]) {
 
 }  // namespace
 
+DateTimeSettings ReadDateTimeSettings() {
+    DateTimeSettings settings{};
+    settings.dateOrder = win::GetProfileInt(kIntl, "iDate", kOrderMonthDayYear);
+    win::GetProfileString(kIntl, "sDate", "-", settings.dateSeparator,
+                          sizeof settings.dateSeparator);
+    settings.clock24 = win::GetProfileInt(kIntl, "iTime", 0) == kClock24;
+    win::GetProfileString(kIntl, "sTime", ":", settings.timeSeparator,
+                          sizeof settings.timeSeparator);
+    win::GetProfileString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
+    win::GetProfileString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
+    return settings;
+}
+
+namespace {
+
+// Only what the date needs is read: the collector formats dates by the ten thousand.
+DateTimeSettings ReadDateSettings() {
+    DateTimeSettings settings{};
+    settings.dateOrder = win::GetProfileInt(kIntl, "iDate", kOrderMonthDayYear);
+    win::GetProfileString(kIntl, "sDate", "-", settings.dateSeparator,
+                          sizeof settings.dateSeparator);
+    return settings;
+}
+
+DateTimeSettings ReadTimeSettings() {
+    DateTimeSettings settings{};
+    settings.clock24 = win::GetProfileInt(kIntl, "iTime", 0) == kClock24;
+    win::GetProfileString(kIntl, "sTime", ":", settings.timeSeparator,
+                          sizeof settings.timeSeparator);
+    win::GetProfileString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
+    win::GetProfileString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
+    return settings;
+}
+
+}  // namespace
+
 const char* FormatDate(int year, int month, int day) {
+    return FormatDate(year, month, day, ReadDateSettings());
+}
+
+const char* FormatDate(int year, int month, int day, const DateTimeSettings& settings) {
     static char text[40];
-    const int order = win::GetProfileInt(kIntl, "iDate", kOrderMonthDayYear);
-    char separator[kSeparatorSize];
-    win::GetProfileString(kIntl, "sDate", "-", separator, sizeof separator);
+    const int order = settings.dateOrder;
+    const char* separator = settings.dateSeparator;
 
     const int y = year % 100;
     int first = month, second = day, third = y;
@@ -83,15 +105,18 @@ const char* TodayText() {
 }
 
 const char* FormatTime(int hour, int minute) {
+    return FormatTime(hour, minute, ReadTimeSettings());
+}
+
+const char* FormatTime(int hour, int minute, const DateTimeSettings& settings) {
     static char text[40];
-    const TimeSettings settings = ReadTimeSettings();
     // The suffix table has two entries only; an hour beyond the day wraps into it.
     hour = ((hour % 24) + 24) % 24;
     if (settings.clock24) {
-        std::snprintf(text, sizeof text, "%02d%s%02d", hour, settings.separator, minute);
+        std::snprintf(text, sizeof text, "%02d%s%02d", hour, settings.timeSeparator, minute);
     } else {
-        std::snprintf(text, sizeof text, "%d%s%02d %s", DialHour(hour), settings.separator, minute,
-                      hour < 12 ? settings.morning : settings.afternoon);
+        std::snprintf(text, sizeof text, "%d%s%02d %s", DialHour(hour), settings.timeSeparator,
+                      minute, hour < 12 ? settings.morning : settings.afternoon);
     }
     return text;
 }
@@ -106,7 +131,10 @@ void FillMonthShort(char (&monthShort)[12][kNameSize]) { FillNames(monthShort, k
 void FillMonthLong(char (&monthLong)[12][kNameSize]) { FillNames(monthLong, kMonthLong); }
 
 void FillHourLabels(char (&hourLabel)[24][kNameSize]) {
-    const TimeSettings settings = ReadTimeSettings();
+    FillHourLabels(hourLabel, ReadTimeSettings());
+}
+
+void FillHourLabels(char (&hourLabel)[24][kNameSize], const DateTimeSettings& settings) {
     for (int hour = 0; hour < 24; ++hour) {
         if (settings.clock24) {
             std::snprintf(hourLabel[hour], kNameSize, "%02d", hour);

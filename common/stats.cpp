@@ -1,6 +1,7 @@
 #include "common/stats.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/decimal.h"
 #include "platform/path.h"
@@ -101,19 +106,203 @@ char* TrimTrailingBlanks(char* text) {
     return text;
 }
 
-StatsFile::StatsFile(const char* fileName) {
-    if (fileName == nullptr || *fileName == '\0') return;
-    // Bytes as they stand: the reader itself drops the carriage return before a line feed.
-    // A bare name is tried as it stands first, which is what the translation would
-    // find first too; only a name missing in that spelling is looked up without
-    // regard to case. Macros open these files dozens of times for one screen.
+namespace {
+
+// Opens the file by `fileName` as every reader does: a bare name as it stands
+// first, which is what the translation would find first too; only a name
+// missing in that spelling is looked up without regard to case. `path` is
+// where it was found.
+int OpenStatsFile(const char* fileName, std::string& path) {
     bool missing = true;
-    if (!win::LeavesDirectory(fileName)) descriptor = OpenPlainFile(fileName, missing);
-    if (descriptor < 0 && missing) {
-        const std::filesystem::path path = win::TranslatePath(fileName);
-        descriptor = OpenPlainFile(path.c_str(), missing);
+    int descriptor = -1;
+    if (!win::LeavesDirectory(fileName)) {
+        descriptor = OpenPlainFile(fileName, missing);
+        path = fileName;
     }
-    if (descriptor >= 0) block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    if (descriptor < 0 && missing) {
+        const std::filesystem::path translated = win::TranslatePath(fileName);
+        descriptor = OpenPlainFile(translated.c_str(), missing);
+        path = translated.native();
+    }
+    return descriptor;
+}
+
+// Whether two looks at a file saw the same file, unchanged as far as its
+// size and modification time tell.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// Memory for the bytes of a file. A large file gets pages of its own, in huge
+// pages where the system gives them on request: a statistics file of tens of
+// megabytes would otherwise cost a page fault for every 4 KiB of it, which
+// costs more than reading it.
+class KeptBytes {
+  public:
+    KeptBytes() = default;
+    explicit KeptBytes(std::size_t size) {
+        if (size >= kMappedFrom) {
+            const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+            void* mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                ::madvise(mapped, rounded, MADV_HUGEPAGE);
+                bytes = static_cast<char*>(mapped);
+                mappedSize = rounded;
+                return;
+            }
+        }
+        bytes = new char[size];
+    }
+    KeptBytes(KeptBytes&& other) noexcept
+        : bytes(std::exchange(other.bytes, nullptr)),
+          mappedSize(std::exchange(other.mappedSize, 0)) {}
+    KeptBytes& operator=(KeptBytes&& other) noexcept {
+        if (this != &other) {
+            Free();
+            bytes = std::exchange(other.bytes, nullptr);
+            mappedSize = std::exchange(other.mappedSize, 0);
+        }
+        return *this;
+    }
+    ~KeptBytes() { Free(); }
+    char* get() const { return bytes; }
+
+  private:
+    static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    static constexpr std::size_t kMappedFrom = 4 * 1024 * 1024;
+    void Free() {
+        if (mappedSize > 0)
+            ::munmap(bytes, mappedSize);
+        else
+            delete[] bytes;
+        bytes = nullptr;
+        mappedSize = 0;
+    }
+    char* bytes = nullptr;
+    std::size_t mappedSize = 0;
+};
+
+// The bytes of one file read so far: read on as readers need more, up to the
+// end of the file, which closes it.
+struct StatsFileCache::Kept {
+    std::string name;  // as the readers ask for it
+    std::string path;  // where it was found
+    struct stat identity {};
+    int descriptor = -1;  // open until the end of the file has been read
+    KeptBytes bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    // Where a search from the start of the file found each tag's header line
+    // (kNotFound: nowhere), so that the sections at the end of a large file
+    // are not searched for again by every macro.
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+    std::map<std::string, std::size_t, std::less<>> sections;
+    // The lines found beginning with a byte by the searches for tags that
+    // begin with it, in file order, and where those searches stopped.
+    struct Candidates {
+        std::vector<std::size_t> lines;
+        std::size_t searchedTo = 0;
+        bool atLineStart = true;
+    };
+    std::map<unsigned char, Candidates> candidates;
+
+    Kept() = default;
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    ~Kept() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+
+    // Reads the next part of the file behind the bytes kept; false when the
+    // file has nothing more (or a read fails), which closes it.
+    bool ReadMore() {
+        if (descriptor < 0) return false;
+        // In steps that grow with what is kept, so that a large file takes few
+        // reads and a reader that needs only its start reads little more.
+        const std::size_t step = std::max<std::size_t>(StatsFile::kBlockSize, size);
+        if (capacity - size < StatsFile::kBlockSize) {
+            // Room for the whole file as its size was seen, when that is more.
+            const auto seen = static_cast<std::size_t>(std::max<off_t>(identity.st_size, 0));
+            const std::size_t wanted = std::max(size + step, seen + 1);
+            KeptBytes grown(wanted);
+            if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+            bytes = std::move(grown);
+            capacity = wanted;
+        }
+        ssize_t count;
+        do {
+            count = ::read(descriptor, bytes.get() + size, std::min(step, capacity - size));
+        } while (count < 0 && errno == EINTR);
+        if (count <= 0) {
+            ::close(descriptor);
+            descriptor = -1;
+            return false;
+        }
+        size += static_cast<std::size_t>(count);
+        return true;
+    }
+};
+
+StatsFileCache::StatsFileCache() = default;
+StatsFileCache::~StatsFileCache() = default;
+StatsFileCache::StatsFileCache(StatsFileCache&&) noexcept = default;
+StatsFileCache& StatsFileCache::operator=(StatsFileCache&&) noexcept = default;
+
+void StatsFileCache::Clear() { files.clear(); }
+
+std::shared_ptr<StatsFileCache::Kept> StatsFileCache::Use(const char* fileName) {
+    const auto found =
+        std::find_if(files.begin(), files.end(),
+                     [&](const std::shared_ptr<Kept>& file) { return file->name == fileName; });
+    if (found != files.end()) {
+        // The file that opening the name would find now: the bare name as it
+        // stands or, while that is missing, the file found for it before.
+        const Kept& kept = **found;
+        struct stat now {};
+        bool looked = false;
+        if (!win::LeavesDirectory(fileName)) {
+            looked = ::stat(fileName, &now) == 0;
+            if (!looked && errno == ENOENT && kept.path != fileName) {
+                looked = ::stat(kept.path.c_str(), &now) == 0;
+            } else if (looked && kept.path != fileName) {
+                looked = false;  // the bare name exists now: opened anew
+            }
+        } else {
+            looked = ::stat(kept.path.c_str(), &now) == 0;
+        }
+        if (looked && S_ISREG(now.st_mode) && SameFile(now, kept.identity)) return *found;
+        files.erase(found);
+    }
+
+    auto kept = std::make_shared<Kept>();
+    kept->descriptor = OpenStatsFile(fileName, kept->path);
+    if (kept->descriptor < 0 || ::fstat(kept->descriptor, &kept->identity) != 0) return nullptr;
+    kept->name = fileName;
+    files.push_back(kept);
+    return kept;
+}
+
+StatsFile::StatsFile(const char* fileName, StatsFileCache* cache) {
+    if (fileName == nullptr || *fileName == '\0') return;
+    if (cache != nullptr) {
+        kept = cache->Use(fileName);
+        if (kept != nullptr) {
+            data = kept->bytes.get();
+            blockEnd = kept->size;
+        }
+        return;
+    }
+    // Bytes as they stand: the reader itself drops the carriage return before a line feed.
+    std::string path;
+    descriptor = OpenStatsFile(fileName, path);
+    if (descriptor >= 0) {
+        block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+        data = block.get();
+    }
 }
 
 StatsFile::~StatsFile() {
@@ -121,6 +310,16 @@ StatsFile::~StatsFile() {
 }
 
 bool StatsFile::Refill() {
+    if (kept != nullptr) {
+        // As a new block does, this passes over what is left unread; the bytes
+        // read before stay where they are, and what another reader of the run
+        // has read on meanwhile comes first.
+        blockBegin = blockEnd;
+        if (blockEnd == kept->size && !kept->ReadMore()) return false;
+        data = kept->bytes.get();
+        blockEnd = kept->size;
+        return blockBegin < blockEnd;
+    }
     blockBegin = blockEnd = 0;
     if (descriptor < 0) return false;
     ssize_t count;
@@ -139,7 +338,7 @@ bool StatsFile::ReadLine(char* line, std::size_t size) {
     std::size_t length = 0;
     bool whole = true;
     while (true) {
-        const char* start = block.get() + blockBegin;
+        const char* start = data + blockBegin;
         const std::size_t available = blockEnd - blockBegin;
         const char* feed = static_cast<const char*>(std::memchr(start, '\n', available));
         const std::size_t taken =
@@ -164,6 +363,14 @@ bool StatsFile::ReadLine(char* line, std::size_t size) {
 
 bool StatsFile::Ensure(std::size_t count) {
     if (blockEnd - blockBegin >= count) return true;
+    if (kept != nullptr) {
+        while (blockEnd - blockBegin < count) {
+            if (blockEnd == kept->size && !kept->ReadMore()) return false;
+            data = kept->bytes.get();
+            blockEnd = kept->size;
+        }
+        return true;
+    }
     if (descriptor < 0 || count > kBlockSize) return false;
     std::memmove(block.get(), block.get() + blockBegin, blockEnd - blockBegin);
     blockEnd -= blockBegin;
@@ -180,7 +387,7 @@ bool StatsFile::Ensure(std::size_t count) {
 bool StatsFile::SkipLine() {
     if (blockBegin == blockEnd && !Refill()) return false;
     while (true) {
-        const char* start = block.get() + blockBegin;
+        const char* start = data + blockBegin;
         const char* feed =
             static_cast<const char*>(std::memchr(start, '\n', blockEnd - blockBegin));
         if (feed != nullptr) {
@@ -210,27 +417,86 @@ bool StatsFile::FindSection(const char* tag, char* header, std::size_t size) {
     // feed), so the lines before the section are passed over where they stand.
     // Every reader leaves the file at the start of a line. A tag longer than the
     // header buffer can hold is never found, as a cut header could not show it.
+    //
+    // A search from the start of the run's bytes first finds what the same
+    // search found before, then looks at the lines a search for a tag of the
+    // same first byte has found beginning with it, and goes on from where
+    // that search stopped: every macro of a screen searches the same file,
+    // and the bytes are searched once.
+    const bool fromStart = kept != nullptr && blockBegin == 0 && tagLength > 0 && tagLength < size;
+    StatsFileCache::Kept::Candidates* candidates = nullptr;
     bool atLineStart = true;  // whether the byte at blockBegin begins a line
+    if (fromStart) {
+        data = kept->bytes.get();
+        blockEnd = kept->size;
+        if (const auto known = kept->sections.find(std::string_view(tag, tagLength));
+            known != kept->sections.end()) {
+            if (known->second != StatsFileCache::Kept::kNotFound) {
+                blockBegin = known->second;
+                return ReadLine(header, size);
+            }
+            blockBegin = blockEnd;  // the whole file was read and searched
+            if (size > 0) header[0] = '\0';
+            return false;
+        }
+        candidates = &kept->candidates[static_cast<unsigned char>(*tag)];
+        bool ended = false;
+        for (const std::size_t line : candidates->lines) {
+            blockBegin = line;
+            if (!Ensure(tagLength)) {
+                ended = true;  // the file ends before the whole tag
+                break;
+            }
+            if (std::memcmp(data + blockBegin, tag, tagLength) == 0) {
+                kept->sections.emplace(std::string(tag, tagLength), blockBegin);
+                return ReadLine(header, size);
+            }
+        }
+        if (ended) {
+            blockBegin = blockEnd;
+        } else {
+            data = kept->bytes.get();
+            blockEnd = kept->size;
+            blockBegin = candidates->searchedTo;
+            atLineStart = candidates->atLineStart;
+        }
+    }
     while (tagLength < size && (blockBegin < blockEnd || Refill())) {
         if (tagLength == 0) return ReadLine(header, size);
-        const char* start = block.get() + blockBegin;
+        const char* start = data + blockBegin;
         if (atLineStart && *start == *tag) {
+            if (candidates != nullptr) {
+                if (candidates->lines.empty() || blockBegin > candidates->lines.back())
+                    candidates->lines.push_back(blockBegin);
+                candidates->searchedTo = blockBegin;
+                candidates->atLineStart = true;
+            }
             // The file ends before the whole tag: no header can follow.
             if (!Ensure(tagLength)) break;
-            start = block.get() + blockBegin;
-            if (std::memcmp(start, tag, tagLength) == 0) return ReadLine(header, size);
+            start = data + blockBegin;
+            if (std::memcmp(start, tag, tagLength) == 0) {
+                if (fromStart) kept->sections.emplace(std::string(tag, tagLength), blockBegin);
+                return ReadLine(header, size);
+            }
         }
         const std::size_t rest = blockEnd - blockBegin - 1;
         const char* next = static_cast<const char*>(std::memchr(start + 1, *tag, rest));
         if (next == nullptr) {
-            atLineStart = block[blockEnd - 1] == '\n';
+            atLineStart = data[blockEnd - 1] == '\n';
             blockBegin = blockEnd;
         } else {
             atLineStart = next[-1] == '\n';
-            blockBegin = static_cast<std::size_t>(next - block.get());
+            blockBegin = static_cast<std::size_t>(next - data);
+        }
+        if (candidates != nullptr) {
+            candidates->searchedTo = blockBegin;
+            candidates->atLineStart = atLineStart;
         }
     }
     while (SkipLine()) {
+    }
+    if (fromStart) {
+        kept->sections.emplace(std::string(tag, tagLength), StatsFileCache::Kept::kNotFound);
     }
     if (size > 0) header[0] = '\0';
     return false;
@@ -249,27 +515,29 @@ bool StatsFile::ReadEntry(const EntryLayout& layout, Entry& entry) {
     return read;
 }
 
-std::optional<int16_t> ReadHeaderValue(const char* tag, const char* fileName) {
-    StatsFile file(fileName);
+std::optional<int16_t> ReadHeaderValue(const char* tag, const char* fileName,
+                                       StatsFileCache* cache) {
+    StatsFile file(fileName, cache);
     return file.FindCountedSection(tag);
 }
 
-std::optional<int32_t> ReadTotalCalls(const char* fileName) {
-    StatsFile file(fileName);
+std::optional<int32_t> ReadTotalCalls(const char* fileName, StatsFileCache* cache) {
+    StatsFile file(fileName, cache);
     char header[kStatsLineSize];
     if (!file.FindSection(kTagTotalCalls, header, sizeof header)) return std::nullopt;
     // The one header whose number starts right after the tag.
     return ParseNumber(header + std::strlen(kTagTotalCalls));
 }
 
-std::optional<int32_t> ReadTotalUsers(const char* fileName) {
-    StatsFile file(fileName);
+std::optional<int32_t> ReadTotalUsers(const char* fileName, StatsFileCache* cache) {
+    StatsFile file(fileName, cache);
     return file.ReadNumberLine(kUserListLineSize);
 }
 
-bool ReadSectionValues(const char* tag, int16_t* values, int count, const char* fileName) {
+bool ReadSectionValues(const char* tag, int16_t* values, int count, const char* fileName,
+                       StatsFileCache* cache) {
     for (int i = 0; i < count; ++i) values[i] = 0;
-    StatsFile file(fileName);
+    StatsFile file(fileName, cache);
     char line[kValueLineSize];
     if (!file.FindSection(tag, line, sizeof line)) return false;
     for (int i = 0; i < count; ++i) {

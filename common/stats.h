@@ -1,9 +1,13 @@
 // Readers of the two statistics files that the statistics program kiv.exe leaves in
 // the board's directory: KIVPROIO.KVB (tagged sections) and KIVPROUL.KVB (the users).
 //
-// Nothing is cached. Every reader opens the file by its bare name relative to the
-// host's working directory (the board's directory), scans it from the start and
-// closes it again, so a file replaced between two screens is seen by the next one.
+// Every reader opens the file by its bare name relative to the host's working
+// directory (the board's directory) and scans it from the start. Without a
+// StatsFileCache it reads the file anew each time; with the cache of a run it
+// reads each file once for that run and uses the bytes again as long as the
+// file by that name is still the same file (device, inode, size, modification
+// time), so a file replaced between two screens, or during one, is seen by the
+// next reader.
 // A missing file or section yields nothing (std::nullopt or false); no reader ever
 // reads past its buffers, whatever the file holds.
 #pragma once
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The file names. The text plug-in opens them under their lower-case names; the
 // lookup is case-insensitive, so either name finds a file written in either case.
@@ -111,6 +116,38 @@ char* UserDisplayName(const Entry& user, char* name, std::size_t size);
 // Removes trailing blanks and tabs where the text stands (list rows); returns it.
 char* TrimTrailingBlanks(char* text);
 
+// ---- The bytes of one run ------------------------------------------------------
+
+// The statistics files as one run of a plug-in (one screen, one text) has read
+// them. A screen full of statistics macros would otherwise read the same file
+// dozens of times. Each file is read once, as far as a reader needs it, and its
+// bytes are used again while the file found under that name still has the
+// device, inode, size and modification time it had when it was read; any
+// change, a replacement, or a missing file makes the next reader open it anew.
+// Belongs to the run: it is made at the run's start and goes with it, so no
+// run sees what an earlier one read.
+class StatsFileCache {
+  public:
+    StatsFileCache();
+    ~StatsFileCache();
+    StatsFileCache(StatsFileCache&&) noexcept;
+    StatsFileCache& operator=(StatsFileCache&&) noexcept;
+
+    // Forgets every file read so far and closes what is still open.
+    void Clear();
+
+    // One file as read so far (stats.cpp).
+    struct Kept;
+
+  private:
+    friend class StatsFile;
+    // The kept bytes of the file by `fileName` when it is still the same file,
+    // else the file opened anew; nullptr when it cannot be opened.
+    std::shared_ptr<Kept> Use(const char* fileName);
+
+    std::vector<std::shared_ptr<Kept>> files;
+};
+
 // ---- The reader ---------------------------------------------------------------
 
 // One open statistics file, read line by line from the start. Lines end at a line
@@ -118,19 +155,21 @@ char* TrimTrailingBlanks(char* text);
 // its buffer is cut there and the rest of it is skipped, so it never counts as a
 // line of its own. Closed when the object goes.
 //
-// The file is read in large blocks and lines are cut out of the block: every
-// macro reads the statistics file anew from its start, so a screen full of them
-// reads it dozens of times, and a read per character would cost far more than
-// the reading itself.
+// The file is read in large blocks and lines are cut out of the block, or,
+// with a run's cache, lines are cut out of the bytes the run keeps: every macro
+// scans the statistics file from its start, so a screen full of them scans it
+// dozens of times.
 class StatsFile {
   public:
     // Opens `fileName` for reading, by bare name relative to the working directory
     // and without regard to case. IsOpen() says whether that worked.
-    explicit StatsFile(const char* fileName);
+    // With `cache`, the bytes are those the run has kept of the file, as long as
+    // it is still the same file (StatsFileCache).
+    explicit StatsFile(const char* fileName, StatsFileCache* cache = nullptr);
     ~StatsFile();
     StatsFile(const StatsFile&) = delete;
     StatsFile& operator=(const StatsFile&) = delete;
-    bool IsOpen() const { return descriptor >= 0; }
+    bool IsOpen() const { return descriptor >= 0 || kept != nullptr; }
 
     // Reads the next line into `line` (cut to size - 1 characters). False when the
     // file has nothing left (line is then empty).
@@ -151,9 +190,10 @@ class StatsFile {
     // Reads the next line as an entry of `layout`. False when the file has nothing left.
     bool ReadEntry(const EntryLayout& layout, Entry& entry);
 
-  private:
+    // The reads' size.
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
+  private:
     // Reads the next block; false at the end of the file or on a read error.
     bool Refill();
     // Makes at least `count` unread bytes stand in the block, reading on; false
@@ -163,29 +203,35 @@ class StatsFile {
     // the file has nothing left.
     bool SkipLine();
 
-    int descriptor = -1;
+    int descriptor = -1;  // read block by block, without a cache
     std::unique_ptr<char[]> block;
-    std::size_t blockBegin = 0;  // the unread bytes of the block
+    std::shared_ptr<StatsFileCache::Kept> kept;  // or the run's bytes of the file
+    const char* data = nullptr;                  // the block, or the kept bytes
+    std::size_t blockBegin = 0;                  // the unread bytes of the block
     std::size_t blockEnd = 0;
 };
 
 // ---- Whole readers: open, scan, close at every call ---------------------------------
+// With a run's cache they scan the bytes it keeps (StatsFileCache).
 
 // The number of a value section's header ("<total files>", "<total dls>", the count
 // of "<todays callers>"), held in 16 bits. nullopt: file or section missing.
-std::optional<int16_t> ReadHeaderValue(const char* tag, const char* fileName = kStatsFileName);
+std::optional<int16_t> ReadHeaderValue(const char* tag, const char* fileName = kStatsFileName,
+                                       StatsFileCache* cache = nullptr);
 
 // "<total calls>": the number right after the tag (blanks skipped, so '<total
 // calls>12345' and '<total calls> 12345' agree), held in 32 bits.
-std::optional<int32_t> ReadTotalCalls(const char* fileName = kStatsFileName);
+std::optional<int32_t> ReadTotalCalls(const char* fileName = kStatsFileName,
+                                      StatsFileCache* cache = nullptr);
 
 // Line 1 of the user list file: the number of users (32-bit). nullopt when the file
 // cannot be opened or is empty.
-std::optional<int32_t> ReadTotalUsers(const char* fileName = kUserListFileName);
+std::optional<int32_t> ReadTotalUsers(const char* fileName = kUserListFileName,
+                                      StatsFileCache* cache = nullptr);
 
 // The `count` lines after a section's header, one number each held in 16 bits:
 // "<bbs grow>" (kGrowthValueCount), "<calls total>" and "<calls today>"
 // (kHourValueCount). Lines missing at the end of the file give 0. False when the
 // file or the section is missing (values are then all 0).
 bool ReadSectionValues(const char* tag, int16_t* values, int count,
-                       const char* fileName = kStatsFileName);
+                       const char* fileName = kStatsFileName, StatsFileCache* cache = nullptr);

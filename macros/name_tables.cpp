@@ -36,6 +36,13 @@ void FillNameTables(NameTables& tables) {
     FillWeekdays(tables.weekdayName);
 }
 
+void FillNameTables(NameTables& tables, const DateTimeSettings& settings) {
+    FillMonthShort(tables.monthShort);
+    FillMonthLong(tables.monthLong);
+    FillHourLabels(tables.hourLabel, settings);
+    FillWeekdays(tables.weekdayName);
+}
+
 void ReplaceNameTable(NameTables& tables, NameTableKind kind, const char* items) {
     switch (kind) {
         case NameTableKind::kMonthsShort:

@@ -19,6 +19,8 @@ struct NameTables {
 
 // The start values, from the Windows settings as they are now.
 void FillNameTables(NameTables& tables);
+// The same with the date and time formats a run has read.
+void FillNameTables(NameTables& tables, const DateTimeSettings& settings);
 
 // The table a TEXT.*= token replaces.
 enum class NameTableKind : uint8_t { kMonthsShort, kMonthsLong, kWeekdays, kHours };

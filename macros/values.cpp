@@ -76,9 +76,10 @@ struct NewUsers {
     int maxMonth = 0;
 };
 
-std::optional<NewUsers> ReadNewUsers(const char* fileName) {
+std::optional<NewUsers> ReadNewUsers(const MacroSource& run) {
     NewUsers users;
-    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount, fileName))
+    if (!ReadSectionValues(kTagBbsGrow, users.count, kGrowthValueCount, run.statsFileName,
+                           run.stats))
         return std::nullopt;
     for (int month = 1; month <= 12; ++month) {
         if (users.count[month] > users.max) {
@@ -92,7 +93,7 @@ std::optional<NewUsers> ReadNewUsers(const char* fileName) {
 // A figure of "<bbs grow>"; a missing file or section stops the record.
 template <typename Figure>
 ValueResult NewUsersFigure(const MacroSource& run, Figure figure) {
-    const std::optional<NewUsers> users = ReadNewUsers(run.statsFileName);
+    const std::optional<NewUsers> users = ReadNewUsers(run);
     if (!users) return ValueResult::kStopRecord;
     figure(*users);
     return ValueResult::kAppend;
@@ -171,7 +172,7 @@ ValueResult LeftToday(const ValueSource&, const MacroSource& run, ValueBuffer& v
 
 ValueResult Date(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
     const CalendarDate date = Unpacked(run.hostHandle, source.figure32(run.hostHandle));
-    CopyValue(value, FormatDate(date.year, date.month, date.day));
+    CopyValue(value, FormatDate(date.year, date.month, date.day, *run.dateTime));
     return ValueResult::kAppend;
 }
 
@@ -180,7 +181,7 @@ ValueResult Date(const ValueSource& source, const MacroSource& run, ValueBuffer&
 ValueResult PageTime(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
     const int16_t minutes = source.figure16(run.hostHandle);
     const int m = ((minutes % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
-    CopyValue(value, FormatTime(m / kMinutesPerHour, m % kMinutesPerHour));
+    CopyValue(value, FormatTime(m / kMinutesPerHour, m % kMinutesPerHour, *run.dateTime));
     return ValueResult::kAppend;
 }
 
@@ -190,7 +191,7 @@ ValueResult PageTime(const ValueSource& source, const MacroSource& run, ValueBuf
 ValueResult BirthdayFlag(const ValueSource&, const MacroSource& run, ValueBuffer&) {
     const uint32_t handle = run.hostHandle;
     const CalendarDate birth = Unpacked(handle, UserBirthDate(handle));
-    const win::LocalTime today = win::Now();
+    const win::LocalTime& today = run.now;
     if (birth.month == today.month && birth.day == today.day)
         SetScreenFlag(handle, kBirthdayFlag);
     else
@@ -201,17 +202,17 @@ ValueResult BirthdayFlag(const ValueSource&, const MacroSource& run, ValueBuffer
 // The statistics files and the settings file.
 
 ValueResult TotalCalls(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadTotalCalls(run.statsFileName), value);
+    PrintIfRead(ReadTotalCalls(run.statsFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 
 ValueResult TotalUsers(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadTotalUsers(run.userListFileName), value);
+    PrintIfRead(ReadTotalUsers(run.userListFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 
 ValueResult SectionNumber(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    PrintIfRead(ReadHeaderValue(source.sectionTag, run.statsFileName), value);
+    PrintIfRead(ReadHeaderValue(source.sectionTag, run.statsFileName, run.stats), value);
     return ValueResult::kAppend;
 }
 
@@ -223,39 +224,39 @@ ValueResult DateOfStats(const ValueSource&, const MacroSource&, ValueBuffer& val
 
 // Today.
 
-ValueResult TodayText(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    CopyValue(value, ::TodayText());
+ValueResult TodayText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    CopyValue(value, FormatDate(run.now.year, run.now.month, run.now.day, *run.dateTime));
     return ValueResult::kAppend;
 }
 
-ValueResult NowText(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    CopyValue(value, ::NowText());
+ValueResult NowText(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    CopyValue(value, FormatTime(run.now.hour, run.now.minute, *run.dateTime));
     return ValueResult::kAppend;
 }
 
 ValueResult MonthName(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    TableName(run, run.names->monthLong[win::Now().month - 1], source.textCase, value);
+    TableName(run, run.names->monthLong[run.now.month - 1], source.textCase, value);
     return ValueResult::kAppend;
 }
 
 ValueResult WeekdayName(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
-    TableName(run, run.names->weekdayName[win::Now().dayOfWeek], source.textCase, value);
+    TableName(run, run.names->weekdayName[run.now.dayOfWeek], source.textCase, value);
     return ValueResult::kAppend;
 }
 
 // The weekday's number (0 Sunday), not the day of the month.
-ValueResult WeekdayNumber(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().dayOfWeek));
+ValueResult WeekdayNumber(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.dayOfWeek));
     return ValueResult::kAppend;
 }
 
-ValueResult YearSince1900(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().year - kYearBase));
+ValueResult YearSince1900(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.year - kYearBase));
     return ValueResult::kAppend;
 }
 
-ValueResult Year(const ValueSource&, const MacroSource&, ValueBuffer& value) {
-    PrintShort(value, static_cast<int16_t>(win::Now().year));
+ValueResult Year(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
+    PrintShort(value, static_cast<int16_t>(run.now.year));
     return ValueResult::kAppend;
 }
 
@@ -268,12 +269,12 @@ ValueResult NewUsersOfMonth(const ValueSource& source, const MacroSource& run, V
 
 ValueResult NewUsersNow(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
     return NewUsersFigure(
-        run, [&](const NewUsers& users) { PrintShort(value, users.count[win::Now().month]); });
+        run, [&](const NewUsers& users) { PrintShort(value, users.count[run.now.month]); });
 }
 
 ValueResult NewUsersPrevious(const ValueSource&, const MacroSource& run, ValueBuffer& value) {
     return NewUsersFigure(
-        run, [&](const NewUsers& users) { PrintShort(value, users.count[win::Now().month - 1]); });
+        run, [&](const NewUsers& users) { PrintShort(value, users.count[run.now.month - 1]); });
 }
 
 ValueResult NewUsersMax(const ValueSource&, const MacroSource& run, ValueBuffer& value) {

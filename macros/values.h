@@ -7,8 +7,11 @@
 
 #include <cstdint>
 
+#include "common/datetime.h"
+#include "common/stats.h"
 #include "macros/name_tables.h"
 #include "macros/ratio.h"
+#include "platform/clock.h"
 
 // Values are formatted into a buffer of this size and appended to the text.
 inline constexpr int kValueSize = 300;
@@ -29,9 +32,16 @@ struct MacroSource {
     // The case mapping of the .L and .U forms: converts a name where it stands.
     char* (*lowerCase)(char*);
     char* (*upperCase)(char*);
-    // The statistics files, under the names the plug-in opens them by.
+    // The statistics files, under the names the plug-in opens them by, and
+    // what the run has read of them.
     const char* statsFileName;
     const char* userListFileName;
+    StatsFileCache* stats;
+    // The clock as the run read it at its start: every date and time token of
+    // the run shows the same moment, and the clock is not read per token.
+    win::LocalTime now;
+    // The date and time formats of win.ini, read once at the run's start.
+    const DateTimeSettings* dateTime;
 };
 
 // How a month or weekday name is shown: as stored, or converted where it

@@ -25,6 +25,15 @@
 
 namespace win {
 
+// The file as lines without their endings. The ending style and whether the
+// last line was terminated are kept, so that a rewrite changes only the lines
+// it has to.
+struct ProfileText {
+    std::vector<std::string> lines;
+    std::string lineEnd = "\n";
+    bool endsWithLineEnd = true;
+};
+
 namespace {
 
 constexpr const char kWinIni[] = "win.ini";
@@ -46,15 +55,6 @@ std::string_view Trim(std::string_view text) {
 bool SameName(std::string_view a, std::string_view b) {
     return lstrcmpi(std::string(a).c_str(), std::string(b).c_str()) == 0;
 }
-
-// The file as lines without their endings. The ending style and whether the
-// last line was terminated are kept, so that a rewrite changes only the lines
-// it has to.
-struct ProfileText {
-    std::vector<std::string> lines;
-    std::string lineEnd = "\n";
-    bool endsWithLineEnd = true;
-};
 
 ProfileText Split(const std::string& data) {
     ProfileText text;
@@ -331,12 +331,10 @@ mode_t ModeFor(const std::filesystem::path& path) {
 
 }  // namespace
 
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                                 char* buffer, uint32_t size, const char* fileName) {
-    if (buffer == nullptr || size == 0) return 0;
-    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
-    const ProfileText& text = *loaded;
+namespace {
 
+uint32_t ProfileString(const ProfileText& text, const char* section, const char* key,
+                       const char* defaultValue, char* buffer, uint32_t size) {
     if (section == nullptr) {
         std::vector<std::string> names;
         for (const std::string& line : text.lines) {
@@ -363,6 +361,25 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
         if (line != end) return CopyBounded(ParseKeyLine(text.lines[line])->value, buffer, size);
     }
     return CopyBounded(defaultValue == nullptr ? "" : defaultValue, buffer, size);
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, uint32_t size, const char* fileName) {
+    if (buffer == nullptr || size == 0) return 0;
+    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
+    return ProfileString(*loaded, section, key, defaultValue, buffer, size);
+}
+
+ProfileSnapshot::ProfileSnapshot(const char* fileName) : text(Load(fileName)) {}
+
+ProfileSnapshot::~ProfileSnapshot() = default;
+
+uint32_t ProfileSnapshot::GetString(const char* section, const char* key, const char* defaultValue,
+                                    char* buffer, uint32_t size) const {
+    if (buffer == nullptr || size == 0) return 0;
+    return ProfileString(*text, section, key, defaultValue, buffer, size);
 }
 
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace win {
 
@@ -15,6 +16,25 @@ namespace win {
 // ';' are comments.
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName);
+
+struct ProfileText;
+
+// A profile file read once, for a reader that looks up many keys of it at one
+// moment: GetString gives what GetPrivateProfileString gives for the file as
+// it was when the snapshot was made.
+class ProfileSnapshot {
+  public:
+    explicit ProfileSnapshot(const char* fileName);
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+    uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                       uint32_t size) const;
+
+  private:
+    std::shared_ptr<const ProfileText> text;
+};
 
 // The value's leading decimal number (leading blanks skipped; no digits gives
 // 0), or the default when the key is missing.

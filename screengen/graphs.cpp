@@ -36,7 +36,7 @@ void DrawGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& o
                 std::span<const int16_t> growth, int32_t maximum, GraphForm form) {
     const auto labels = MonthLabels(run);
     const GraphTarget target{run, record, output, labels, false};
-    const int month = win::Now().month;
+    const int month = run.now.month;
     if (form == GraphForm::kLine) {
         DrawLineGraph(target, LineSeries{growth, kGrowthValueCount, true, month}, maximum);
     } else {
@@ -48,7 +48,8 @@ void DrawGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& o
 void DrawPlainGrowth(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output,
                      GraphForm form) {
     int16_t growth[kGrowthValueCount];
-    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
+    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount, kStatsFileName, &run.stats))
+        return;
     DrawGrowth(run, record, output, growth, LargestValue(growth), form);
 }
 
@@ -74,10 +75,11 @@ void DrawGrowthGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSi
         DrawPlainGrowth(run, record, output, graph.form);
         return;
     }
-    const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName);
+    const std::optional<int32_t> totalUsers = ReadTotalUsers(kUserListFileName, &run.stats);
     if (!totalUsers) return;
     int16_t growth[kGrowthValueCount];
-    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount)) return;
+    if (!ReadSectionValues(kTagBbsGrow, growth, kGrowthValueCount, kStatsFileName, &run.stats))
+        return;
     MakeCumulative(growth, *totalUsers);
     DrawGrowth(run, record, output, growth, growth[kGrowthValueCount - 1], graph.form);
 }
@@ -87,7 +89,9 @@ void DrawUsageGraph(ScreenRun& run, const uint8_t* record, screenfile::RecordSin
     const bool today = graph.section == UsageSection::kCallsToday;
     const bool percent = graph.values == GraphValues::kPerMille;
     int16_t calls[kHourValueCount];
-    if (!ReadSectionValues(today ? kTagCallsToday : kTagCallsTotal, calls, kHourValueCount)) return;
+    if (!ReadSectionValues(today ? kTagCallsToday : kTagCallsTotal, calls, kHourValueCount,
+                           kStatsFileName, &run.stats))
+        return;
     if (percent) ToPerMille(calls);
 
     std::array<const char*, kHourValueCount> labels{};

@@ -44,13 +44,16 @@ int16_t KivPro::Process() {
     GetParameters(hostHandle, parameterText, sizeof parameterText);
     const PageParameters parameters = ParseParameterText(parameterText);
     run = ScreenRun::Start(hostHandle, parameters);
-    FillNameTables(run.names);
+    FillNameTables(run.names, run.dateTime);
 
     const int32_t fileNumber = FileNumber(hostHandle);
     char screenName[kScreenNameSize];
     GeneratedScreenName(fileNumber, screenName);
     char logText[kReportSize];
-    switch (GenerateScreen(run, parameters.templateName, fileNumber)) {
+    const GenerateResult result = GenerateScreen(run, parameters.templateName, fileNumber);
+    // What this run read of the statistics files is not used by the next.
+    run.stats.Clear();
+    switch (result) {
         case GenerateResult::kGenerated:
             run.savedShape.reset();
             ShowScreen(hostHandle, screenName);

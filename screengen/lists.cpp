@@ -40,7 +40,7 @@ class RowWriter {
     Rect rect;
 };
 
-void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
+void WriteRankedList(StatsFileCache& stats, ListKind list, int16_t& page, const uint8_t* record,
                      screenfile::RecordSink& output, ListField field) {
     // A box lower than one line, or a line height of 0: no rows, and the page
     // counter stays as it was.
@@ -48,7 +48,7 @@ void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
     if (rowsPerPage == 0) return;
 
     const ListSource& source = SourceOf(list);
-    StatsFile file(kStatsFileName);
+    StatsFile file(kStatsFileName, &stats);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count) return;  // no file, or no section: no rows
 
@@ -73,12 +73,12 @@ void WriteRankedList(ListKind list, int16_t& page, const uint8_t* record,
     }
 }
 
-void WriteUserList(int16_t page, const uint8_t* record, screenfile::RecordSink& output,
-                   ListField field) {
+void WriteUserList(StatsFileCache& stats, int16_t page, const uint8_t* record,
+                   screenfile::RecordSink& output, ListField field) {
     const auto rowsPerPage = static_cast<int16_t>(RowsPerPage(record));
     if (rowsPerPage == 0) return;
 
-    StatsFile file(kUserListFileName);
+    StatsFile file(kUserListFileName, &stats);
     const std::optional<int32_t> total = file.ReadNumberLine(kUserListLineSize);
     if (!total) return;  // no file, or an empty one: no rows
 
@@ -142,8 +142,8 @@ int16_t UserListSkip(int16_t total, int16_t rowsPerPage, int16_t page) {
 void WriteList(ScreenRun& run, const uint8_t* record, screenfile::RecordSink& output, ListKind list,
                ListField field) {
     if (SourceOf(list).ranked) {
-        WriteRankedList(list, run.pages.Of(list), record, output, field);
+        WriteRankedList(run.stats, list, run.pages.Of(list), record, output, field);
     } else {
-        WriteUserList(run.pages.userListPage, record, output, field);
+        WriteUserList(run.stats, run.pages.userListPage, record, output, field);
     }
 }

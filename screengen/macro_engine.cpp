@@ -31,9 +31,17 @@ constexpr size_t kFileGraphNameSize = 80;  // a data file name holds 79 characte
 // tables and page counters as they stand, the Nordic case mapping and the
 // statistics files under their capital names.
 MacroSource MacroSourceOf(ScreenRun& run) {
-    return {run.hostHandle,         &run.names,       run.pages.todayCallersPage,
-            run.pages.userListPage, LowerInPlace,     UpperInPlace,
-            kStatsFileName,         kUserListFileName};
+    return {run.hostHandle,
+            &run.names,
+            run.pages.todayCallersPage,
+            run.pages.userListPage,
+            LowerInPlace,
+            UpperInPlace,
+            kStatsFileName,
+            kUserListFileName,
+            &run.stats,
+            run.now,
+            &run.dateTime};
 }
 
 // A drawing name: the list or graph of its row in place of the record.

@@ -55,6 +55,8 @@ int16_t& PageCounters::Of(ListKind list) {
 ScreenRun ScreenRun::Start(uint32_t hostHandle, const PageParameters& parameters) {
     ScreenRun run;
     run.hostHandle = hostHandle;
+    run.now = win::Now();
+    run.dateTime = ReadDateTimeSettings();
     run.pages.userListPage = parameters.userListPage < 1 ? 1 : parameters.userListPage;
     run.pages.todayCallersPage = parameters.todayCallersPage < 1 ? 0 : parameters.todayCallersPage;
     return run;

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/datetime.h"
+#include "common/stats.h"
 #include "macros/drawing_settings.h"
 #include "macros/list_kinds.h"
 #include "macros/name_tables.h"
+#include "platform/clock.h"
 #include "screenfile/layout.h"
 
 // The template name in the parameter text holds at most 129 characters.
@@ -56,4 +59,14 @@ struct ScreenRun {
     bool captureShape = false;
     bool shapeDefined = false;
     std::unique_ptr<screenfile::RecordBuffer> savedShape;
+
+    // The statistics files as this run has read them: each read once for the
+    // screen, and again only when the file by that name has changed.
+    StatsFileCache stats;
+
+    // The clock, read once at the run's start: the date and time tokens and
+    // the graphs' current month all show that moment.
+    win::LocalTime now{};
+    // The date and time formats, read once at the run's start.
+    DateTimeSettings dateTime{};
 };

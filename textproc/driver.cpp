@@ -76,6 +76,36 @@ class TemplateReader {
         return taken;
     }
 
+    // The longest run of whole words at the reader's place, within the buffer
+    // as it stands, that the word-by-word processing would write unchanged
+    // with the case left as it is: it ends with a blank, and holds no caret
+    // (no token), no zero byte (which would end a word's text) and no word
+    // longer than a piece (which would be cut). It is consumed; 0 when there
+    // is none here.
+    size_t TakePlainRun(const char*& run) {
+        if (next_ == size_ && !Fill()) return 0;
+        const auto* start = reinterpret_cast<const char*>(buffer_.get() + next_);
+        size_t span = size_ - next_;
+        // A block at a time: the first caret, then the first zero byte before it.
+        if (const void* caret = std::memchr(start, '^', span); caret != nullptr)
+            span = static_cast<size_t>(static_cast<const char*>(caret) - start);
+        if (const void* zero = std::memchr(start, '\0', span); zero != nullptr)
+            span = static_cast<size_t>(static_cast<const char*>(zero) - start);
+        // Every kMaxWordLength + 1 bytes hold a blank, so no word is cut; the
+        // run ends at the last blank found.
+        size_t end = 0;
+        while (end < span) {
+            const size_t window = std::min<size_t>(kMaxWordLength + 1, span - end);
+            const void* blank = memrchr(start + end, ' ', window);
+            if (blank == nullptr) break;
+            end = static_cast<size_t>(static_cast<const char*>(blank) - start) + 1;
+            if (window < kMaxWordLength + 1) break;
+        }
+        run = start;
+        next_ += static_cast<uint32_t>(end);
+        return end;
+    }
+
   private:
     bool Fill() {
         if (ended_) return false;
@@ -191,6 +221,15 @@ bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     do {
         // After a failed write the rest of the text has nowhere to go.
         if (writer.Failed()) return false;
+        // Plain words go out as they stand, as many at once as there are.
+        if (instance.caseMode == kCaseUnchanged) {
+            const char* run = nullptr;
+            if (const size_t length = reader.TakePlainRun(run); length > 0) {
+                writer.Write(run, length);
+                word.last = false;
+                continue;
+            }
+        }
         ReadWord(reader, word);
         // A word without a caret holds no token: with the case left as it is,
         // it goes out as the expansion would give it (up to a zero byte, as

@@ -155,11 +155,16 @@ int16_t KivProTP::Process() {
     char templateName[kParameterBufferSize];
     NextWord(NextWord(parameter, command, sizeof command), templateName, sizeof templateName);
 
-    FillNameTables(names);
+    now = win::Now();
+    dateTime = ReadDateTimeSettings();
+    FillNameTables(names, dateTime);
 
     nestingDepth = 0;
     const TemplateFiles files = ResolveFiles(templateName);
-    switch (ProcessTemplate(files)) {
+    const ProcessResult result = ProcessTemplate(files);
+    // What this run read of the statistics files is not used by the next.
+    stats.Clear();
+    switch (result) {
         case ProcessResult::kProcessed:
             RunTextCommand(hostHandle, command,
                            fullPathOn ? files.outputPath : FileNameOf(files.outputPath));

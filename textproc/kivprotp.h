@@ -9,7 +9,10 @@
 
 #include <cstdint>
 
+#include "common/datetime.h"
+#include "common/stats.h"
 #include "macros/name_tables.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "plugin/plugin.h"
 
@@ -60,6 +63,14 @@ class KivProTP : public Plugin {
     int16_t caseMode = 2;
     // Whether the host gets the output's full path (else its file name).
     bool fullPathOn = false;
+
+    // The statistics files as the run in process has read them (the nested
+    // templates' words included); cleared when the run ends.
+    StatsFileCache stats;
+    // The clock, read once at the run's start for all its date and time tokens.
+    win::LocalTime now{};
+    // The date and time formats, read once at the run's start.
+    DateTimeSettings dateTime{};
 
   private:
     // The template's and the output's names and paths, as the host resolves them.

@@ -24,16 +24,26 @@ namespace {
 // tokens give nothing here), the ANSI case mapping and the lower-case names
 // of the statistics files.
 MacroSource MacroSourceOf(KivProTP& instance) {
-    return {instance.HostHandle(), &instance.names,       0, 0, win::AnsiLower, win::AnsiUpper,
-            kStatsFileNameLower,   kUserListFileNameLower};
+    return {instance.HostHandle(),
+            &instance.names,
+            0,
+            0,
+            win::AnsiLower,
+            win::AnsiUpper,
+            kStatsFileNameLower,
+            kUserListFileNameLower,
+            &instance.stats,
+            instance.now,
+            &instance.dateTime};
 }
 
 // The field of entry n of a top list: entry min(n, N) of the N in its
 // section, entry 1 for n of 0 or below. Nothing when the file or the section
 // is missing, the section is empty, or its entry lines end early.
-void AppendListEntry(ListKind list, ListField field, int32_t n, std::string& text) {
+void AppendListEntry(StatsFileCache& stats, ListKind list, ListField field, int32_t n,
+                     std::string& text) {
     const ListSource& source = SourceOf(list);
-    StatsFile file(kStatsFileNameLower);
+    StatsFile file(kStatsFileNameLower, &stats);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
     if (!count || *count <= 0) return;
     const int32_t entry = std::clamp<int32_t>(n, 1, *count);
@@ -94,7 +104,8 @@ class TextActions : public MacroActions {
                 if (!SourceOf(macro.list).topList) break;
                 const char last = macro.name[std::strlen(macro.name) - 1];
                 const char* number = last == '(' ? argument : argument + 1;
-                AppendListEntry(macro.list, macro.field, ParseNumber(number), text_);
+                AppendListEntry(instance_.stats, macro.list, macro.field, ParseNumber(number),
+                                text_);
                 break;
             }
             case MacroFamily::kNestedProcess: {

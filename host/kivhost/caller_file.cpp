@@ -14,14 +14,16 @@ namespace {
 constexpr const char* kSection = "caller";
 constexpr const char* kMissing = "\x01";  // no caller file value is this byte alone
 
+// Every key is looked up in the file as read once, at the start.
 struct Reader {
     const std::string& path;
     std::string& error;
+    win::ProfileSnapshot file{path.c_str()};
 
     // The key's text, or nothing when the key is missing or empty.
     bool Text(const char* key, std::string& value) {
         char buffer[kAlHostTextSize];
-        win::GetPrivateProfileString(kSection, key, kMissing, buffer, sizeof buffer, path.c_str());
+        file.GetString(kSection, key, kMissing, buffer, sizeof buffer);
         if (std::string(buffer) == kMissing || buffer[0] == '\0') return false;
         value = buffer;
         return true;

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -419,6 +422,145 @@ TEST_F(StatsFileRobustness, BinaryJunkNeverOverflows) {
         }
         EXPECT_GT(lines, 100);
     }
+}
+
+}  // namespace
+
+// ---- What one run keeps -------------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Everything every reader gives for the two files, read in a run's order: with
+// `cache`, through one run's cache, else each reader reading the files anew.
+std::string EveryReading(StatsFileCache* cache) {
+    std::string seen;
+    auto add = [&](const char* what, const std::optional<int32_t>& value) {
+        seen += what;
+        seen += value ? "=" + std::to_string(*value) : " missing";
+        seen += '\n';
+    };
+    for (const char* tag : {kTagTotalFiles, kTagTotalDls, kTagTodaysCallers}) {
+        add(tag, ReadHeaderValue(tag, kStatsFileName, cache));
+    }
+    add("total calls", ReadTotalCalls(kStatsFileName, cache));
+    add("total users", ReadTotalUsers(kUserListFileName, cache));
+    for (const char* tag : {kTagBbsGrow, kTagCallsTotal, kTagCallsToday}) {
+        int16_t values[kHourValueCount];
+        const int count = tag == kTagBbsGrow ? kGrowthValueCount : kHourValueCount;
+        add(tag, ReadSectionValues(tag, values, count, kStatsFileName, cache) ? 1 : 0);
+        for (int i = 0; i < count; ++i) seen += std::to_string(values[i]) + ' ';
+        seen += '\n';
+    }
+    const std::pair<const char*, const EntryLayout*> lists[] = {
+        {kTagTodaysCallers, &kTodaysCallersLayout}, {kTagTopCallers, &kTopCallersLayout},
+        {kTagTopDl, &kTopTransferLayout},           {kTagTopUl, &kTopTransferLayout},
+        {kTagTopFiles, &kTopFilesLayout},           {kTagTopUploadFiles, &kTopFilesLayout}};
+    for (const auto& [tag, layout] : lists) {
+        // Twice, the second time from the second entry on, as a later page would.
+        for (int skip : {0, 1}) {
+            StatsFile file(kStatsFileName, cache);
+            const std::optional<int16_t> count = file.FindCountedSection(tag);
+            add(tag, count);
+            if (!count) continue;
+            seen += "skipped " + std::to_string(file.SkipLines(skip)) + '\n';
+            Entry entry;
+            for (int i = 0; i < *count && file.ReadEntry(*layout, entry); ++i) {
+                seen += std::string(entry.leading) + '|';
+                for (int f = 1; f <= kMaxEntryFields; ++f)
+                    seen += std::string(entry.Field(f)) + '|';
+                seen += '\n';
+            }
+        }
+    }
+    StatsFile users(kUserListFileName, cache);
+    add("users", users.ReadNumberLine(kUserListLineSize));
+    Entry user;
+    char name[kUserListLineSize];
+    while (users.ReadEntry(kUserListLayout, user)) {
+        seen += std::string(UserDisplayName(user, name, sizeof name)) + '|' + user.Field(4) + '\n';
+    }
+    StatsFile lines(kStatsFileName, cache);
+    char line[kValueLineSize];
+    while (lines.ReadLine(line, sizeof line)) seen += std::string(line) + '\n';
+    return seen;
+}
+
+using StatsRunCache = BoardTest;
+
+TEST_F(StatsRunCache, ReadersGiveWhatFreshReadsGive) {
+    // The sample board, the header cases' kind of files, lines longer than the
+    // buffers, files without a last line feed, and the fuzzer's corpus.
+    std::vector<std::pair<std::string, std::string>> boards = {
+        {ReadFile(kFixtures / "kivproio.kvb"), ReadFile(kFixtures / "kivproul.kvb")},
+        {"see <total files> 3\n<total files> 7\n<todays callers>12\n<total calls>12345",
+         "  42\r\n17,Smith,Divu,annie,Oslo,N"},
+        {"<top dl> 3\n" + std::string(70000, 'x') + "\tb\n\r\n<bbs grow>\r\n1\r\n2\r\n",
+         "2\n" + std::string(300, ',') + "\n"},
+        {"", ""},
+    };
+    // A file of many reads (large enough to be kept in pages of its own), its
+    // sections at the end.
+    std::string large = "<top ul> 30000\n";
+    const std::string filler(80, '.');
+    for (int i = 0; i < 60000; ++i)
+        large += "00001. Name\thandle\t" + filler + "\t" + std::to_string(i) + "\n";
+    boards.push_back({large + "<total dls> 9\n<calls today>\n5\n", "1\n"});
+    const fs::path corpus =
+        fs::path(KIV_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / "stats_fuzzer";
+    for (const fs::directory_entry& seed : fs::directory_iterator(corpus)) {
+        const std::string input = ReadFile(seed.path());
+        const size_t split = input.find("\n%%\n");
+        boards.push_back(
+            {input.substr(0, split), split == std::string::npos ? input : input.substr(split + 4)});
+    }
+    for (size_t i = 0; i < boards.size(); ++i) {
+        WriteBoardFile("KIVPROIO.KVB", boards[i].first);
+        WriteBoardFile("KIVPROUL.KVB", boards[i].second);
+        StatsFileCache cache;
+        const std::string fresh = EveryReading(nullptr);
+        EXPECT_EQ(EveryReading(&cache), fresh) << "board " << i;
+        EXPECT_EQ(EveryReading(&cache), fresh) << "board " << i << ", read again";
+    }
+}
+
+TEST_F(StatsRunCache, AChangedFileIsReadAnew) {
+    StatsFileCache cache;
+    WriteBoardFile("KIVPROIO.KVB", "<total calls> 5\n");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 5);
+
+    // Replaced by another file, as the statistics program replaces it.
+    WriteBoardFile("new.kvb", "<total calls> 6\n");
+    fs::rename(board / "new.kvb", board / "KIVPROIO.KVB");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 6);
+
+    // Rewritten where it stands: with another size ...
+    WriteBoardFile("KIVPROIO.KVB", "<total calls> 77\n");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 77);
+    // ... and with the same size but a later modification time.
+    WriteBoardFile("KIVPROIO.KVB", "<total calls> 78\n");
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (board / "KIVPROIO.KVB").c_str(), later, 0), 0);
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 78);
+
+    // Gone, then back in another spelling.
+    fs::remove(board / "KIVPROIO.KVB");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), std::nullopt);
+    WriteBoardFile("kivproio.kvb", "<total calls> 9\n");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 9);
+    // The exact spelling, once there, is what a fresh read finds first.
+    WriteBoardFile("KIVPROIO.KVB", "<total calls> 10\n");
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 10);
+
+    // Cleared at the end of a run: nothing is kept.
+    cache.Clear();
+    EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 10);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host/alchemw/alchemw_host.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using kivtest::ReadFixture;
+using kivtest::WriteText;
 
 class KivProInstance : public kivtest::ScreenBoardTest {
   protected:
@@ -149,6 +151,33 @@ TEST_F(KivProInstance, InstancesKeepTheirOwnFields) {
     EXPECT_EQ(second.run.drawing.lineColour, 15);
     EXPECT_STREQ(second.run.names.weekdayName[0], "Sunday");
     EXPECT_EQ(second.run.pages.userListPage, 5);
+}
+
+TEST_F(KivProInstance, EachRunSeesTheStatisticsAsTheyAreThen) {
+    BuildScreen("STATS.SCR",
+                "screen 1\n"
+                "text font=0,0,16,0 colour=14 rect=0,0,640,20 \"^BBS.TOTALCALLS^ calls\"\n"
+                "text font=0,0,16,0 colour=14 rect=0,20,640,36 \"^TOPCALLERS.NAME^\"\n"
+                "text font=0,0,16,0 colour=14 rect=0,40,640,60 \"^BBS.TOTALCALLS^ again\"\n");
+    const std::filesystem::path startedIn = std::filesystem::current_path();
+    std::filesystem::current_path(board);
+    WriteText(board / "KIVPROIO.KVB", "<top callers> 1\n00001. Ann\ta\n<total calls> 5\n");
+    KivPro instance(13);
+    ASSERT_EQ(Run(instance, "STATS.SCR"), 2);
+    const std::string first = Dump("kiv00001.scr");
+    EXPECT_NE(first.find("\"5 calls\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"Ann\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"5 again\""), std::string::npos) << first;
+
+    // Replaced between two runs, as the statistics program replaces it.
+    WriteText(board / "new.kvb", "<top callers> 1\n00001. Bo\tb\n<total calls> 123456\n");
+    std::filesystem::rename(board / "new.kvb", board / "KIVPROIO.KVB");
+    ASSERT_EQ(Run(instance, "STATS.SCR"), 2);
+    const std::string second = Dump("kiv00001.scr");
+    EXPECT_NE(second.find("\"123456 calls\""), std::string::npos) << second;
+    EXPECT_NE(second.find("\"Bo\""), std::string::npos) << second;
+    EXPECT_NE(second.find("\"123456 again\""), std::string::npos) << second;
+    std::filesystem::current_path(startedIn);
 }
 
 }  // namespace

@@ -119,6 +119,19 @@ TEST_F(KivProTPHost, FullPathHoldsButNameTablesStartAfresh) {
     Destroy(3);
 }
 
+TEST_F(KivProTPHost, EachRunSeesTheStatisticsAsTheyAreThen) {
+    Create(4);
+    WriteText(work / "kivproio.kvb",
+              "<top callers> 2\n00001. Ann\ta\n00002. Bo\tb\n<total calls> 5\n");
+    const std::string text = "^BBS.TOTALCALLS^ ^TOPCALLERS.NAME(2)^ ^BBS.TOTALCALLS^";
+    EXPECT_EQ(Run(4, text), "5 Bo 5 ");
+    // Replaced between two runs, as the statistics program replaces it.
+    WriteText(work / "new.kvb", "<top callers> 1\n00001. Cy\tc\n<total calls> 123456\n");
+    std::filesystem::rename(work / "new.kvb", work / "kivproio.kvb");
+    EXPECT_EQ(Run(4, text), "123456 Cy 123456 ");
+    Destroy(4);
+}
+
 TEST_F(KivProTPHost, ThePluginFileCarriesItsVersionResource) {
     const std::string path = std::string(KIV_BIN_DIR) + "/kivprotp.so";
     uint32_t handle = 0;

@@ -287,3 +287,41 @@ TEST_F(Profile, WinIniIsTheDefaultProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Profile, SnapshotLooksUpTheFileAsItWasRead) {
+    const std::string caller = (work / "caller.ini").string();
+    WriteText(
+        work / "caller.ini",
+        "; a caller\r\n[Caller]\r\nUserCity =  Oslo \r\nEmpty=\r\n[caller]\r\nUserCity=Bergen\r\n");
+    const win::ProfileSnapshot snapshot(caller.c_str());
+    const struct {
+        const char* section;
+        const char* key;
+        uint32_t size;
+    } cases[] = {{"caller", "UserCity", 300},
+                 {"CALLER", "usercity", 3},
+                 {"caller", "Empty", 300},
+                 {"caller", "Missing", 300},
+                 {"other", "UserCity", 300}};
+    std::vector<std::string> fresh;
+    for (const auto& c : cases) {
+        char buffer[300];
+        const uint32_t count = snapshot.GetString(c.section, c.key, "dflt", buffer, c.size);
+        fresh.push_back(Read(c.section, c.key, "dflt", c.size, caller.c_str()));
+        EXPECT_EQ(std::string(buffer, count), fresh.back()) << c.key;
+    }
+    EXPECT_EQ(fresh[0], "Oslo");
+    // A change after the snapshot is the next snapshot's.
+    WriteText(work / "caller.ini", "[caller]\nUserCity=Tromso\n");
+    char buffer[300];
+    snapshot.GetString("caller", "UserCity", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Oslo");
+    win::ProfileSnapshot("caller.ini").GetString("caller", "UserCity", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "");  // a bare name is a file of the Windows directory
+    win::ProfileSnapshot(caller.c_str()).GetString("caller", "UserCity", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Tromso");
+}
+
+}  // namespace
