@@ -192,7 +192,7 @@ StatisticsNeed StatisticsOf(const MacroRow& row, bool textTemplate) {
 }
 
 // The longest text a value name can append, for the length check.
-int LongestValue(const MacroRow& row, const CheckOptions& options) {
+int LongestValue(const MacroRow& row, const CheckOptions& options, int longestName) {
     const ValueReader read = row.value.read;
     if (read == &values::CopiedText || read == &values::PaddedText || read == &values::KeptText ||
         read == &values::DateOfStats)
@@ -210,7 +210,7 @@ int LongestValue(const MacroRow& row, const CheckOptions& options) {
     if (read == &values::PageTime || read == &values::NowText) return 12;
     if (read == &values::MonthName || read == &values::WeekdayName ||
         read == &values::NewUsersMaxMonth)
-        return kLongestTableName;
+        return longestName;
     if (read == &values::WeekdayNumber) return 1;
     if (read == &values::YearSince1900) return 3;
     if (read == &values::Year) return 5;
@@ -334,7 +334,8 @@ class Checker {
     std::string file_;
     const CheckOptions& options_;
     std::vector<Finding> findings_;
-    std::string_view whole_;  // the text template, for lines and columns
+    std::string_view whole_;               // the text template, for lines and columns
+    int longestName_ = kLongestTableName;  // month, weekday and hour names
     bool missingCallsReported_ = false;
     bool missingUsersReported_ = false;
     // Screens: the lists on it and the paging buttons, the DEFINEBAR armed.
@@ -563,7 +564,19 @@ void Checker::CheckText(const ScannedText& text, const TextPlace& where, bool sc
         written = !IsDrawing(row.family);
         CheckStatistics(token, text, where);
         if (row.family == MacroFamily::kValue)
-            longest += static_cast<size_t>(LongestValue(row, options_));
+            longest += static_cast<size_t>(LongestValue(row, options_, longestName_));
+        if (row.family == MacroFamily::kNameTable) {
+            // Names a template sets may be longer than Windows' (49 characters an item).
+            const std::string_view items = std::string_view(text.text).substr(token.argument);
+            size_t start = 0;
+            while (start <= items.size()) {
+                size_t end = items.find(',', start);
+                if (end == std::string_view::npos) end = items.size();
+                longestName_ =
+                    std::max(longestName_, static_cast<int>(std::min<size_t>(end - start, 49)));
+                start = end + 1;
+            }
+        }
         if (!screen) {
             if (WritesNothingInText(row))
                 Add(Make(where, &text, token.caret, Severity::kWarning, FindingCode::kWritesNothing,

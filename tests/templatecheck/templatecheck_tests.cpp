@@ -91,6 +91,13 @@ std::vector<Case> FaultCases() {
          1, W, kTextTooLong,
          "with the longest values of its macros this text grows to 247 characters, and the "
          "plug-in cuts it at 240"},
+        {"names set longer than Windows gives them", kScreenText,
+         TextRecord("^TEXT.WEEKDAY=Sunday-the-day-of-rest-and-of-quiet-reading-xxxxxxxxx,Mo^") +
+             TextRecord("^TODAY.WEEKDAY^ ^TODAY.WEEKDAY^ ^TODAY.WEEKDAY^ ^TODAY.WEEKDAY^ "
+                        "^TODAY.WEEKDAY^"),
+         3, 1, W, kTextTooLong,
+         "with the longest values of its macros this text grows to 249 characters, and the "
+         "plug-in cuts it at 240"},
         {"list lower than a row", kScreenText, TextRecord("^TOPDL.NAME^", "10,10,300,20"), 2, 1, E,
          kNoRoomToDraw,
          "TOPDL.NAME is in a box 10 units high, lower than its line height 14, so the list "
@@ -167,7 +174,8 @@ TEST_F(TemplateCheck, EachFaultIsFoundWithItsPlaceAndReason) {
         EXPECT_EQ(f.code, c.code);
         EXPECT_EQ(f.severity, c.severity);
         EXPECT_EQ(f.place.line, c.line);
-        const bool inText = screen && c.line == 2 && c.source.rfind("text ", 0) == 0;
+        const bool inText = screen && c.source.rfind("text ", 0) == 0 &&
+                            (c.line == 2 || c.code == FindingCode::kTextTooLong);
         const int textStart = inText ? static_cast<int>(c.source.find('"')) + 1 : 0;
         EXPECT_EQ(f.place.column, textStart + c.column);
         if (!c.message.empty()) {
