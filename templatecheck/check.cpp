@@ -663,6 +663,25 @@ void Checker::CheckButton(const RecordView& record, const TextPlace& where) {
                     Make(where, nullptr, 0, Severity::kWarning, FindingCode::kPagingWithoutList,
                          "the button " + text +
                              " pages the user list, but no user list is on this " + "screen"));
+        // A text near a paging name: the driver compares them exactly, case
+        // and carets included, and leaves any other button as it is.
+        std::vector<const char*> names(std::begin(kTodayNames), std::end(kTodayNames));
+        names.insert(names.end(), std::begin(kUserNames), std::end(kUserNames));
+        const char* nearest = nullptr;
+        size_t best = 3;
+        for (const char* name : names) {
+            if (text == name) return;
+            const size_t distance = EditDistance(Upper(text), name);
+            if (distance < best) {
+                best = distance;
+                nearest = name;
+            }
+        }
+        if (nearest != nullptr)
+            Add(Make(where, nullptr, 0, Severity::kError, FindingCode::kNotAPagingName,
+                     "the button text " + Quoted(Latin1ToUtf8(text)) +
+                         " is no paging name, which must stand exactly as " + nearest +
+                         ", so the button keeps the host's own action"));
         return;
     }
     if (action != kButtonActionCallPlugin) return;
@@ -807,6 +826,8 @@ const char* FindingCodeName(FindingCode code) {
             return "definebar-without-shape";
         case FindingCode::kPagingWithoutList:
             return "paging-without-list";
+        case FindingCode::kNotAPagingName:
+            return "not-a-paging-name";
         case FindingCode::kMissingScreen:
             return "missing-screen";
         case FindingCode::kBadRecord:

@@ -40,6 +40,7 @@ enum class FindingCode : uint8_t {
     kIncludeTakesNoName,  // '^INCLUDE:name^', which is no token
     kDefineBarNoShape,    // DEFINEBAR with no shape record behind it
     kPagingWithoutList,   // a paging button on a screen without its list
+    kNotAPagingName,      // a button text near a paging name, which is compared exactly
     kMissingScreen,       // a button that chains to a screen not in the screen directory
     kBadRecord,           // a record cut short, too short for its type, or of unknown type
     kMissingStatistics,   // a statistics file that a macro reads is not on the board

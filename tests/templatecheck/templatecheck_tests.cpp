@@ -129,6 +129,11 @@ std::vector<Case> FaultCases() {
          kPagingWithoutList,
          "the button ^TODAYCALLERS.NEXT^ pages today's callers, but no list of today's callers "
          "is on this screen"},
+        {"paging name misspelt", kScreenText,
+         TextRecord("^USERLIST.NAME^") + "button tag=1 action=2 \"^userlist.next^\"\n", 3, 1, E,
+         kNotAPagingName,
+         "the button text \"^userlist.next^\" is no paging name, which must stand exactly as "
+         "^USERLIST.NEXT^, so the button keeps the host's own action"},
         {"chained screen missing", kScreenText,
          "button tag=1 action=3 \"KIVPRO.DLL\" \"LOST.SCR UL=1 TC=1\"\n", 2, 1, E, kMissingScreen,
          ""},
