@@ -944,6 +944,33 @@ std::vector<Finding> CheckFile(const fs::path& path, const CheckOptions& options
     return CheckContents(*contents, kind, path.string(), local);
 }
 
+std::vector<Finding> CheckBoard(const fs::path& directory, const CheckOptions& options) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        const std::string extension = Upper(entry.path().extension().string());
+        if ((extension == ".SCR" || extension == ".TXT") && entry.is_regular_file(error))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    CheckOptions local = options;
+    if (local.screenDirectory.empty()) local.screenDirectory = directory;
+    std::vector<Finding> findings;
+    if (error) {
+        Finding finding;
+        finding.file = directory.string();
+        finding.code = FindingCode::kUnreadable;
+        finding.message = "the board's directory cannot be read";
+        findings.push_back(std::move(finding));
+    }
+    for (const fs::path& file : files) {
+        std::vector<Finding> found = CheckFile(file, local);
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+    }
+    return findings;
+}
+
 bool HasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding& f) { return f.severity == Severity::kError; });

@@ -108,6 +108,13 @@ std::vector<Finding> CheckContents(std::string_view contents, FileKind kind,
 // error finding.
 std::vector<Finding> CheckFile(const std::filesystem::path& path, const CheckOptions& options = {});
 
+// Checks every screen (*.SCR) and text template (*.TXT) of a board's screen
+// directory, names compared without regard to case, in name order: what a
+// sysop page lists for the whole board. `options.screenDirectory` is taken
+// as `directory` when empty.
+std::vector<Finding> CheckBoard(const std::filesystem::path& directory,
+                                const CheckOptions& options = {});
+
 bool HasErrors(const std::vector<Finding>& findings);
 
 // "FILE:LINE:COLUMN: error: MESSAGE" (or "FILE: record N, byte B: ..."),

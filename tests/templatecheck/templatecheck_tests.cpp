@@ -338,6 +338,24 @@ TEST(SampleBoard, PassesTheChecker) {
         kivtest::RunProgram(kivtest::BinProgram("kivscr"), arguments);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
+    // The whole board at once, as a sysop page lists it.
+    const kivtest::ProgramResult board = kivtest::RunProgram(
+        kivtest::BinProgram("kivscr"), {"check", "--format=json", "--board", KIV_BOARD_DIR});
+    EXPECT_EQ(board.exitStatus, 0);
+    EXPECT_EQ(board.out, "{\"findings\":[\n],\"errors\":0,\"warnings\":0}\n");
+}
+
+TEST_F(TemplateCheck, TheWholeBoardIsCheckedFileByFile) {
+    kivtest::WriteText(work / "BAD.SCR", std::string("\1\x05\x63", 3));  // cut short
+    kivtest::WriteText(work / "news.txt", "Hi ^USER.NAME^");
+    kivtest::WriteText(work / "AREAS.DAT", "not=checked^FOO^\n");
+    const std::vector<Finding> findings = templatecheck::CheckBoard(work);
+    // DRAFT.txt, NEWS.TXT and OTHER.SCR are clean; AREAS.DAT is no template.
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(fs::path(findings[0].file).filename(), "BAD.SCR");
+    EXPECT_EQ(findings[0].code, FindingCode::kBadRecord);
+    EXPECT_EQ(fs::path(findings[1].file).filename(), "news.txt");
+    EXPECT_EQ(findings[1].code, FindingCode::kUnknownMacro);
 }
 #endif
 

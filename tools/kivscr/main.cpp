@@ -13,7 +13,9 @@
 //                             nothing worse than a warning was found, 1 else.
 //                             Chained screens are looked for in DIR (default:
 //                             beside each file), the statistics and graph
-//                             data files on the board (default: DIR)
+//                             data files on the board (default: DIR); with
+//                             --board and no FILE, every *.SCR and *.TXT of
+//                             the board
 //
 // A dump of any file builds back to the same bytes: unknown record types, odd
 // bits, zero length bytes and a last record cut short included.
@@ -90,8 +92,9 @@ int Usage() {
                  "usage: %s build SRC -o OUT\n"
                  "       %s dump FILE\n"
                  "       %s render FILE -o OUT.png [--scale N]\n"
-                 "       %s check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n",
-                 kProgram, kProgram, kProgram, kProgram);
+                 "       %s check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n"
+                 "       %s check [--format=json] --board DIR\n",
+                 kProgram, kProgram, kProgram, kProgram, kProgram);
     return 2;
 }
 
@@ -191,11 +194,14 @@ int Check(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", kProgram, parsed.error().message.c_str());
         return Usage();
     }
-    if (files.empty() || (format != "text" && format != "json")) return Usage();
+    // No file: every screen and text template of the board.
+    if ((files.empty() && boardDirectory.empty()) || (format != "text" && format != "json"))
+        return Usage();
     templatecheck::CheckOptions options;
     options.screenDirectory = screenDirectory;
     options.boardDirectory = boardDirectory;
     std::vector<templatecheck::Finding> findings;
+    if (files.empty()) findings = templatecheck::CheckBoard(boardDirectory, options);
     for (const std::string& file : files) {
         std::vector<templatecheck::Finding> found = templatecheck::CheckFile(file, options);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
