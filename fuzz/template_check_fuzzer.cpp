@@ -2,8 +2,9 @@
 // generator that writes a template screen of one text record of literal
 // words, value and setting tokens and deliberate faults (misspelt and
 // lower-case names, carets without partners, a name without its closing
-// caret, long runs of text), and maybe a second text record with one list or
-// graph in a rectangle from the input. The checker reads the template, the
+// caret, long runs of text, DEFINEBAR), maybe a line record and a shape record
+// behind it, and maybe a text record with one list or graph in a rectangle
+// from the input. The checker reads the template, the
 // plug-in generates it, and:
 //
 // - every unknown name the checker reports is written as it stands in a text
@@ -11,6 +12,7 @@
 // - a first record the checker calls clean shows every literal word of the
 //   template, in order (nothing cut), no caret dropped between two words
 //   and no misspelt name;
+// - a DEFINEBAR in a first record the checker calls clean captures the shape;
 // - a list or graph record the checker calls clean writes records.
 //
 // The statistics files and the graph data file are fixed, with entries in
@@ -33,11 +35,15 @@ namespace {
 
 constexpr uint32_t kHandle = 9;
 constexpr uint8_t kTextType = 8;
-constexpr uint8_t kDisplayLibraryType = 59;
 constexpr size_t kTextOffset = 15;
 // A caret between these two halves that the plug-in drops leaves "<77>".
 constexpr const char* kCaretMarkers = "<7^7>";
 constexpr const char* kDroppedCaret = "<77>";
+// A line record, which leaves a DEFINEBAR armed, and a filled rounded
+// rectangle (type 13) with a rectangle no bar has, to tell whether it was captured.
+constexpr char kLineRecord[] = "\x0b\x01\x0f\x01\x01\x00\x02\x00\x03\x00\x04\x00";
+constexpr char kShapeRecord[] =
+    "\x11\x0d\x02\x01\x00\x0a\x4b\x4b\x4c\x4c\x4d\x4d\x4e\x4e\x0a\x00\x0a\x00";
 
 std::string Statistics() {
     std::string s = "Kiv Pro statistics\r\n";
@@ -109,7 +115,7 @@ struct Template {
     std::string text;                   // the first record's text
     std::vector<std::string> literals;  // its literal words, in order
     std::vector<std::string> misspelt;  // names that are no macro
-    bool drawing = false;
+    bool defineBar = false;
 };
 
 std::string Token(const MacroRow& row, Input& in) {
@@ -129,7 +135,7 @@ Template Generate(Input& in) {
     const int blocks = in.Next() % 14;
     // Short of the 240 characters a record holds, so that nothing generated is cut.
     for (int b = 0; b < blocks && in.More() && t.text.size() < 170; ++b) {
-        const uint8_t kind = in.Next() % 8;
+        const uint8_t kind = in.Next() % 9;
         switch (kind) {
             case 0:
             case 1: {
@@ -177,6 +183,10 @@ Template Generate(Input& in) {
                 } else {
                     t.text += "^";
                 }
+                break;
+            case 8:
+                t.text += "^DEFINEBAR^";
+                t.defineBar = true;
                 break;
         }
     }
@@ -251,6 +261,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Template t = Generate(in);
     std::string screen(1, '\1');
     AppendTextRecord(screen, t.text, 14, 10, 10, 400, 200);
+    // Behind it maybe a line record, which keeps a DEFINEBAR armed, and a
+    // shape record that it captures.
+    int drawingRecord = 2;
+    bool line = false;
+    bool shape = false;
+    if (t.defineBar || in.Next() % 4 == 0) {
+        const uint8_t gap = in.Next() % 3;
+        line = gap == 1;
+        shape = gap != 2;
+    }
+    if (line) {
+        screen += std::string(kLineRecord, sizeof kLineRecord - 1);
+        ++drawingRecord;
+    }
+    if (shape) {
+        screen += std::string(kShapeRecord, sizeof kShapeRecord - 1);
+        ++drawingRecord;
+    }
     const bool drawing = in.Next() % 2 == 1;
     if (drawing) {
         static const std::vector<const MacroRow*> drawings = DrawingTokens();
@@ -287,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool mayBeCut = false;
     for (const templatecheck::Finding& f : findings) {
         if (f.place.record == 1) firstClean = false;
-        if (f.place.record == 2) drawingClean = false;
+        if (f.place.record == drawingRecord) drawingClean = false;
         if (f.code == templatecheck::FindingCode::kTextTooLong) mayBeCut = true;
     }
     for (const templatecheck::Finding& f : findings) {
@@ -315,7 +343,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (first.find(name) != std::string::npos)
                 kivfuzz::Fail("a misspelt name shows in a text the checker calls clean");
     }
-    if (drawing && drawingClean && out.recordsAfterFirstText == 0)
+    const std::string generatedScreen = ReadFile(generated);
+    const bool shapeCopied =
+        shape && generatedScreen.find(std::string(kShapeRecord, sizeof kShapeRecord - 1)) !=
+                     std::string::npos;
+    // Without a shape behind it, or with one the plug-in copied, the capture failed.
+    if (t.defineBar && firstClean && (!shape || shapeCopied))
+        kivfuzz::Fail("a DEFINEBAR the checker calls clean captured no shape");
+    const size_t copied = (line ? 1 : 0) + (shapeCopied ? 1 : 0);
+    if (drawing && drawingClean && out.recordsAfterFirstText <= copied)
         kivfuzz::Fail("a list or graph the checker calls clean wrote nothing");
     return 0;
 }
