@@ -936,8 +936,11 @@ std::vector<Finding> CheckFile(const fs::path& path, const CheckOptions& options
         return {finding};
     }
     CheckOptions local = options;
+    // Beside the file, named in full in the messages.
     if (local.screenDirectory.empty()) {
-        local.screenDirectory = path.parent_path();
+        std::error_code error;
+        local.screenDirectory = fs::absolute(path, error).lexically_normal().parent_path();
+        if (error || local.screenDirectory.empty()) local.screenDirectory = path.parent_path();
         if (local.screenDirectory.empty()) local.screenDirectory = ".";
     }
     const FileKind kind = options.kind ? *options.kind : DetectKind(path, *contents);
