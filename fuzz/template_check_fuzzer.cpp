@@ -26,6 +26,7 @@
 
 #include "fuzz/fuzz_caller.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/template_generator.h"
 #include "host/alchemw/alchemw_host.h"
 #include "macros/table.h"
 #include "screengen/kivpro.h"
@@ -36,9 +37,6 @@ namespace {
 constexpr uint32_t kHandle = 9;
 constexpr uint8_t kTextType = 8;
 constexpr size_t kTextOffset = 15;
-// A caret between these two halves that the plug-in drops leaves "<77>".
-constexpr const char* kCaretMarkers = "<7^7>";
-constexpr const char* kDroppedCaret = "<77>";
 // A line record, which leaves a DEFINEBAR armed, and a filled rounded
 // rectangle (type 13) with a rectangle no bar has, to tell whether it was captured.
 constexpr char kLineRecord[] = "\x0b\x01\x0f\x01\x01\x00\x02\x00\x03\x00\x04\x00";
@@ -76,30 +74,6 @@ std::string UserList() {
            "3,Dahl,Siri,siri,Bergen,Norway\r\n";
 }
 
-class Input {
-  public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool More() const { return at_ < size_; }
-    uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
-// Value names and number settings: tokens that write their value or nothing
-// and leave the record written.
-std::vector<const MacroRow*> TextTokens() {
-    std::vector<const MacroRow*> rows;
-    for (const MacroRow& row : ScreenMacros()) {
-        if (row.family == MacroFamily::kValue ||
-            (row.family == MacroFamily::kSetting && row.byteSetting != nullptr))
-            rows.push_back(&row);
-    }
-    return rows;
-}
-
 // Lists and the graphs that draw axes whatever their data.
 std::vector<const MacroRow*> DrawingTokens() {
     std::vector<const MacroRow*> rows;
@@ -109,88 +83,6 @@ std::vector<const MacroRow*> DrawingTokens() {
             rows.push_back(&row);
     }
     return rows;
-}
-
-struct Template {
-    std::string text;                   // the first record's text
-    std::vector<std::string> literals;  // its literal words, in order
-    std::vector<std::string> misspelt;  // names that are no macro
-    bool defineBar = false;
-};
-
-std::string Token(const MacroRow& row, Input& in) {
-    std::string name = row.name;
-    if (name.back() == '=') {
-        if (name.rfind("GRAPH.FILE.", 0) == 0)
-            return "^" + name + (in.Next() % 4 ? "GRAPH.DAT^" : "NOPE.DAT^");
-        return "^" + name + std::to_string(in.Next()) + "^";
-    }
-    return "^" + name + "^";
-}
-
-Template Generate(Input& in) {
-    static const std::vector<const MacroRow*> tokens = TextTokens();
-    static const char* const kWords[] = {"Hi", "calls", ", ", " ", "x1", "(now)", "-"};
-    Template t;
-    const int blocks = in.Next() % 14;
-    // Short of the 240 characters a record holds, so that nothing generated is cut.
-    for (int b = 0; b < blocks && in.More() && t.text.size() < 170; ++b) {
-        const uint8_t kind = in.Next() % 9;
-        switch (kind) {
-            case 0:
-            case 1: {
-                const std::string word = kWords[in.Next() % std::size(kWords)];
-                t.text += word;
-                t.literals.push_back(word);
-                break;
-            }
-            case 2:
-                t.text += Token(*tokens[in.Next() % tokens.size()], in);
-                break;
-            case 3: {  // a name with one letter changed, or cut short
-                std::string name = tokens[in.Next() % tokens.size()]->name;
-                if (name.back() == '=') name.pop_back();
-                const size_t at = in.Next() % name.size();
-                if (in.Next() % 2) {
-                    name[at] = 'Q';
-                } else if (name.size() > 2) {
-                    name.erase(at, 1);
-                }
-                t.text += "^" + name + "^";
-                t.misspelt.push_back(name);
-                break;
-            }
-            case 4: {  // a name in small letters
-                std::string name = tokens[in.Next() % tokens.size()]->name;
-                if (name.back() == '=') break;
-                for (char& c : name)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                t.text += "^" + name + "^";
-                t.misspelt.push_back(name);
-                break;
-            }
-            case 5:
-                t.text += kCaretMarkers;
-                break;
-            case 6:
-                t.text += std::string(20 + in.Next() % 40, 'x');
-                t.literals.push_back(std::string(20, 'x'));
-                break;
-            case 7:
-                if (in.Next() % 2) {
-                    t.text += "^BBS.NAME";  // no closing caret: the record ends here
-                    b = blocks;
-                } else {
-                    t.text += "^";
-                }
-                break;
-            case 8:
-                t.text += "^DEFINEBAR^";
-                t.defineBar = true;
-                break;
-        }
-    }
-    return t;
 }
 
 void AppendTextRecord(std::string& screen, const std::string& text, uint8_t lineHeight,
@@ -257,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
 
-    Input in(data, size);
-    const Template t = Generate(in);
+    kivfuzz::Input in(data, size);
+    const kivfuzz::Template t = kivfuzz::Generate(in, ScreenMacros());
     std::string screen(1, '\1');
     AppendTextRecord(screen, t.text, 14, 10, 10, 400, 200);
     // Behind it maybe a line record, which keeps a DEFINEBAR armed, and a
@@ -282,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool drawing = in.Next() % 2 == 1;
     if (drawing) {
         static const std::vector<const MacroRow*> drawings = DrawingTokens();
-        const std::string token = Token(*drawings[in.Next() % drawings.size()], in);
+        const std::string token = kivfuzz::Token(*drawings[in.Next() % drawings.size()], in);
         const uint8_t lineHeight = in.Next() % 20;
         const auto left = static_cast<int16_t>(in.Next());
         const auto top = static_cast<int16_t>(in.Next());
@@ -337,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 kivfuzz::Fail("a literal word of a clean text is missing from the generated text");
             at = found + word.size();
         }
-        if (first.find(kDroppedCaret) != std::string::npos)
+        if (first.find(kivfuzz::kDroppedCaret) != std::string::npos)
             kivfuzz::Fail("the plug-in dropped a caret of a text the checker calls clean");
         for (const std::string& name : t.misspelt)
             if (first.find(name) != std::string::npos)
