@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,7 +16,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <sstream>
 
+#include "platform/path.h"
 #include "tools/render/screen_renderer.h"
 
 namespace {
@@ -28,6 +33,18 @@ constexpr uint16_t kIconHand = 0x10;
 constexpr uint16_t kIconQuestion = 0x20;
 constexpr uint16_t kIconExclamation = 0x30;
 constexpr uint16_t kIconAsterisk = 0x40;
+constexpr int kOutlineWidth = 3;
+
+// A finding as one line of the panel: where, how bad, why.
+QString FindingLine(const templatecheck::Finding& finding) {
+    QString place;
+    if (finding.place.record > 0) place = QStringLiteral("record %1").arg(finding.place.record);
+    if (finding.place.line > 0)
+        place = QStringLiteral("line %1:%2").arg(finding.place.line).arg(finding.place.column);
+    return place + QStringLiteral(": ") +
+           QString::fromLatin1(templatecheck::SeverityName(finding.severity)) +
+           QStringLiteral(": ") + QString::fromStdString(finding.message);
+}
 
 QMessageBox::Icon IconOf(uint16_t style) {
     switch (style & kIconMask) {
@@ -72,9 +89,19 @@ PreviewWindow::PreviewWindow(PreviewSession& session, QWidget* parent)
     log_->setReadOnly(true);
     log_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
+    findingsPanel_ = new QListWidget;
+    findingsPanel_->setObjectName(QStringLiteral("findings"));
+    findingsPanel_->setWordWrap(true);
+    findingsPanel_->setToolTip(
+        QStringLiteral("What the checker finds in the template: click one to see its record"));
+    connect(findingsPanel_, &QListWidget::currentRowChanged, this, &PreviewWindow::OutlineFinding);
+    auto* side = new QSplitter(Qt::Vertical);
+    side->addWidget(log_);
+    side->addWidget(findingsPanel_);
+
     auto* splitter = new QSplitter;
     splitter->addWidget(screenSide);
-    splitter->addWidget(log_);
+    splitter->addWidget(side);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     // The whole screen and a log column beside it.
@@ -98,6 +125,7 @@ PreviewWindow::PreviewWindow(PreviewSession& session, QWidget* parent)
 void PreviewWindow::Open(const std::string& parameters) {
     current_ = parameters;
     page_ = session_.Run(parameters);
+    CheckTemplate();
     ShowPage();
     ShowMessages();
 }
@@ -119,7 +147,8 @@ void PreviewWindow::ShowPage() {
     kivrender::RenderOptions options;
     options.buttonBar = false;
     const kivrender::RenderResult rendered = kivrender::RenderScreen(page_.screen, options);
-    screen_->setPixmap(QPixmap::fromImage(rendered.image));
+    screenImage_ = rendered.image;
+    OutlineFinding(findingsPanel_->currentRow());
     if (rendered.skipped > 0 || rendered.truncated) {
         log_->appendPlainText(QStringLiteral("preview: ") +
                               QString::fromStdString(kivrender::Summary(rendered)));
@@ -144,6 +173,46 @@ void PreviewWindow::ShowPage() {
         layout->insertWidget(position++, button);
         button->show();
     }
+}
+
+void PreviewWindow::CheckTemplate() {
+    // The template is the first word of the parameters, in the host's screen
+    // directory: the working directory, where the plug-in opens it.
+    std::istringstream words(current_);
+    std::string name;
+    words >> name;
+    findings_.clear();
+    if (!name.empty()) {
+        const std::filesystem::path path = win::TranslatePath(name);
+        if (std::filesystem::exists(path)) findings_ = templatecheck::CheckFile(path);
+    }
+    const QSignalBlocker quiet(findingsPanel_);
+    findingsPanel_->clear();
+    for (const templatecheck::Finding& finding : findings_) {
+        auto* item = new QListWidgetItem(FindingLine(finding), findingsPanel_);
+        item->setForeground(finding.severity == templatecheck::Severity::kError ? Qt::darkRed
+                                                                                : Qt::darkYellow);
+    }
+    if (findings_.empty())
+        findingsPanel_->addItem(QStringLiteral("The checker finds nothing wrong with %1")
+                                    .arg(QString::fromLatin1(name)));
+}
+
+void PreviewWindow::OutlineFinding(int row) {
+    if (screenImage_.isNull()) return;
+    QImage image = screenImage_;
+    if (row >= 0 && static_cast<size_t>(row) < findings_.size() &&
+        findings_[static_cast<size_t>(row)].rect) {
+        const templatecheck::Rect& r = *findings_[static_cast<size_t>(row)].rect;
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(255, 0, 255), kOutlineWidth));
+        painter.setBrush(Qt::NoBrush);
+        // A rectangle of less than a unit (a centred text's) is drawn a little wider.
+        const int width = std::max(r.right - r.left, 8);
+        const int height = std::max(r.bottom - r.top, 8);
+        painter.drawRect(r.left, r.top, width, height);
+    }
+    screen_->setPixmap(QPixmap::fromImage(image));
 }
 
 void PreviewWindow::ShowMessages() {

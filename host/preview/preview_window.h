@@ -6,14 +6,22 @@
 // belong to the host and stay disabled. F5 ("Reload") generates the current
 // page again, for editing templates. What the plug-in shows in message boxes
 // appears in message boxes here.
+//
+// Under the log, the findings panel lists what the template checker finds in
+// the shown page's template; a click on a finding outlines its record on the
+// screen.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <string>
+#include <vector>
 
 #include "host/preview/preview_session.h"
+#include "templatecheck/check.h"
 
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -30,10 +38,16 @@ class PreviewWindow : public QMainWindow {
     const PreviewPage& Page() const { return page_; }
     // The buttons of the shown screen, in the screen's order.
     QList<QPushButton*> ScreenButtons() const;
+    // What the checker found in the shown page's template, in the panel's order.
+    const std::vector<templatecheck::Finding>& Findings() const { return findings_; }
+    QListWidget* FindingsPanel() const { return findingsPanel_; }
 
   private:
     void ShowPage();
     void ShowMessages();
+    void CheckTemplate();
+    // Outlines the record of finding `row` on the screen (none for -1).
+    void OutlineFinding(int row);
 
     PreviewSession& session_;
     PreviewPage page_;
@@ -41,4 +55,7 @@ class PreviewWindow : public QMainWindow {
     QLabel* screen_ = nullptr;
     QWidget* buttonBar_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
+    QListWidget* findingsPanel_ = nullptr;
+    std::vector<templatecheck::Finding> findings_;
+    QImage screenImage_;  // the rendered screen without an outline
 };

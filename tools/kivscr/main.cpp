@@ -6,6 +6,16 @@
 //                             draw a screen file as a caller sees it (the
 //                             buttons in a bar under the screen), N image
 //                             pixels per screen unit (1 to 8, default 1)
+//   kivscr check [--format=json] [--screen-dir DIR] [--board DIR] FILE...
+//                             say what in template screens (binary or text
+//                             form) and text templates would show a caller a
+//                             blank or broken screen; exit status 0 when
+//                             nothing worse than a warning was found, 1 else.
+//                             Chained screens are looked for in DIR (default:
+//                             beside each file), the statistics and graph
+//                             data files on the board (default: DIR); with
+//                             --board and no FILE, every *.SCR and *.TXT of
+//                             the board
 //
 // A dump of any file builds back to the same bytes: unknown record types, odd
 // bits, zero length bytes and a last record cut short included.
@@ -66,6 +76,7 @@
 #include "base/args.h"
 #include "base/decimal.h"
 #include "platform/atomic_file.h"
+#include "templatecheck/check.h"
 #include "tools/kivscr/screen_text.h"
 #ifdef KIV_HAVE_RENDER
 #include "tools/kivscr/render_command.h"
@@ -80,8 +91,10 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: %s build SRC -o OUT\n"
                  "       %s dump FILE\n"
-                 "       %s render FILE -o OUT.png [--scale N]\n",
-                 kProgram, kProgram, kProgram);
+                 "       %s render FILE -o OUT.png [--scale N]\n"
+                 "       %s check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n"
+                 "       %s check [--format=json] --board DIR\n",
+                 kProgram, kProgram, kProgram, kProgram, kProgram);
     return 2;
 }
 
@@ -165,6 +178,47 @@ int Render(int argc, char** argv) {
 #endif
 }
 
+// check: every file's findings, as text on stdout or as one JSON object.
+int Check(int argc, char** argv) {
+    std::string format = "text";
+    std::string screenDirectory;
+    std::string boardDirectory;
+    std::vector<std::string> files;
+    base::ArgsParser parser(base::OptionSyntax::kGnu);
+    parser.AddOption("--format", format, "text|json");
+    parser.AddOption("--screen-dir", screenDirectory, "DIR");
+    parser.AddOption("--board", boardDirectory, "DIR");
+    parser.AddPositionals(files);
+    const base::Result<void> parsed = parser.Parse(argc, argv, 2);
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, parsed.error().message.c_str());
+        return Usage();
+    }
+    // No file: every screen and text template of the board.
+    if ((files.empty() && boardDirectory.empty()) || (format != "text" && format != "json"))
+        return Usage();
+    templatecheck::CheckOptions options;
+    options.screenDirectory = screenDirectory;
+    options.boardDirectory = boardDirectory;
+    std::vector<templatecheck::Finding> findings;
+    if (files.empty()) findings = templatecheck::CheckBoard(boardDirectory, options);
+    for (const std::string& file : files) {
+        std::vector<templatecheck::Finding> found = templatecheck::CheckFile(file, options);
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+    }
+    std::string out;
+    if (format == "json") {
+        out = templatecheck::FindingsJson(findings);
+    } else {
+        for (const templatecheck::Finding& finding : findings)
+            out += templatecheck::FormatFinding(finding);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) return 1;
+    return templatecheck::HasErrors(findings) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,5 +242,6 @@ int main(int argc, char** argv) {
         return Dump(files[0].c_str());
     }
     if (command == "render") return Render(argc, argv);
+    if (command == "check") return Check(argc, argv);
     return Usage();
 }

@@ -625,6 +625,7 @@ BuildResult BuildScreen(std::string_view text) {
         if (!haveLead) return fail("the first line must be 'screen LEAD'");
 
         std::string error;
+        result.itemLines.push_back(lineNumber);
         if (kind == "empty") {
             if (tokens.size() != 1) return fail("empty takes nothing");
             screen += '\0';

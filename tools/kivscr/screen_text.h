@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivscr {
 
@@ -12,7 +13,10 @@ std::string DumpScreen(std::string_view screen);
 struct BuildResult {
     bool ok = false;
     std::string screen;  // the file's bytes when ok
-    int line = 0;        // the offending line when not ok
+    // The line of each item after the leading byte (records, empty length
+    // bytes, a truncated record), in file order, when ok.
+    std::vector<int> itemLines;
+    int line = 0;  // the offending line when not ok
     std::string error;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -160,6 +161,50 @@ TEST_F(Preview, ReloadKeyRegeneratesTheEditedTemplate) {
     QTest::keyClick(&*window, Qt::Key_F5);
     EXPECT_EQ(window->Page().parameters, "TOPLISTS.SCR");
     EXPECT_NE(Screen().find("Edited Nordlys BBS"), std::string::npos);
+}
+
+TEST_F(Preview, FindingsPanelOutlinesTheRecordOfAClickedFinding) {
+    // A template with a misspelt name in a box, and a list too low for a row.
+    kivtest::WriteText(root / "broken.txt",
+                       "screen 1\n"
+                       "text font=0,0,14,0 colour=15 rect=40,40,400,60 \"Calls: ^USER.CALL^\"\n"
+                       "text font=0,0,14,0 colour=15 rect=40,100,400,110 \"^TOPDL.NAME^\"\n");
+    ASSERT_EQ(
+        kivtest::RunProgram(kivtest::BinProgram("kivscr"), {"build", (root / "broken.txt").string(),
+                                                            "-o", (board / "BROKEN.SCR").string()})
+            .exitStatus,
+        0);
+    window->Open("BROKEN.SCR");
+    QListWidget* panel = window->FindingsPanel();
+    ASSERT_EQ(panel->count(), 2);
+    EXPECT_TRUE(panel->item(0)->text().startsWith(
+        QStringLiteral("record 1: error: unknown macro ^USER.CALL^")))
+        << panel->item(0)->text().toStdString();
+    EXPECT_TRUE(panel->item(1)->text().contains(QStringLiteral("writes no row")));
+
+    const QImage plain = window->findChild<QLabel*>(QStringLiteral("screen"))->pixmap().toImage();
+    // A real click on the second finding outlines the list's box, 40,100 to 400,110.
+    QApplication::processEvents();
+    const QRect second = panel->visualItemRect(panel->item(1));
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(panel->currentRow(), 1);
+    const QImage outlined =
+        window->findChild<QLabel*>(QStringLiteral("screen"))->pixmap().toImage();
+    EXPECT_NE(outlined, plain);
+    EXPECT_EQ(outlined.pixelColor(220, 100), QColor(255, 0, 255));
+    EXPECT_EQ(outlined.pixelColor(220, 40), plain.pixelColor(220, 40));  // the first box is not
+
+    const fs::path shots = fs::path(KIV_BIN_DIR).parent_path() / "screenshots";
+    fs::create_directories(shots);
+    QApplication::processEvents();
+    window->grab().save(QString::fromStdString((shots / "preview-findings.png").string()));
+
+    // A clean template says so.
+    window->Open("WELCOME.SCR");
+    ASSERT_EQ(panel->count(), 1);
+    EXPECT_TRUE(window->Findings().empty());
+    EXPECT_EQ(panel->item(0)->text(),
+              QStringLiteral("The checker finds nothing wrong with WELCOME.SCR"));
 }
 
 TEST_F(Preview, BadCallerFileIsReportedAndNothingRuns) {
