@@ -454,8 +454,12 @@ void ReadButtons(std::string_view screen, const RenderOptions& options, RenderRe
     Record record;
     for (Reader::Item item; (item = reader.Next(record)) != Reader::Item::kEnd;) {
         if (item == Reader::Item::kTruncated) break;
-        if (item == Reader::Item::kEmpty || record.Type() != RecordType::kButton) continue;
-        if (record.Has(kButtonTextOffset, 1)) result.buttons.push_back(ButtonAt(record));
+        if (item == Reader::Item::kEmpty) continue;
+        if (record.Type() == RecordType::kButton && record.Has(kButtonTextOffset, 1))
+            result.buttons.push_back(ButtonAt(record));
+        if (record.Type() == RecordType::kDisplayLibrary &&
+            record.Has(kDisplayLibraryParameterOffset, 1))
+            result.title = std::string(record.StringAt(kDisplayLibraryParameterOffset));
     }
     result.barHeight = options.buttonBar
                            ? LayOutButtons(result.buttons, options.width, &result.buttonsNotShown)
@@ -489,6 +493,8 @@ SvgResult RenderScreenSvg(std::string_view screen, const RenderOptions& options)
     generator.setSize(QSize(options.width, height));
     generator.setViewBox(QRect(0, 0, options.width, height));
     generator.setResolution(96);
+    generator.setTitle(Latin1(result.title));
+    generator.setDescription(QStringLiteral("Kiv screen"));
     SvgPatterns patterns;
     svgPatterns = &patterns;
     QPainter painter(&generator);
