@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kMaxParameterText = 128;
-constexpr int kFreeFailures = 4;        // failed logins before the waits begin
-constexpr int64_t kLongestWait = 300;   // seconds
+constexpr int kFreeFailures = 4;       // failed logins before the waits begin
+constexpr int64_t kLongestWait = 300;  // seconds
 
 std::string Param(const Request& request, const std::string& name) {
     const auto found = request.params.find(name);
@@ -33,8 +33,8 @@ std::string Param(const Request& request, const std::string& name) {
 }
 
 bool IsWordChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '=';
 }
 
 std::string LocalTime(int64_t seconds, const char* format) {
@@ -75,9 +75,10 @@ std::string CookieToken(const std::string& header) {
         const size_t end = std::min(header.find(';', at), header.size());
         if (header.compare(at, key.size(), key) == 0) {
             std::string value = header.substr(at + key.size(), end - at - key.size());
-            const bool hex = value.size() == 64 && std::all_of(value.begin(), value.end(), [](char c) {
-                                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                             });
+            const bool hex =
+                value.size() == 64 && std::all_of(value.begin(), value.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                });
             return hex ? value : std::string();
         }
         at = end;
@@ -115,7 +116,7 @@ pre.text { font-family: "DejaVu Sans Mono", monospace; background: #000; color: 
   padding: 12px; width: 616px; white-space: pre-wrap; }
 dialog { background: #aaa; color: #000; border: 2px solid #fff; }
 table { border-collapse: collapse; } td, th { padding: 2px 8px; border-bottom: 1px solid #555; }
-form.login { display: grid; grid-template-columns: auto 16em; gap: 6px; width: 24em; }
+form.login { display: grid; grid-template-columns: 11em 16em; gap: 6px; align-items: center; }
 .notice { color: #f55; }
 a { color: #5ff; }
 )css";
@@ -129,9 +130,12 @@ std::string Header(const Session& session) {
     std::string html = "<header><span class=\"who\">" + HtmlEscape(session.handle) + " on node " +
                        std::to_string(session.node) + "</span>";
     if (session.sysop) html += "<a href=\"/sysop\">Sysop</a>";
-    html += "<form method=\"post\" action=\"/logout\"><input type=\"hidden\" name=\"csrf\" "
-            "value=\"" + session.csrf + "\"><button type=\"submit\" id=\"logout\">Log out</button>"
-            "</form></header>";
+    html +=
+        "<form method=\"post\" action=\"/logout\"><input type=\"hidden\" name=\"csrf\" "
+        "value=\"" +
+        session.csrf +
+        "\"><button type=\"submit\" id=\"logout\">Log out</button>"
+        "</form></header>";
     return html;
 }
 
@@ -169,6 +173,13 @@ bool IsPlainFileName(const std::string& name) {
         }
     }
     return dots == 1 && name.back() != '.';
+}
+
+bool IsScreenName(const std::string& name) {
+    if (!IsPlainFileName(name) || name.size() < 5) return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == ".SCR";
 }
 
 bool IsParameterText(const std::string& text) {
@@ -210,12 +221,23 @@ std::string HtmlEscape(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -251,8 +273,9 @@ Response App::Handle(const Request& request) {
         const bool post = request.method == "POST";
         if (post && !request.origin.empty() && request.origin != "http://" + request.host &&
             request.origin != "https://" + request.host) {
-            return Html(403, PageHead("Refused") + "<main><p class=\"notice\">A request from "
-                                                   "another site was refused.</p></main>");
+            return Html(403, PageHead("Refused") +
+                                 "<main><p class=\"notice\">A request from "
+                                 "another site was refused.</p></main>");
         }
         if (request.path == "/login") {
             if (post) return Login(request);
@@ -267,7 +290,8 @@ Response App::Handle(const Request& request) {
                 store_.Touch(TokenHash(token), Now(), config_.idleSeconds);
             if (!found) {
                 std::fprintf(stderr, "kivweb: board database: %s\n", found.error().message.c_str());
-                return Html(500, PageHead("Error") + "<main><p>The board database failed.</p></main>");
+                return Html(500,
+                            PageHead("Error") + "<main><p>The board database failed.</p></main>");
             }
             session = *found;
         }
@@ -300,8 +324,8 @@ Response App::Handle(const Request& request) {
             if (request.path == "/sysop/screens") return SysopScreens(request, *session);
             if (request.path == "/sysop/render") return SysopRender(request, *session);
         }
-        return Html(404, PageHead("Not found") + Header(*session) +
-                             "<main><p>No such page.</p></main>");
+        return Html(404,
+                    PageHead("Not found") + Header(*session) + "<main><p>No such page.</p></main>");
     }();
     // Pages are made for one caller at one moment: never kept, never framed.
     response.headers.emplace_back("Cache-Control", "no-store");
@@ -317,16 +341,18 @@ Response App::Handle(const Request& request) {
 Response App::LoginPage(const std::string& notice, int status) {
     std::string html = PageHead("Log in") + "<main><h1>Log in</h1>";
     if (!notice.empty()) html += "<p class=\"notice\" id=\"notice\">" + HtmlEscape(notice) + "</p>";
-    html += "<form class=\"login\" method=\"post\" action=\"/login\">"
-            "<label for=\"user\">User id or handle</label>"
-            "<input id=\"user\" name=\"user\" autocomplete=\"username\" required>"
-            "<label for=\"password\">Password</label>"
-            "<input id=\"password\" name=\"password\" type=\"password\" "
-            "autocomplete=\"current-password\" required>"
-            "<span></span><button type=\"submit\" id=\"login\">Log in</button></form>";
+    html +=
+        "<form class=\"login\" method=\"post\" action=\"/login\">"
+        "<label for=\"user\">User id or handle</label>"
+        "<input id=\"user\" name=\"user\" autocomplete=\"username\" required>"
+        "<label for=\"password\">Password</label>"
+        "<input id=\"password\" name=\"password\" type=\"password\" "
+        "autocomplete=\"current-password\" required>"
+        "<span></span><button type=\"submit\" id=\"login\">Log in</button></form>";
     if (config_.guest) {
-        html += "<form method=\"post\" action=\"/guest\"><p><button type=\"submit\" id=\"guest\">"
-                "Look around as a guest</button></p></form>";
+        html +=
+            "<form method=\"post\" action=\"/guest\"><p><button type=\"submit\" id=\"guest\">"
+            "Look around as a guest</button></p></form>";
     }
     html += "</main></body></html>";
     return Html(status, html);
@@ -345,8 +371,8 @@ Response App::Login(const Request& request) {
         if (!failures) return LoginPage("The board database failed.", 500);
         const auto [count, last] = *failures;
         if (count >= kFreeFailures) {
-            const int64_t wait =
-                std::min<int64_t>(kLongestWait, int64_t{1} << std::min<int64_t>(count - kFreeFailures, 9));
+            const int64_t wait = std::min<int64_t>(
+                kLongestWait, int64_t{1} << std::min<int64_t>(count - kFreeFailures, 9));
             if (now < last + wait) {
                 std::fprintf(stderr, "kivweb: login of '%s' from %s slowed down (%lld failures)\n",
                              user.c_str(), request.remoteAddress.c_str(),
@@ -363,8 +389,8 @@ Response App::Login(const Request& request) {
         if (!found) return LoginPage("The board database failed.", 500);
         caller = *found;
     }
-    const bool good = caller && !caller->passwordHash.empty() &&
-                      VerifyPassword(caller->passwordHash, password);
+    const bool good =
+        caller && !caller->passwordHash.empty() && VerifyPassword(caller->passwordHash, password);
     if (!good) {
         for (const std::string& subject : subjects) (void)store_.AddFailure(subject, now);
         std::fprintf(stderr, "kivweb: failed login of '%s' from %s\n",
@@ -400,19 +426,20 @@ Response App::StartSession(int64_t userId) {
     if (*outcome == LoginOutcome::kAllLinesBusy) {
         std::fprintf(stderr, "kivweb: all %d lines busy for caller %lld\n", config_.nodes,
                      static_cast<long long>(userId));
-        return Html(503, PageHead("All lines busy") +
-                             "<main><h1>All lines busy</h1><p id=\"busy\">Every one of the "
-                             "board's " + std::to_string(config_.nodes) +
-                             " lines is taken. Please call again in a few minutes.</p>"
-                             "<p><a href=\"/login\">Back to the login</a></p></main></body></html>");
+        return Html(503,
+                    PageHead("All lines busy") +
+                        "<main><h1>All lines busy</h1><p id=\"busy\">Every one of the "
+                        "board's " +
+                        std::to_string(config_.nodes) +
+                        " lines is taken. Please call again in a few minutes.</p>"
+                        "<p><a href=\"/login\">Back to the login</a></p></main></body></html>");
     }
     std::fprintf(stderr, "kivweb: caller %lld logged in on node %d\n",
                  static_cast<long long>(userId), made.node);
     Response response = Redirect("/screen?p=" + UrlEncode(config_.startScreen));
-    response.headers.emplace_back(
-        "Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                          "; Path=/; HttpOnly; SameSite=Strict" +
-                          (config_.secureCookie ? "; Secure" : ""));
+    response.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token +
+                                                    "; Path=/; HttpOnly; SameSite=Strict" +
+                                                    (config_.secureCookie ? "; Secure" : ""));
     return response;
 }
 
@@ -491,7 +518,7 @@ Response App::Screen(const Request& request, const Session& session) {
                              "this board.</p></main></body></html>");
     }
     const std::string name = parameters.substr(0, parameters.find(' '));
-    if (!IsPlainFileName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
+    if (!IsScreenName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
         return Html(404, PageHead("Not found") + Header(session) +
                              "<main><p class=\"notice\" id=\"refused\">The board has no screen " +
                              HtmlEscape(name) + ".</p></main></body></html>");
@@ -500,25 +527,29 @@ Response App::Screen(const Request& request, const Session& session) {
     if (!NodeCallerFile(session.node, session.userId == 0, callerFile))
         return Failure(session, parameters, "the node's caller file cannot be written", 500);
     NodeLock lock(config_.runDir, session.node);
-    WorkerRequest worker{config_.kivhost, "screen", parameters, config_.board, callerFile,
-                         config_.db, session.userId, std::chrono::milliseconds(config_.workerMs)};
+    WorkerRequest worker{
+        config_.kivhost, "screen",   parameters,     config_.board,
+        callerFile,      config_.db, session.userId, std::chrono::milliseconds(config_.workerMs)};
     WorkerRun run = RunWorker(worker);
     for (const std::string& line : run.logLines)
         std::fprintf(stderr, "kivweb: node %d log: %s\n", session.node, line.c_str());
-    if (!run.ok) return Failure(session, parameters, run.error, run.error.find("did not finish") != std::string::npos ? 504 : 500);
+    if (!run.ok)
+        return Failure(session, parameters, run.error,
+                       run.error.find("did not finish") != std::string::npos ? 504 : 500);
     if (!run.shown || !IsPlainFileName(*run.shown))
         return Failure(session, parameters, "the plug-in showed no screen", 500);
     bool read = false;
     const std::string screen = ReadFile(fs::path(config_.screenDir) / *run.shown, read);
     if (!read) return Failure(session, parameters, "the generated screen cannot be read", 500);
     std::vector<std::pair<std::string, std::string>> messages;
-    for (const PluginMessage& message : run.messages) messages.emplace_back(message.caption, message.text);
+    for (const PluginMessage& message : run.messages)
+        messages.emplace_back(message.caption, message.text);
     return ScreenPage(session, screen, run.status, parameters, messages);
 }
 
 Response App::Show(const Request& request, const Session& session) {
     const std::string name = Param(request, "f");
-    if (!IsPlainFileName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
+    if (!IsScreenName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
         return Html(404, PageHead("Not found") + Header(session) +
                              "<main><p class=\"notice\" id=\"refused\">The board has no screen "
                              "of that name.</p></main></body></html>");
@@ -560,7 +591,7 @@ Response App::ScreenPage(const Session& session, const std::string& screen,
             href = "/screen?p=" + UrlEncode(button.parameter);
         } else if (IsCall(button, "KIVPROTP.DLL") && IsParameterText(button.parameter)) {
             href = "/text?p=" + UrlEncode(button.parameter);
-        } else if (IsPlainFileName(button.text) &&
+        } else if (IsScreenName(button.text) &&
                    fs::is_regular_file(fs::path(config_.screenDir) / button.text)) {
             // A chain to another screen: generated when it holds macros.
             bool read = false;
@@ -572,14 +603,13 @@ Response App::ScreenPage(const Session& session, const std::string& screen,
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string id = "button" + std::to_string(position);
         if (!href.empty()) {
-            html += "<a class=\"kb\" id=\"" + id + "\" href=\"" + HtmlEscape(href) +
-                    "\" style=\"" + place + "\" title=\"" + label + "\"><span>" + label +
-                    "</span></a>";
+            html += "<a class=\"kb\" id=\"" + id + "\" href=\"" + HtmlEscape(href) + "\" style=\"" +
+                    place + "\" title=\"" + label + "\"><span>" + label + "</span></a>";
         } else if (upper == "LOGOFF") {
             html += "<form class=\"kb\" method=\"post\" action=\"/logout\" style=\"" + place +
                     "\"><input type=\"hidden\" name=\"csrf\" value=\"" + session.csrf +
-                    "\"><button type=\"submit\" id=\"" + id + "\" title=\"" + label +
-                    "\"><span>" + label + "</span></button></form>";
+                    "\"><button type=\"submit\" id=\"" + id + "\" title=\"" + label + "\"><span>" +
+                    label + "</span></button></form>";
         }
     }
     html += "</div>";
@@ -603,8 +633,9 @@ Response App::Text(const Request& request, const Session& session) {
     if (!NodeCallerFile(session.node, session.userId == 0, callerFile))
         return Failure(session, parameters, "the node's caller file cannot be written", 500);
     NodeLock lock(config_.runDir, session.node);
-    WorkerRequest worker{config_.kivhost, "text", parameters, config_.board, callerFile,
-                         config_.db, session.userId, std::chrono::milliseconds(config_.workerMs)};
+    WorkerRequest worker{
+        config_.kivhost, "text",     parameters,     config_.board,
+        callerFile,      config_.db, session.userId, std::chrono::milliseconds(config_.workerMs)};
     WorkerRun run = RunWorker(worker);
     if (!run.ok) return Failure(session, parameters, run.error, 500);
     if (!run.textFile || !IsPlainFileName(*run.textFile))
@@ -613,13 +644,13 @@ Response App::Text(const Request& request, const Session& session) {
     const std::string text = ReadFile(fs::path(config_.screenDir) / *run.textFile, read);
     if (!read) return Failure(session, parameters, "the text cannot be read", 500);
     return Html(200, PageHead(run.status.empty() ? parameters : run.status) + Header(session) +
-                         "<main><pre class=\"text\" id=\"text\">" +
-                         HtmlEscape(Cp1252ToUtf8(text)) +
+                         "<main><pre class=\"text\" id=\"text\">" + HtmlEscape(Cp1252ToUtf8(text)) +
                          "</pre><p><a href=\"/\">Back</a></p></main></body></html>");
 }
 
 Response App::Sysop(const Session& session) {
-    std::string html = PageHead("Sysop") + Header(session) + "<main><h1>Lines</h1>"
+    std::string html = PageHead("Sysop") + Header(session) +
+                       "<main><h1>Lines</h1>"
                        "<table id=\"nodes\"><tr><th>Node</th><th>Caller</th><th>Idle</th></tr>";
     if (base::Result<std::vector<NodeUse>> nodes = store_.Nodes(Now())) {
         for (const NodeUse& node : *nodes) {
@@ -628,19 +659,20 @@ Response App::Sysop(const Session& session) {
                     ")</td><td>" + std::to_string(node.idleSeconds) + " s</td></tr>";
         }
     }
-    html += "</table><h1>Today's callers</h1><table id=\"calls\"><tr><th>Caller</th><th>Node</th>"
-            "<th>On</th><th>Off</th></tr>";
+    html +=
+        "</table><h1>Today's callers</h1><table id=\"calls\"><tr><th>Caller</th><th>Node</th>"
+        "<th>On</th><th>Off</th></tr>";
     if (base::Result<std::vector<CallRow>> calls =
             store_.CallsSince(LocalTime(Now(), "%Y-%m-%d"))) {
         for (const CallRow& call : *calls) {
             html += "<tr><td>" + HtmlEscape(Cp1252ToUtf8(call.handle)) + "</td><td>" +
-                    std::to_string(call.node) + "</td><td>" + HtmlEscape(call.login) +
-                    "</td><td>" + HtmlEscape(call.logout.empty() ? "on line" : call.logout) +
-                    "</td></tr>";
+                    std::to_string(call.node) + "</td><td>" + HtmlEscape(call.login) + "</td><td>" +
+                    HtmlEscape(call.logout.empty() ? "on line" : call.logout) + "</td></tr>";
         }
     }
-    html += "</table><h1>The plug-ins' last errors</h1><table id=\"errors\"><tr><th>When</th>"
-            "<th>Node</th><th>Parameters</th><th>Error</th></tr>";
+    html +=
+        "</table><h1>The plug-ins' last errors</h1><table id=\"errors\"><tr><th>When</th>"
+        "<th>Node</th><th>Parameters</th><th>Error</th></tr>";
     if (base::Result<std::vector<ErrorRow>> errors = store_.LastErrors(20)) {
         for (const ErrorRow& error : *errors) {
             html += "<tr><td>" + HtmlEscape(error.happened) + "</td><td>" +
@@ -649,8 +681,9 @@ Response App::Sysop(const Session& session) {
                     HtmlEscape(Cp1252ToUtf8(error.message)) + "</td></tr>";
         }
     }
-    html += "</table><h1>The screens for a caller</h1><form method=\"get\" "
-            "action=\"/sysop/screens\"><select name=\"caller\" id=\"caller\">";
+    html +=
+        "</table><h1>The screens for a caller</h1><form method=\"get\" "
+        "action=\"/sysop/screens\"><select name=\"caller\" id=\"caller\">";
     if (base::Result<std::vector<Caller>> callers = store_.Callers()) {
         for (const Caller& caller : *callers) {
             html += "<option value=\"" + std::to_string(caller.id) + "\">" +
@@ -658,8 +691,9 @@ Response App::Sysop(const Session& session) {
                     "</option>";
         }
     }
-    html += "</select> <button type=\"submit\" id=\"show-screens\">Show every screen</button>"
-            "</form></main></body></html>";
+    html +=
+        "</select> <button type=\"submit\" id=\"show-screens\">Show every screen</button>"
+        "</form></main></body></html>";
     return Html(200, html);
 }
 
@@ -707,22 +741,24 @@ Response App::SysopRender(const Request& request, const Session& session) {
     const std::string name = Param(request, "f");
     if (caller.empty() || caller.size() > 18 ||
         !std::all_of(caller.begin(), caller.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        !IsPlainFileName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
+        !IsScreenName(name) || !fs::is_regular_file(fs::path(config_.screenDir) / name)) {
         return Html(400, "");
     }
     std::string callerFile;
     if (!NodeCallerFile(session.node, false, callerFile)) return Html(500, "");
     NodeLock lock(config_.runDir, session.node);
     const long long id = std::stoll(caller);
-    WorkerRequest worker{config_.kivhost, "screen", name, config_.board, callerFile, config_.db,
-                         id, std::chrono::milliseconds(config_.workerMs)};
+    WorkerRequest worker{
+        config_.kivhost, "screen",   name, config_.board,
+        callerFile,      config_.db, id,   std::chrono::milliseconds(config_.workerMs)};
     WorkerRun run = RunWorker(worker);
     bool read = false;
     std::string screen;
     if (run.ok && run.shown && IsPlainFileName(*run.shown))
         screen = ReadFile(fs::path(config_.screenDir) / *run.shown, read);
     if (!read) {
-        (void)Failure(session, name, run.error.empty() ? "no screen for caller " + caller : run.error, 500);
+        (void)Failure(session, name,
+                      run.error.empty() ? "no screen for caller " + caller : run.error, 500);
         return Html(500, "");
     }
     kivrender::SvgResult svg = kivrender::RenderScreenSvg(screen);

@@ -82,11 +82,11 @@ class App {
     Response Sysop(const Session& session);
     Response SysopScreens(const Request& request, const Session& session);
     Response SysopRender(const Request& request, const Session& session);
-    Response ScreenPage(const Session& session, const std::string& screen,
-                        const std::string& title, const std::string& parameters,
+    Response ScreenPage(const Session& session, const std::string& screen, const std::string& title,
+                        const std::string& parameters,
                         const std::vector<std::pair<std::string, std::string>>& messages);
-    Response Failure(const Session& session, const std::string& parameters,
-                     const std::string& what, int status);
+    Response Failure(const Session& session, const std::string& parameters, const std::string& what,
+                     int status);
     bool NodeCallerFile(int node, bool guest, std::string& path);
     int64_t Now() const;
 
@@ -100,6 +100,8 @@ class App {
 // A screen's file name: a plain name of the board's screen directory (no
 // path, no "..", letters, digits, '_', '-', one '.').
 bool IsPlainFileName(const std::string& name);
+// A screen's name: a plain file name ending in .SCR.
+bool IsScreenName(const std::string& name);
 // A parameter text: at most 128 bytes of words of letters, digits and
 // "._=-", one space apart, the first a plain file name.
 bool IsParameterText(const std::string& text);

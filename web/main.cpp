@@ -86,8 +86,8 @@ int Passwd(int argc, char** argv) {
     base::ArgsParser parser;
     parser.AddOption("--db", db, "DB", "the board database");
     parser.AddPositionals(words);
-    if (base::Result<void> parsed = parser.Parse(argc, argv, 2); !parsed || words.size() != 1 ||
-                                                                   db.empty()) {
+    if (base::Result<void> parsed = parser.Parse(argc, argv, 2);
+        !parsed || words.size() != 1 || db.empty()) {
         if (!parsed) std::fprintf(stderr, "%s: %s\n", kProgram, parsed.error().message.c_str());
         return Usage(parser);
     }
@@ -134,8 +134,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "passwd") return Passwd(argc, argv);
 
-    std::string board, db, listen = "127.0.0.1:8080", nodesText = "4", idleText = "900",
-                           kivhost, startScreen = "WELCOME.SCR", threadsText, workerText = "10000";
+    std::string board, db, listen = "127.0.0.1:8080", nodesText = "4", idleText = "900", kivhost,
+                           startScreen = "WELCOME.SCR", threadsText, workerText = "10000";
     bool guest = false, secureCookie = false, help = false;
     base::ArgsParser parser;
     parser.AddOption("--board", board, "DIR", "the board directory");
@@ -155,10 +155,11 @@ int main(int argc, char** argv) {
         return Usage(parser);
     }
     if (help) {
-        std::printf("kivweb: the board's screens for callers in a browser\n"
-                    "usage: %s --board DIR --db DB [--listen ADDR:PORT] [--nodes N] [options]\n"
-                    "       %s passwd USER --db DB   (the password on standard input)\n%s",
-                    kProgram, kProgram, parser.OptionsHelp().c_str());
+        std::printf(
+            "kivweb: the board's screens for callers in a browser\n"
+            "usage: %s --board DIR --db DB [--listen ADDR:PORT] [--nodes N] [options]\n"
+            "       %s passwd USER --db DB   (the password on standard input)\n%s",
+            kProgram, kProgram, parser.OptionsHelp().c_str());
         return 0;
     }
     const auto number = [](const std::string& text, long low, long high, long& value) {
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
         return Usage(parser);
     }
     std::string host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
 
     std::error_code error;
     kivweb::Config config;
@@ -187,7 +189,8 @@ int main(int argc, char** argv) {
     std::string screenDirectory;
     config.boardValues = BoardValues(fs::path(config.board) / "caller.ini", screenDirectory);
     config.screenDir = (fs::path(config.board) / screenDirectory).lexically_normal().string();
-    while (config.screenDir.size() > 1 && config.screenDir.back() == '/') config.screenDir.pop_back();
+    while (config.screenDir.size() > 1 && config.screenDir.back() == '/')
+        config.screenDir.pop_back();
     config.db = db;
     if (!db.empty() && db.find("://") == std::string::npos && db.find('=') == std::string::npos)
         config.db = fs::absolute(db, error).string();
@@ -197,9 +200,10 @@ int main(int argc, char** argv) {
     config.secureCookie = secureCookie;
     config.startScreen = startScreen;
     config.workerMs = static_cast<int>(workerMs);
-    config.kivhost = kivhost.empty()
-                         ? (fs::read_symlink("/proc/self/exe", error).parent_path() / "kivhost").string()
-                         : kivhost;
+    config.kivhost =
+        kivhost.empty()
+            ? (fs::read_symlink("/proc/self/exe", error).parent_path() / "kivhost").string()
+            : kivhost;
     if (access(config.kivhost.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "%s: cannot run the worker %s\n", kProgram, config.kivhost.c_str());
         return 1;

@@ -55,11 +55,12 @@ void ParseTranscript(const std::string& transcript, WorkerRun& run) {
 
 WorkerRun RunWorker(const WorkerRequest& request) {
     WorkerRun run;
-    std::vector<std::string> words = {request.kivhost, request.command, request.parameters,
-                                      "--board", request.board, "--caller", request.callerFile};
+    std::vector<std::string> words = {request.kivhost,   request.command, request.parameters,
+                                      "--board",         request.board,   "--caller",
+                                      request.callerFile};
     if (request.callerId != 0) {
-        words.insert(words.end(), {"--db", request.db, "--caller-id",
-                                   std::to_string(request.callerId)});
+        words.insert(words.end(),
+                     {"--db", request.db, "--caller-id", std::to_string(request.callerId)});
     }
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

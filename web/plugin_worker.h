@@ -23,18 +23,18 @@ struct WorkerRun {
     std::string status;   // the last status title
     std::vector<std::string> logLines;
     std::vector<PluginMessage> messages;
-    std::optional<std::string> shown;  // the screen the plug-in asked to show
+    std::optional<std::string> shown;     // the screen the plug-in asked to show
     std::optional<std::string> textFile;  // the text plug-in's output file
 };
 
 struct WorkerRequest {
-    std::string kivhost;         // the program
-    std::string command;         // "screen" or "text"
-    std::string parameters;      // the parameter text
-    std::string board;           // the board directory
-    std::string callerFile;      // the node's caller file (the board's values)
-    std::string db;              // the board database, for the caller's record
-    long long callerId = 0;      // 0: the caller file's record alone (a guest)
+    std::string kivhost;     // the program
+    std::string command;     // "screen" or "text"
+    std::string parameters;  // the parameter text
+    std::string board;       // the board directory
+    std::string callerFile;  // the node's caller file (the board's values)
+    std::string db;          // the board database, for the caller's record
+    long long callerId = 0;  // 0: the caller file's record alone (a guest)
     std::chrono::milliseconds deadline{10000};
 };
 

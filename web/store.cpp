@@ -78,19 +78,21 @@ base::Result<std::pair<int64_t, int64_t>> Store::Failures(const std::string& sub
 
 base::Result<void> Store::AddFailure(const std::string& subject, int64_t now) {
     std::lock_guard lock(mutex_);
-    return boarddb::InTransaction(*connection_, Connection::Intent::Write, [&]() -> base::Result<void> {
-        base::Result<int64_t> changed = connection_->Execute(
-            "UPDATE web_login_failures SET failures = failures + 1, last_failure = ?2 "
-            "WHERE subject = ?1",
-            {subject, now});
-        if (!changed) return changed.error();
-        if (*changed > 0) return {};
-        base::Result<int64_t> added = connection_->Execute(
-            "INSERT INTO web_login_failures (subject, failures, last_failure) VALUES (?1, 1, ?2)",
-            {subject, now});
-        if (!added) return added.error();
-        return {};
-    });
+    return boarddb::InTransaction(
+        *connection_, Connection::Intent::Write, [&]() -> base::Result<void> {
+            base::Result<int64_t> changed = connection_->Execute(
+                "UPDATE web_login_failures SET failures = failures + 1, last_failure = ?2 "
+                "WHERE subject = ?1",
+                {subject, now});
+            if (!changed) return changed.error();
+            if (*changed > 0) return {};
+            base::Result<int64_t> added = connection_->Execute(
+                "INSERT INTO web_login_failures (subject, failures, last_failure) VALUES (?1, 1, "
+                "?2)",
+                {subject, now});
+            if (!added) return added.error();
+            return {};
+        });
 }
 
 base::Result<void> Store::ClearFailures(const std::string& subject) {
@@ -104,12 +106,12 @@ base::Result<void> Store::ClearFailures(const std::string& subject) {
 base::Result<void> Store::EndIdleSessions(int64_t now, int64_t idleSeconds,
                                           const std::string& logoutTime) {
     std::vector<std::pair<std::string, int64_t>> idle;
-    base::Result<void> found = connection_->Query(
-        "SELECT token_hash, call_id FROM web_sessions WHERE last_seen < ?1",
-        {now - idleSeconds}, [&](const Row& row) {
-            idle.emplace_back(std::string(row.Text(0)), row.Int(1));
-            return true;
-        });
+    base::Result<void> found =
+        connection_->Query("SELECT token_hash, call_id FROM web_sessions WHERE last_seen < ?1",
+                           {now - idleSeconds}, [&](const Row& row) {
+                               idle.emplace_back(std::string(row.Text(0)), row.Int(1));
+                               return true;
+                           });
     if (!found) return found.error();
     for (const auto& [token, callId] : idle) {
         for (auto [sql, values] : {
@@ -156,13 +158,13 @@ base::Result<LoginOutcome> Store::Login(const Session& session, int nodes, int64
             }
             // The node's primary key refuses a node that another process took
             // in the meantime: the login then fails rather than share it.
-            base::Result<int64_t> leased = connection_->Execute(
-                "INSERT INTO web_nodes (node, token_hash) VALUES (?1, ?2)",
-                {int64_t{node}, session.tokenHash});
+            base::Result<int64_t> leased =
+                connection_->Execute("INSERT INTO web_nodes (node, token_hash) VALUES (?1, ?2)",
+                                     {int64_t{node}, session.tokenHash});
             if (!leased) return leased.error();
-            base::Result<int64_t> call = connection_->Execute(
-                "INSERT INTO calls (user_id, node, login) VALUES (?1, ?2, ?3)",
-                {session.userId, int64_t{node}, loginTime});
+            base::Result<int64_t> call =
+                connection_->Execute("INSERT INTO calls (user_id, node, login) VALUES (?1, ?2, ?3)",
+                                     {session.userId, int64_t{node}, loginTime});
             if (!call) return call.error();
             base::Result<int64_t> callId = boarddb::QueryInt(
                 *connection_, "SELECT max(id) FROM calls WHERE node = ?1 AND login = ?2",
@@ -217,8 +219,8 @@ base::Result<void> Store::Logout(const std::string& tokenHash, const std::string
     return boarddb::InTransaction(
         *connection_, Connection::Intent::Write, [&]() -> base::Result<void> {
             base::Result<int64_t> callId = boarddb::QueryInt(
-                *connection_, "SELECT call_id FROM web_sessions WHERE token_hash = ?1",
-                {tokenHash}, -1);
+                *connection_, "SELECT call_id FROM web_sessions WHERE token_hash = ?1", {tokenHash},
+                -1);
             if (!callId) return callId.error();
             for (auto [sql, values] : {
                      std::pair<const char*, boarddb::Values>{
@@ -269,8 +271,8 @@ base::Result<std::vector<CallRow>> Store::CallsSince(const std::string& loginFro
 base::Result<std::vector<Caller>> Store::Callers() {
     std::lock_guard lock(mutex_);
     std::vector<Caller> callers;
-    base::Result<void> done = connection_->Query(
-        std::string(kCallerColumns) + "ORDER BY id", {}, [&](const Row& row) {
+    base::Result<void> done =
+        connection_->Query(std::string(kCallerColumns) + "ORDER BY id", {}, [&](const Row& row) {
             callers.push_back(CallerFrom(row));
             return true;
         });
