@@ -192,6 +192,42 @@ describe("refusals", { skip }, () => {
   });
 });
 
+describe("guests and guessers", { skip }, () => {
+  test("a guest looks around on a node of its own when the sysop lets guests in", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${server.url}/login`);
+    await press(page, "#guest");
+    assert.match(await page.$eval("header .who", (h) => h.textContent), /^Guest on node \d+$/);
+    assert.match(await screenText(page), /Guest/);
+    await press(page, "#logout");
+    await context.close();
+    const closed = await startKivweb(board);
+    const refused = await fetch(`${closed.url}/guest`, { method: "POST", body: "",
+      headers: { "content-type": "application/x-www-form-urlencoded" } });
+    assert.equal(refused.status, 403);
+    assert.equal(await closed.stop(), 0);
+  });
+
+  test("failed logins in a row make the guesser wait", async () => {
+    const own = makeBoard();
+    const guarded = await startKivweb(own);
+    try {
+      const statuses = [];
+      for (let i = 0; i < 6; ++i) statuses.push((await fetchLogin(guarded.url, "olas", `guess${i}`)).status);
+      assert.deepEqual(statuses.slice(0, 4), [401, 401, 401, 401]);
+      assert.ok(statuses.slice(4).includes(429), statuses.join(" "));
+      // Even the right password waits its turn.
+      const right = await fetchLogin(guarded.url, "olas", passwords.olas);
+      assert.equal(right.status, 429);
+      assert.match(right.body, /Too many failed logins; try again in \d+ seconds/);
+    } finally {
+      assert.equal(await guarded.stop(), 0);
+      fs.rmSync(own.root, { recursive: true, force: true });
+    }
+  });
+});
+
 describe("nodes", { skip }, () => {
   test("two callers get different nodes and different generated files", async () => {
     const a = await fetchLogin(server.url, "olas", passwords.olas);
@@ -237,7 +273,7 @@ describe("plug-ins that fail", { skip }, () => {
     // A worker that hangs or crashes when the parameter text asks it to.
     const worker = path.join(board.root, "worker.sh");
     fs.writeFileSync(worker, `#!/bin/sh\ncase "$2" in\n  *HANG*) exec sleep 30 ;;\n` +
-      `  *CRASH*) kill -SEGV $$ ;;\nesac\nexec "${process.env.KIV_BIN}/kivhost" "$@"\n`, { mode: 0o755 });
+      `  *CRASH*) kill -SEGV $$ ;;\n  *SLOW*) sleep 0.5 ;;\nesac\nexec "${process.env.KIV_BIN}/kivhost" "$@"\n`, { mode: 0o755 });
     const shaky = await startKivweb(board, ["--kivhost", worker, "--worker-timeout", "700"]);
     try {
       const { cookie } = await fetchLogin(shaky.url, "olas", passwords.olas);
@@ -252,6 +288,16 @@ describe("plug-ins that fail", { skip }, () => {
       assert.equal(fine.status, 200);
       assert.match(shaky.log(), /crashed/);
       assert.equal(await fetchLogout(shaky.url, cookie), 303);
+      // SIGTERM while a page is being made: that page is still answered.
+      const late = await fetchLogin(shaky.url, "olas", passwords.olas);
+      const slow = fetch(`${shaky.url}/screen?p=${encodeURIComponent("WELCOME.SCR SLOW=1")}`,
+        { headers: { cookie: late.cookie } }).catch((e) => e);
+      await new Promise((r) => setTimeout(r, 200));
+      const stopped = shaky.stop();
+      const answer = await slow;
+      assert.equal(answer.status, 200, `the page in flight was answered: ${answer}`);
+      assert.equal(await stopped, 0);
+      assert.match(shaky.log(), /finishing the requests in flight[\s\S]*stopped/);
     } finally {
       assert.equal(await shaky.stop(), 0);
     }
