@@ -5,6 +5,7 @@
 // kivweb processes on one database; a plug-in that hangs or crashes.
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { findChromium, launch } from "./browser.mjs";
@@ -192,6 +193,27 @@ describe("refusals", { skip }, () => {
   });
 });
 
+describe("the program", { skip }, () => {
+  test("--help, usage errors and a board it cannot serve", () => {
+    const kivweb = path.join(process.env.KIV_BIN, "kivweb");
+    const help = spawnSync(kivweb, ["--help"], { encoding: "utf8" });
+    assert.equal(help.status, 0);
+    assert.match(help.stdout, /--listen ADDR:PORT/);
+    for (const args of [[], ["--board", board.board], ["--board", board.board, "--db", board.db, "--nodes", "0"],
+      ["--board", board.board, "--db", board.db, "--listen", "nowhere"], ["--bogus"], ["passwd"]]) {
+      const run = spawnSync(kivweb, args, { encoding: "utf8" });
+      assert.equal(run.status, 2, args.join(" "));
+      assert.match(run.stderr, /usage:/);
+    }
+    const missing = spawnSync(kivweb, ["--board", board.board, "--db", path.join(board.root, "none.db")], { encoding: "utf8" });
+    assert.equal(missing.status, 1);
+    assert.match(missing.stderr, /^kivweb: /m);
+    const nobody = spawnSync(kivweb, ["passwd", "nobody", "--db", board.db], { input: "long enough\n", encoding: "utf8" });
+    assert.equal(nobody.status, 1);
+    assert.match(nobody.stderr, /no caller nobody/);
+  });
+});
+
 describe("guests and guessers", { skip }, () => {
   test("a guest looks around on a node of its own when the sysop lets guests in", async () => {
     const context = await browser.createBrowserContext();
@@ -273,7 +295,8 @@ describe("plug-ins that fail", { skip }, () => {
     // A worker that hangs or crashes when the parameter text asks it to.
     const worker = path.join(board.root, "worker.sh");
     fs.writeFileSync(worker, `#!/bin/sh\ncase "$2" in\n  *HANG*) exec sleep 30 ;;\n` +
-      `  *CRASH*) kill -SEGV $$ ;;\n  *SLOW*) sleep 0.5 ;;\nesac\nexec "${process.env.KIV_BIN}/kivhost" "$@"\n`, { mode: 0o755 });
+      `  *CRASH*) kill -SEGV $$ ;;\n  *SLOW*) sleep 0.5 ;;\n` +
+      `  *MESSAGE*) echo "message: Kiv Pro | A note <for> you | 48" ;;\nesac\nexec "${process.env.KIV_BIN}/kivhost" "$@"\n`, { mode: 0o755 });
     const shaky = await startKivweb(board, ["--kivhost", worker, "--worker-timeout", "700"]);
     try {
       const { cookie } = await fetchLogin(shaky.url, "olas", passwords.olas);
@@ -287,6 +310,17 @@ describe("plug-ins that fail", { skip }, () => {
       const fine = await get("WELCOME.SCR");
       assert.equal(fine.status, 200);
       assert.match(shaky.log(), /crashed/);
+      // A message box of the plug-in is a dialog in the page.
+      const noted = await (await get("WELCOME.SCR MESSAGE=1")).text();
+      assert.match(noted, /<dialog open class="message"><h2>Kiv Pro<\/h2><p>A note &lt;for&gt; you<\/p>/);
+      // The sysop sees the failures.
+      const sysop = await fetchLogin(shaky.url, "sysop", passwords.sysop);
+      const errors = await (await fetch(`${shaky.url}/sysop`, { headers: { cookie: sysop.cookie } })).text();
+      assert.match(errors, /WELCOME\.SCR CRASH=1<\/td><td>the plug-in crashed/);
+      assert.match(errors, /did not finish within 700 ms/);
+      const refused = await fetch(`${shaky.url}/sysop`, { headers: { cookie } });
+      assert.equal(refused.status, 403, "the sysop's page is the sysop's alone");
+      assert.equal(await fetchLogout(shaky.url, sysop.cookie), 303);
       assert.equal(await fetchLogout(shaky.url, cookie), 303);
       // SIGTERM while a page is being made: that page is still answered.
       const late = await fetchLogin(shaky.url, "olas", passwords.olas);
