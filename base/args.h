@@ -24,12 +24,32 @@ enum class OptionSyntax {
     kExactNames,
 };
 
+// How the parser words its own errors.
+enum class ErrorWording {
+    // "unknown option '--x'", "unexpected argument 'x'", "option '--x' needs
+    // FILE", "option '--x': <the value's own message>".
+    kQuoted,
+    // The wording of the board's programs that parsed by hand: "unknown
+    // argument x" for any word that fits nowhere, "--x needs a value", and a
+    // value's own message as it stands (it names its option itself).
+    kPlain,
+};
+
+// What the parse does after an option.
+enum class AfterOption {
+    kReadOn,
+    kStop,  // the words after it are not read (--help)
+};
+
 class ArgsParser {
   public:
-    explicit ArgsParser(OptionSyntax syntax = OptionSyntax::kGnu) : syntax_(syntax) {}
+    explicit ArgsParser(OptionSyntax syntax = OptionSyntax::kGnu,
+                        ErrorWording wording = ErrorWording::kQuoted)
+        : syntax_(syntax), wording_(wording) {}
 
     // An option that takes no value: `seen` is set when it is given.
-    void AddFlag(std::string name, bool& seen, std::string help = {});
+    void AddFlag(std::string name, bool& seen, std::string help = {},
+                 AfterOption after = AfterOption::kReadOn);
     // An option that takes a value: `value` holds the last one given.
     void AddOption(std::string name, std::string& value, std::string valueName,
                    std::string help = {});
@@ -53,10 +73,14 @@ class ArgsParser {
         std::string valueName;  // empty: a flag
         std::string help;
         std::function<Result<void>(std::string_view)> take;
+        AfterOption after = AfterOption::kReadOn;
     };
     const Option* Find(std::string_view name) const;
+    Error Unexpected(const std::string& word) const;
+    Error UnknownOption(const std::string& name) const;
 
     OptionSyntax syntax_;
+    ErrorWording wording_;
     std::vector<Option> options_;
     std::vector<std::string>* positionals_ = nullptr;
 };

@@ -59,7 +59,7 @@ class BenchServer : public QObject {
                 [this](FrameLink* link, bool) { Accept(link); });
     }
 
-    std::string Listen() { return listener_.ListenLocal("GRAIL", "GRAIL"); }
+    base::Result<void> Listen() { return listener_.ListenLocal("GRAIL", "GRAIL"); }
 
   private:
     struct Conversation {
@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     BenchServer server(MakeAnswers(rows, partRows, rowSize));
-    if (std::string error = server.Listen(); !error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    if (base::Result<void> listening = server.Listen(); !listening) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, listening.error().message.c_str());
         return 1;
     }
     std::printf("ready\n");

@@ -1,6 +1,6 @@
 // The Grail transport against raw Unix sockets.
 //
-// The collector's Grail client (DDE of grail/, the collector's build) talks to
+// The Grail client of grail/ with the collector's rules talks to
 // kivbench-dde-server over the real DDE transport, in another process as Grail
 // is. The server answers from answers made in advance, so the figures are those
 // of the transport and the client:
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/rows.h"
 #include "platform/dde/frame.h"
 
@@ -38,15 +38,20 @@ constexpr int kRows = 100000;
 constexpr int kPartRows = 500;
 constexpr int kRowSize = 418;
 
-// The collector's client with a hook that only counts.
-class BenchClient : public DDE {
+// The client with the collector's rules and a hook that only counts.
+class BenchClient : public grail::GrailClient {
   public:
-    void DdeError(uint8_t) override { ++errors; }
-    void Open() {
-        SetHidden(true);
-        Create();
-    }
+    BenchClient() : GrailClient(nullptr, Policy(errors)) {}
     int errors = 0;
+
+  private:
+    static grail::ErrorPolicy Policy(int& errors) {
+        grail::ErrorPolicy policy;
+        policy.onError = [&errors](uint8_t) { ++errors; };
+        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
+        policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
+        return policy;
+    }
 };
 
 // ---- The raw floors -------------------------------------------------------------
@@ -128,7 +133,7 @@ size_t RequestFrameSize(const char* item) {
     frame.kind = win::dde::FrameKind::Request;
     frame.item = item;
     frame.format = "Grail";
-    return win::dde::EncodeFrame(frame).size();
+    return win::dde::EncodeFrame(frame).value().size();
 }
 
 size_t DataFrameSize(const char* item, size_t dataSize) {
@@ -137,7 +142,7 @@ size_t DataFrameSize(const char* item, size_t dataSize) {
     frame.item = item;
     frame.format = "Grail";
     frame.data.assign(dataSize, '\0');
-    return win::dde::EncodeFrame(frame).size();
+    return win::dde::EncodeFrame(frame).value().size();
 }
 
 size_t ListBytes() {
@@ -173,7 +178,7 @@ struct Setup {
         }
         client.emplace();
         client->Open();
-        if (client->serverWindow == 0) error = "the client found no server";
+        if (!client->Connected()) error = "the client found no server";
     }
 };
 
@@ -191,8 +196,8 @@ void RoundTrip(benchmark::State& state) {
     BenchClient& client = *setup.client;
     kivbench::CpuTimes times(state);
     for (auto _ : state) {
-        client.Request(kRecordItem);
-        if (client.answer == nullptr || client.AnswerSize() != kRowSize) {
+        const base::Result<grail::Record> record = client.Request(kRecordItem);
+        if (!record || record->Size() != kRowSize) {
             state.SkipWithError("no record came");
             break;
         }
@@ -234,7 +239,7 @@ void Bulk(benchmark::State& state) {
             grail::ReadRowList(client, kListItem, kRowSize, [&](const grail::Record& row) {
                 ++rows;
                 sum += static_cast<uint8_t>(row.Data()[0]);
-            });
+            }).ok();
         benchmark::DoNotOptimize(sum);
         if (!complete || rows != kRows) {
             state.SkipWithError("the row list did not come whole");

@@ -1,19 +1,21 @@
 #include "collect/batch.h"
 
 #include <QApplication>
-#include <cerrno>
-#include <climits>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "base/args.h"
+#include "base/decimal.h"
 #include "collect/client.h"
 #include "collect/conferences.h"
 #include "collect/launch.h"
-#include "config/settings.h"
-#include "grail/dde.h"
-#include "grail/warning.h"
+#include "collect/resources.h"
+#include "grail/client.h"
+#include "grail/timeout_dialog.h"
+#include "settings/settings.h"
 
 namespace collect {
 namespace {
@@ -37,18 +39,8 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
     std::fprintf(stderr, "%s: %s\n", kProgram, message.toLocal8Bit().constData());
 }
 
-// The Grail client of a batch run: its window is never shown, and what the
-// window's hook would show goes to stderr.
-class BatchClient : public DDE {
-  public:
-    void DdeError(uint8_t code) override {
-        Complain(DdeErrorText(code));
-        AfterDdeError(*this, code);
-    }
-};
-
 // The timeout notice of a batch run: the dialog's texts on stderr.
-class StderrNotice : public TimeoutNotice {
+class StderrNotice : public grail::TimeoutNotice {
   public:
     explicit StderrNotice(const char* estimate) {
         Complain(GrailString(kTimeoutString));
@@ -56,26 +48,29 @@ class StderrNotice : public TimeoutNotice {
     }
 };
 
-std::optional<int32_t> ParseId(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(value);
+// An id as strtol took it: blanks first, a sign, digits and nothing after
+// them, within 32 bits.
+std::optional<int32_t> ParseId(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    const base::DecimalResult<int32_t> id =
+        base::ParseDecimal<int32_t>(text, {base::Overflow::Saturate, base::LeadingBlanks::Keep});
+    if (!id.digits || id.overflowed || id.used != text.size()) return std::nullopt;
+    return id.value;
 }
 
-bool ParseIds(const std::string& text, std::vector<int32_t>& ids) {
-    ids.clear();
-    if (text.empty()) return true;
-    size_t start = 0;
+// Ids separated by commas; an empty text is no id at all.
+std::optional<std::vector<int32_t>> ParseIds(std::string_view text) {
+    std::vector<int32_t> ids;
+    if (text.empty()) return ids;
     for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::optional<int32_t> id = ParseId(text.substr(start, comma - start));
-        if (!id) return false;
+        const size_t comma = text.find(',');
+        const std::optional<int32_t> id = ParseId(text.substr(0, comma));
+        if (!id) return std::nullopt;
         ids.push_back(*id);
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
+        if (comma == std::string_view::npos) return ids;
+        text.remove_prefix(comma + 1);
     }
 }
 
@@ -105,7 +100,7 @@ int Report(CollectResult result, const BatchRequest& request, const OutputFile& 
     return 1;
 }
 
-int Collect(DDE& client, const BatchRequest& request) {
+int Collect(grail::GrailClient& client, const BatchRequest& request) {
     Progress quiet;
     OutputFile file;
     CollectResult result = CollectResult::NoAnswer;
@@ -157,97 +152,119 @@ bool IsBatchCommandLine(int argc, char** argv) {
     return argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
 }
 
-std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments,
-                                                std::string& error, bool& help) {
-    help = false;
+base::Result<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments) {
+    using base::ArgsParser;
+    using base::MakeError;
+    using base::Result;
     BatchRequest request;
     std::string collection;
     bool haveIds = false, haveUser = false, haveMode = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            out = arguments[++i];
-            return true;
+    bool downloads = false, localPath = false, includeEmpty = false;
+    FileListOptions& options = request.options;
+    // A text option cut to its field, as the dialog's edit field takes it.
+    auto text = [](char* buffer, size_t size) {
+        return [buffer, size](std::string_view value) -> Result<void> {
+            CopyText(buffer, size, std::string(value));
+            return {};
         };
-        std::string text;
-        if (argument == "--help") {
-            help = true;
-            return std::nullopt;
-        } else if (argument == "--view") {
-            request.view = true;
-        } else if (argument == "--downloads") {
-            request.options.flags |= kShowDownloads;
-        } else if (argument == "--local-path") {
-            request.options.flags |= kShowLocalPath;
-        } else if (argument == "--include-empty") {
-            request.options.flags |= kIncludeEmpty;
-        } else if (argument == "--collect") {
-            if (!value(collection)) return std::nullopt;
-        } else if (argument == "--output") {
-            if (!value(request.output)) return std::nullopt;
-        } else if (argument == "--ids") {
-            if (!value(text)) return std::nullopt;
-            if (!ParseIds(text, request.ids)) {
-                error = "--ids wants ids separated by commas, not \"" + text + "\"";
-                return std::nullopt;
+    };
+    auto userId = [](const char* option, int32_t& id) {
+        return [option, &id](std::string_view value) -> Result<void> {
+            const std::optional<int32_t> parsed = ParseId(value);
+            if (!parsed) {
+                return MakeError(std::string(option) + " wants a user id, not \"" +
+                                 std::string(value) + "\"");
             }
+            id = *parsed;
+            return {};
+        };
+    };
+
+    ArgsParser parser(base::OptionSyntax::kExactNames, base::ErrorWording::kPlain);
+    parser.AddFlag("--help", request.help, {}, base::AfterOption::kStop);
+    parser.AddFlag("--view", request.view);
+    parser.AddFlag("--downloads", downloads);
+    parser.AddFlag("--local-path", localPath);
+    parser.AddFlag("--include-empty", includeEmpty);
+    parser.AddOption("--collect", collection, "KIND");
+    parser.AddOption("--output", request.output, "FILE");
+    parser.AddOption(
+        "--ids",
+        [&](std::string_view value) -> Result<void> {
+            std::optional<std::vector<int32_t>> ids = ParseIds(value);
+            if (!ids) {
+                return MakeError("--ids wants ids separated by commas, not \"" +
+                                 std::string(value) + "\"");
+            }
+            request.ids = std::move(*ids);
             haveIds = true;
-        } else if (argument == "--from" || argument == "--to" || argument == "--missing") {
-            if (!value(text)) return std::nullopt;
-            FileListOptions& o = request.options;
-            if (argument == "--from") CopyText(o.fromDate, sizeof o.fromDate, text);
-            if (argument == "--to") CopyText(o.toDate, sizeof o.toDate, text);
-            if (argument == "--missing") {
-                CopyText(o.missingDescription, sizeof o.missingDescription, text);
-            }
-        } else if (argument == "--show") {
-            if (!value(text)) return std::nullopt;
-            uint8_t& flags = request.options.flags;
+            return {};
+        },
+        "ID,...");
+    parser.AddOption("--from", text(options.fromDate, sizeof options.fromDate), "TEXT");
+    parser.AddOption("--to", text(options.toDate, sizeof options.toDate), "TEXT");
+    parser.AddOption("--missing",
+                     text(options.missingDescription, sizeof options.missingDescription), "TEXT");
+    parser.AddOption(
+        "--show",
+        [&](std::string_view value) -> Result<void> {
+            uint8_t& flags = options.flags;
             flags &= static_cast<uint8_t>(~(kShowDescription | kShowUploaders | kShowNothing));
-            if (text == "description") {
+            if (value == "description") {
                 flags |= kShowDescription;
-            } else if (text == "uploaders") {
+            } else if (value == "uploaders") {
                 flags |= kShowUploaders;
-            } else if (text == "nothing") {
+            } else if (value == "nothing") {
                 flags |= kShowNothing;
             } else {
-                error = "--show wants description, uploaders or nothing, not \"" + text + "\"";
-                return std::nullopt;
+                return MakeError("--show wants description, uploaders or nothing, not \"" +
+                                 std::string(value) + "\"");
             }
-        } else if (argument == "--uploader" || argument == "--user") {
-            if (!value(text)) return std::nullopt;
-            const std::optional<int32_t> id = ParseId(text);
-            if (!id) {
-                error = argument + " wants a user id, not \"" + text + "\"";
-                return std::nullopt;
-            }
-            if (argument == "--uploader") {
-                request.options.flags |= kOneUploader;
-                request.options.uploaderId = *id;
-            } else {
-                request.user = *id;
-                haveUser = true;
-            }
-        } else if (argument == "--mode") {
-            if (!value(text)) return std::nullopt;
-            if (text == "to") {
+            return {};
+        },
+        "WHAT");
+    int32_t uploader = 0;
+    bool haveUploader = false;
+    parser.AddOption(
+        "--uploader",
+        [&, take = userId("--uploader", uploader)](std::string_view value) -> Result<void> {
+            if (Result<void> taken = take(value); !taken) return taken;
+            haveUploader = true;
+            return {};
+        },
+        "USERID");
+    parser.AddOption(
+        "--user",
+        [&, take = userId("--user", request.user)](std::string_view value) -> Result<void> {
+            if (Result<void> taken = take(value); !taken) return taken;
+            haveUser = true;
+            return {};
+        },
+        "USERID");
+    parser.AddOption(
+        "--mode",
+        [&](std::string_view value) -> Result<void> {
+            if (value == "to") {
                 request.mode = MailMode::To;
-            } else if (text == "from") {
+            } else if (value == "from") {
                 request.mode = MailMode::From;
             } else {
-                error = "--mode wants to or from, not \"" + text + "\"";
-                return std::nullopt;
+                return MakeError("--mode wants to or from, not \"" + std::string(value) + "\"");
             }
             haveMode = true;
-        } else {
-            error = "unknown argument " + argument;
-            return std::nullopt;
-        }
+            return {};
+        },
+        "MODE");
+    if (Result<void> parsed = parser.Parse(arguments); !parsed) return parsed.error();
+    if (request.help) return request;
+    if (downloads) options.flags |= kShowDownloads;
+    if (localPath) options.flags |= kShowLocalPath;
+    if (includeEmpty) options.flags |= kIncludeEmpty;
+    if (haveUploader) {
+        options.flags |= kOneUploader;
+        options.uploaderId = uploader;
     }
+
     if (collection == "conferences") {
         request.collection = BatchCollection::Conferences;
     } else if (collection == "filelist") {
@@ -255,48 +272,38 @@ std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& 
     } else if (collection == "mail") {
         request.collection = BatchCollection::Mail;
     } else {
-        error = collection.empty()
-                    ? "--collect is required"
-                    : "--collect wants conferences, filelist or mail, not \"" + collection + "\"";
-        return std::nullopt;
+        return MakeError(collection.empty()
+                             ? "--collect is required"
+                             : "--collect wants conferences, filelist or mail, not \"" +
+                                   collection + "\"");
     }
-    if (request.output.empty()) {
-        error = "--output is required";
-        return std::nullopt;
-    }
+    if (request.output.empty()) return MakeError("--output is required");
     // The dialogs take in at most this much of a path.
     const size_t limit = request.collection == BatchCollection::Conferences
                              ? kConferencePathSize - 1
                              : kFileListPathSize - 1;
     if (request.output.size() > limit) {
-        error = "the output path is longer than " + std::to_string(limit) + " characters";
-        return std::nullopt;
+        return MakeError("the output path is longer than " + std::to_string(limit) + " characters");
     }
     if (request.collection == BatchCollection::Mail) {
-        if (!haveUser || !haveMode) {
-            error = "--collect mail needs --user and --mode";
-            return std::nullopt;
-        }
+        if (!haveUser || !haveMode) return MakeError("--collect mail needs --user and --mode");
     } else if (!haveIds) {
-        error = "--collect " + collection + " needs --ids";
-        return std::nullopt;
+        return MakeError("--collect " + collection + " needs --ids");
     }
     return request;
 }
 
 int RunBatch(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string error;
-    bool help = false;
-    const std::optional<BatchRequest> request = ParseBatchArguments(arguments, error, help);
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    const base::Result<BatchRequest> request =
+        ParseBatchArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!request) {
-        Complain(error);
+        Complain(request.error().message);
         std::fputs(kUsage, stderr);
         return 1;
+    }
+    if (request->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
 
     // The Grail client is a window that is never shown: no display is needed.
@@ -305,19 +312,23 @@ int RunBatch(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    RegisterGrailResources();
-    SetTimeoutNoticeFactory([](DDE&, const char* estimate) -> std::unique_ptr<TimeoutNotice> {
-        return std::make_unique<StderrNotice>(estimate);
-    });
+    RegisterGrailResources(kCaption);
+    grail::SetTimeoutNoticeFactory(
+        [](kivui::TWindow*, const char* estimate) -> std::unique_ptr<grail::TimeoutNotice> {
+            return std::make_unique<StderrNotice>(estimate);
+        });
 
-    BatchClient client;
-    client.SetHidden(true);
-    client.Create();
-    if (client.serverWindow == 0) {
+    // The Grail client of a batch run has no window: what the window's hooks
+    // would show goes to stderr.
+    grail::GrailClient client(nullptr,
+                              CollectorPolicy([](uint8_t code) { Complain(DdeErrorText(code)); },
+                                              [] { Complain(kLockFailureText); }));
+    client.Open();
+    if (!client.Connected()) {
         Complain("No response from Grail. Make sure that Grail is running and try again.");
         return 1;
     }
-    client.Password(GrailPassSetting().c_str());
+    client.Password(settings::Read(settings::collector::kGrailPass).c_str());
     const int status = Collect(client, *request);
     client.EndConversation();
     return status;

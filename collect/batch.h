@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "collect/filelist.h"
 #include "collect/mail.h"
 
@@ -31,15 +31,16 @@ struct BatchRequest {
     FileListOptions options;  // the file list's
     int32_t user = 0;         // the mail's
     MailMode mode = MailMode::To;
+    bool help = false;  // --help: the usage, nothing else
 };
 
 // True when the command line asks for the batch mode (its first argument
 // begins with "--").
 bool IsBatchCommandLine(int argc, char** argv);
 
-// The request, or nothing with the reason in `error`. `help` is set for --help.
-std::optional<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments,
-                                                std::string& error, bool& help);
+// The request, or the reason the arguments make none. With --help (before
+// any word that fits nowhere) only `help` counts.
+base::Result<BatchRequest> ParseBatchArguments(const std::vector<std::string>& arguments);
 
 int RunBatch(int argc, char** argv);
 

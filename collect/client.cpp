@@ -2,19 +2,25 @@
 
 #include <cstdio>
 
-#include "grail/dde.h"
-
 namespace collect {
 
 std::string DdeErrorText(uint8_t code) {
-    if (code == kBadPasswordCode) return "Bad password specified for Grail";
+    if (code == grail::kBadPasswordCode) return "Bad password specified for Grail";
     char text[32];
     std::snprintf(text, sizeof text, "DDE Error %u", static_cast<unsigned>(code));
     return text;
 }
 
-void AfterDdeError(DDE& client, uint8_t code) {
-    if (code != kBadPasswordCode) client.refused = 0;
+grail::ErrorPolicy CollectorPolicy(std::function<void(uint8_t code)> report,
+                                   std::function<void()> lockFailure) {
+    grail::ErrorPolicy policy;
+    policy.onError = std::move(report);
+    policy.onLockFailure = std::move(lockFailure);
+    policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
+    // A wrong password stays refused, so every later request of this run
+    // fails at once and is reported the same way.
+    policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
+    return policy;
 }
 
 }  // namespace collect

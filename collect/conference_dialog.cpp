@@ -9,7 +9,7 @@
 
 using collect::CollectResult;
 
-ConferenceDialog::ConferenceDialog(kivui::TWindow* parent, DDE& client)
+ConferenceDialog::ConferenceDialog(kivui::TWindow* parent, grail::GrailClient& client)
     : TDialog(parent, "COLLCONF"), client_(client) {
     OnCommand(kivui::IDOK, &ConferenceDialog::Collect);
     OnCommand(collect::kChooseFileId, [this] { collect::ChooseOutputFile(*this); });

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 
@@ -38,13 +38,13 @@ std::string SubjectEntry::Text() const {
                   name.c_str());
 }
 
-bool ConferenceCollection::Fill(DDE& client, Progress& progress) {
+bool ConferenceCollection::Fill(grail::GrailClient& client, Progress& progress) {
     conferences_.clear();
     subjects_.clear();
     visible_ = 0;
     progress.Show("Getting conferencedata from grail...");
     using grail::ConferenceRow;
-    const bool listed = grail::ReadRowList(
+    const base::Result<void> listed = grail::ReadRowList(
         client, grail::kConferenceList, ConferenceRow::kSize, [&](const grail::Record& row) {
             conferences_.push_back({row.Int32(ConferenceRow::kId),
                                     row.Text(ConferenceRow::kName, grail::kConferenceNameWidth)});
@@ -61,7 +61,7 @@ bool ConferenceCollection::Fill(DDE& client, Progress& progress) {
         grail::FormatItem(item, sizeof item, grail::kSubjectsOfConference, conferences_[index].id);
         bool any = false;
         using grail::SubjectRow;
-        const bool answered =
+        const base::Result<void> answered =
             grail::ReadRowList(client, item, SubjectRow::kSize, [&](const grail::Record& row) {
                 subjects_.push_back({row.Int32(SubjectRow::kId),
                                      row.Int32(SubjectRow::kConferenceId),
@@ -92,7 +92,8 @@ int ConferenceCollection::IndexOf(int32_t conferenceId) const {
     return -1;
 }
 
-bool ConferenceCollection::Write(DDE& client, const std::vector<int>& indexes, TextOut& out) const {
+bool ConferenceCollection::Write(grail::GrailClient& client, const std::vector<int>& indexes,
+                                 TextOut& out) const {
     for (int index : indexes) {
         if (index < 0 || static_cast<size_t>(index) >= visible_) continue;
         const ConferenceEntry& conference = conferences_[static_cast<size_t>(index)];
@@ -106,7 +107,7 @@ bool ConferenceCollection::Write(DDE& client, const std::vector<int>& indexes, T
     return true;
 }
 
-bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject,
+bool ConferenceCollection::WriteSubject(grail::GrailClient& client, const SubjectEntry& subject,
                                         TextOut& out) const {
     out.Separator('-');
     out.Printf("%s %s\n", "Subject:", subject.name.c_str());
@@ -115,7 +116,7 @@ bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kMessagesOfSubject, subject.id);
     using grail::MessageLinkRow;
-    const bool listed =
+    const base::Result<void> listed =
         grail::ReadRowList(client, item, MessageLinkRow::kSize, [&](const grail::Record& row) {
             messages.push_back({row.Int32(MessageLinkRow::kId), row.Int32(MessageLinkRow::kNext)});
         });
@@ -133,11 +134,11 @@ bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject
         const int32_t id = taken->id;
 
         grail::FormatItem(item, sizeof item, grail::kMessageRecord, id);
-        client.Request(item);
-        if (client.answer == nullptr) return false;
+        const base::Result<grail::Record> answer = client.Request(item);
+        if (!answer) return false;
         {
             using grail::MessageRecord;
-            const grail::Record record = grail::HeldRecord(client);
+            const grail::Record& record = *answer;
             WritePerson(out, "From:\t", record.Int32(MessageRecord::kSenderId),
                         record.Text(MessageRecord::kSenderFirst, grail::kNamePartWidth),
                         record.Text(MessageRecord::kSenderSecond, grail::kNamePartWidth),
@@ -153,18 +154,18 @@ bool ConferenceCollection::WriteSubject(DDE& client, const SubjectEntry& subject
         client.ReleaseAnswer();
 
         grail::FormatItem(item, sizeof item, grail::kMessageBody, id);
-        client.Request(item);
-        if (client.answer == nullptr) return false;
-        out.Write(grail::HeldRecord(client).Text(0));
+        const base::Result<grail::Record> body = client.Request(item);
+        if (!body) return false;
+        out.Write(body->Text(0));
         out.Write("\n\n");
         client.ReleaseAnswer();
     }
     return true;
 }
 
-CollectResult ConferenceCollection::Collect(DDE& client, const std::vector<int>& indexes,
-                                            const char* path, Progress& progress,
-                                            OutputFile& file) const {
+CollectResult ConferenceCollection::Collect(grail::GrailClient& client,
+                                            const std::vector<int>& indexes, const char* path,
+                                            Progress& progress, OutputFile& file) const {
     return CollectInto(path, "Saving...", progress, file,
                        [&] { return Write(client, indexes, file); });
 }

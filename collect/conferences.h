@@ -10,7 +10,9 @@
 #include "collect/output.h"
 #include "collect/progress.h"
 
-class DDE;
+namespace grail {
+class GrailClient;
+}
 
 namespace collect {
 
@@ -37,7 +39,7 @@ class ConferenceCollection {
     // The dialog's set-up: every conference, then the subjects of each in
     // turn; a conference none of whose answer parts held a subject is dropped.
     // False when Grail stopped answering: the lists keep what they had.
-    bool Fill(DDE& client, Progress& progress);
+    bool Fill(grail::GrailClient& client, Progress& progress);
 
     // The conferences in Grail's order. The visible list shows the first
     // VisibleCount() of them (all of them once Fill has completed), so an
@@ -51,16 +53,16 @@ class ConferenceCollection {
     // Writes the conferences at the visible indexes, in the order given:
     // each conference's subjects in list order, each subject's messages in
     // chain order. False when Grail stopped answering.
-    bool Write(DDE& client, const std::vector<int>& indexes, TextOut& out) const;
+    bool Write(grail::GrailClient& client, const std::vector<int>& indexes, TextOut& out) const;
 
     // OK of the dialog and the batch run: "Saving...", the output file made,
     // the conferences written, the file put in place. The progress window is
     // removed at the end; the viewer is the caller's.
-    CollectResult Collect(DDE& client, const std::vector<int>& indexes, const char* path,
-                          Progress& progress, OutputFile& file) const;
+    CollectResult Collect(grail::GrailClient& client, const std::vector<int>& indexes,
+                          const char* path, Progress& progress, OutputFile& file) const;
 
   private:
-    bool WriteSubject(DDE& client, const SubjectEntry& subject, TextOut& out) const;
+    bool WriteSubject(grail::GrailClient& client, const SubjectEntry& subject, TextOut& out) const;
 
     std::vector<ConferenceEntry> conferences_;
     std::vector<SubjectEntry> subjects_;

@@ -1,12 +1,11 @@
 #include "collect/filelist.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
+#include "base/decimal.h"
 #include "common/datetime.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "platform/profile.h"
@@ -41,17 +40,9 @@ bool Before(const DateBound& a, const DateBound& b) {
 }
 
 // The decimal number that starts at `text`, read as atoi reads it: leading
-// blanks skipped, a sign taken, digits up to the first other character.
-int NumberAt(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    const bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    int value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value < INT_MAX / 10) value = value * 10 + (*text - '0');
-    }
-    return negative ? -value : value;
-}
+// blanks skipped, a sign taken, digits up to the first other character. The
+// numbers of a date text have two digits at most, so none overflows.
+int NumberAt(const char* text) { return base::LeadingDecimal<int>(text); }
 
 void WriteLibraryHeading(TextOut& out, uint8_t flags, const std::string& conference,
                          const std::string& library, const std::string& localPath) {
@@ -96,14 +87,14 @@ std::string FileLine(const grail::Record& row, const DateBound& date,
 
 // One library: its record, its conference's name, its files. False when
 // Grail stopped answering.
-bool WriteLibrary(DDE& client, int32_t libraryId, const FileListOptions& options,
+bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListOptions& options,
                   const DateBound& from, const DateBound& to, TextOut& out, long& files,
                   long& bytes) {
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kLibraryRecord, libraryId);
-    client.Request(item);
-    if (client.answer == nullptr) return false;
-    const grail::Record library = grail::HeldRecord(client);
+    const base::Result<grail::Record> libraryAnswer = client.Request(item);
+    if (!libraryAnswer) return false;
+    const grail::Record& library = *libraryAnswer;
     const int32_t conferenceId = library.Int32(grail::LibraryRecord::kConferenceId);
     const std::string libraryName =
         library.Text(grail::LibraryRecord::kName, grail::kLibraryNameWidth);
@@ -111,10 +102,10 @@ bool WriteLibrary(DDE& client, int32_t libraryId, const FileListOptions& options
     client.ReleaseAnswer();
 
     grail::FormatItem(item, sizeof item, grail::kConferenceName, conferenceId);
-    client.Request(item);
-    if (client.answer == nullptr) return false;
-    const std::string conferenceName = grail::HeldRecord(client).Text(
-        grail::ConferenceNameRecord::kName, grail::kConferenceNameWidth);
+    const base::Result<grail::Record> conference = client.Request(item);
+    if (!conference) return false;
+    const std::string conferenceName =
+        conference->Text(grail::ConferenceNameRecord::kName, grail::kConferenceNameWidth);
     client.ReleaseAnswer();
 
     // The heading comes once: at once for a list that shows empty libraries,
@@ -126,7 +117,7 @@ bool WriteLibrary(DDE& client, int32_t libraryId, const FileListOptions& options
     }
     grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, libraryId);
     using grail::FileRow;
-    const bool listed =
+    const base::Result<void> listed =
         grail::ReadRowList(client, item, FileRow::kSize, [&](const grail::Record& row) {
             const grail::StampDate stamp = grail::DecodeTimeStamp(row.UInt32(FileRow::kUploaded));
             DateBound date{static_cast<int>(stamp.year), stamp.month, stamp.day};
@@ -144,7 +135,7 @@ bool WriteLibrary(DDE& client, int32_t libraryId, const FileListOptions& options
             bytes += row.Int32(FileRow::kFileSize);
             out.Write(FileLine(row, date, options));
         });
-    return listed;
+    return listed.ok();
 }
 
 }  // namespace
@@ -163,12 +154,12 @@ std::string LibraryEntry::VisibleText() const {
                   writable == 1 ? "(Writable)" : "");
 }
 
-bool LibraryList::Fill(DDE& client, Progress& progress) {
+bool LibraryList::Fill(grail::GrailClient& client, Progress& progress) {
     conferences_.clear();
     libraries_.clear();
     progress.Show("Getting conferencedata from grail...");
     using grail::ConferenceRow;
-    bool complete = grail::ReadRowList(
+    base::Result<void> complete = grail::ReadRowList(
         client, grail::kConferenceList, ConferenceRow::kSize, [&](const grail::Record& row) {
             conferences_.push_back({row.Int32(ConferenceRow::kId),
                                     row.Text(ConferenceRow::kName, grail::kConferenceNameWidth)});
@@ -187,26 +178,26 @@ bool LibraryList::Fill(DDE& client, Progress& progress) {
             });
     }
     progress.Remove();
-    return complete;
+    return complete.ok();
 }
 
-bool ReadUserList(DDE& client, std::vector<std::string>& entries) {
+bool ReadUserList(grail::GrailClient& client, std::vector<std::string>& entries) {
     using grail::UserRow;
-    return grail::ReadRowList(
-        client, grail::kUserList, UserRow::kSize, [&](const grail::Record& row) {
+    const base::Result<void> read =
+        grail::ReadRowList(client, grail::kUserList, UserRow::kSize, [&](const grail::Record& row) {
             entries.push_back(
                 Format("%04ld %s %s", static_cast<long>(row.Int32(UserRow::kId)),
                        grail::CaseName(row.Text(UserRow::kFirst, grail::kNamePartWidth)).c_str(),
                        grail::CaseName(row.Text(UserRow::kSecond, grail::kNamePartWidth)).c_str()));
         });
+    return read.ok();
 }
 
 int32_t LeadingNumber(const char* text) {
     if (text == nullptr) return 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    // The entries begin with an id written with "%04ld"; a number beyond 32
+    // bits stops at the largest (or smallest) id.
+    return base::LeadingDecimal<int32_t>(text, {base::Overflow::Saturate});
 }
 
 DateBound ParseDateText(const char* text, int dateOrder) {
@@ -235,7 +226,8 @@ DateBound UpperBound(DateBound to) {
     return to;
 }
 
-CollectResult GenerateFileList(DDE& client, const char* path, const FileListOptions& options,
+CollectResult GenerateFileList(grail::GrailClient& client, const char* path,
+                               const FileListOptions& options,
                                const std::vector<int32_t>& libraryIds, Progress& progress,
                                OutputFile& file,
                                const std::function<void(const std::string& path)>& show) {

@@ -10,7 +10,9 @@
 #include "collect/output.h"
 #include "collect/progress.h"
 
-class DDE;
+namespace grail {
+class GrailClient;
+}
 
 namespace collect {
 
@@ -62,7 +64,7 @@ struct LibraryEntry {
 class LibraryList {
   public:
     // False when Grail stopped answering: the lists keep what they had.
-    bool Fill(DDE& client, Progress& progress);
+    bool Fill(grail::GrailClient& client, Progress& progress);
     const std::vector<ConferenceName>& Conferences() const { return conferences_; }
     // Parallel to the visible list.
     const std::vector<LibraryEntry>& Libraries() const { return libraries_; }
@@ -74,7 +76,7 @@ class LibraryList {
 
 // The select-user dialog's entries: "%04ld %s %s" of the user id and the two
 // name parts, each cased as a name. False when Grail stopped answering.
-bool ReadUserList(DDE& client, std::vector<std::string>& entries);
+bool ReadUserList(grail::GrailClient& client, std::vector<std::string>& entries);
 
 // The leading decimal number of a list entry's text ("0012 Dova Daru": 12).
 int32_t LeadingNumber(const char* text);
@@ -96,7 +98,8 @@ DateBound UpperBound(DateBound to);
 // totals, the grand totals; the file is put in place, then `show` is called
 // with its path (the viewer) while the progress window still says
 // "Done! Loading textviewer...". Ids of the libraries in the order given.
-CollectResult GenerateFileList(DDE& client, const char* path, const FileListOptions& options,
+CollectResult GenerateFileList(grail::GrailClient& client, const char* path,
+                               const FileListOptions& options,
                                const std::vector<int32_t>& libraryIds, Progress& progress,
                                OutputFile& file,
                                const std::function<void(const std::string& path)>& show);

@@ -1,7 +1,7 @@
 #include "config/templates.h"
 
-#include "config/kvconfig.h"
 #include "config/resource_ids.h"
+#include "config/resources.h"
 #include "platform/ui/window.h"
 
 namespace {

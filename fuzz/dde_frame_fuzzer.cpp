@@ -25,25 +25,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.Append(bytes + given, count);
         given += count;
         while (true) {
-            win::dde::Frame frame;
-            const FrameReader::Result result = reader.Next(frame);
-            if (result == FrameReader::Result::NeedMore) break;
-            if (result == FrameReader::Result::Malformed) {
+            const base::Result<std::optional<win::dde::Frame>> next = reader.Next();
+            if (!next) {
                 broken = true;
                 break;
             }
-            const std::string encoded = win::dde::EncodeFrame(frame);
-            if (encoded.empty()) kivfuzz::Fail("a frame read cannot be encoded");
-            if (stream.compare(consumed, encoded.size(), encoded) != 0) {
+            if (!next->has_value()) break;
+            const base::Result<std::string> encoded = win::dde::EncodeFrame(**next);
+            if (!encoded) kivfuzz::Fail("a frame read cannot be encoded");
+            if (stream.compare(consumed, encoded->size(), *encoded) != 0) {
                 kivfuzz::Fail("a frame read encodes to other bytes");
             }
-            consumed += encoded.size();
+            consumed += encoded->size();
         }
     }
     if (broken) {
-        win::dde::Frame frame;
         reader.Append(bytes, size - 1);
-        if (!reader.Broken() || reader.Next(frame) != FrameReader::Result::Malformed) {
+        if (!reader.Broken() || reader.Next().ok()) {
             kivfuzz::Fail("a broken reader read on");
         }
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/exclusions.h"
+#include "config/exclusion_files.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/endian.h"
+
 namespace grail {
 namespace {
 
@@ -47,14 +49,12 @@ int32_t Record::Int32(uint32_t offset) const { return static_cast<int32_t>(UInt3
 
 uint32_t Record::UInt32(uint32_t offset) const {
     if (offset > size_ || size_ - offset < 4) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(data_ + offset);
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return base::ReadLE32(data_ + offset);
 }
 
 int16_t Record::Int16(uint32_t offset) const {
     if (offset > size_ || size_ - offset < 2) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(data_ + offset);
-    return static_cast<int16_t>(p[0] | p[1] << 8);
+    return base::ReadLE16Signed(data_ + offset);
 }
 
 uint8_t Record::Byte(uint32_t offset) const {

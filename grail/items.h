@@ -117,6 +117,8 @@ class Record {
 class RowPart {
   public:
     RowPart(const char* data, uint32_t size) : data_(data), size_(size) {}
+    // The whole data of an answer part.
+    explicit RowPart(const Record& part) : data_(part.Data()), size_(part.Size()) {}
 
     // The count the part gives (not positive: no rows).
     int32_t Count() const;

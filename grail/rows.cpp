@@ -2,35 +2,27 @@
 
 namespace grail {
 
-RowPart HeldPart(const DDE& client) {
-    return client.answer ? RowPart(client.answer, client.AnswerSize()) : RowPart(nullptr, 0);
-}
-
-Record HeldRecord(const DDE& client) {
-    return client.answer ? Record(client.answer, client.AnswerSize()) : Record();
-}
-
-bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
-                 const std::function<void(const Record& row)>& onRow) {
+base::Result<void> ReadRowList(GrailClient& client, const char* item, uint32_t recordSize,
+                               const std::function<void(const Record& row)>& onRow) {
     return ReadRowList(client, item, recordSize, [](uint32_t) {}, onRow);
 }
 
-bool ReadRowList(DDE& client, const char* item, uint32_t recordSize,
-                 const std::function<void(uint32_t rows)>& onPart,
-                 const std::function<void(const Record& row)>& onRow) {
-    client.Request(item);
-    if (client.answer == nullptr) return false;
+base::Result<void> ReadRowList(GrailClient& client, const char* item, uint32_t recordSize,
+                               const std::function<void(uint32_t rows)>& onPart,
+                               const std::function<void(const Record& row)>& onRow) {
+    base::Result<Record> answer = client.Request(item);
+    if (!answer) return answer.error();
     for (;;) {
-        const RowPart part = HeldPart(client);
+        const RowPart part(*answer);
         const uint32_t rows = part.Rows(recordSize);
         onPart(rows);
         for (uint32_t i = 0; i < rows; ++i) onRow(part.Row(i, recordSize));
-        if (!client.moreToCome) break;
-        client.NextPart();
-        if (client.answer == nullptr) return false;
+        if (!client.MoreToCome()) break;
+        answer = client.NextPart();
+        if (!answer) return answer.error();
     }
     client.ReleaseAnswer();
-    return true;
+    return {};
 }
 
 }  // namespace grail

@@ -13,9 +13,9 @@
 
 #include "common/datetime.h"
 #include "common/stats.h"
-#include "config/settings.h"
 #include "platform/clock.h"
 #include "plugin/alchemw.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -39,32 +40,45 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& target) {
     return ec ? target : resolved;
 }
 
+base::Error Failure(const char* step, const std::filesystem::path& path, int error) {
+    return base::MakeError(std::string("cannot ") + step + " " + path.string() + ": " +
+                           std::strerror(error));
+}
+
 bool TakeInjectedRenameFailure() {
     int current = failingRenames.load();
     while (current > 0) {
-        if (failingRenames.compare_exchange_weak(current, current - 1)) return true;
+        if (failingRenames.compare_exchange_weak(current, current - 1)) {
+            errno = EIO;
+            return true;
+        }
     }
     return false;
 }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view data,
-                           mode_t mode) {
+base::Result<void> ReplaceFileAtomically(const std::filesystem::path& target, std::string_view data,
+                                         mode_t mode) {
     const std::filesystem::path finalPath = ResolveLinks(target);
     const std::filesystem::path dir =
         finalPath.has_parent_path() ? finalPath.parent_path() : std::filesystem::path(".");
     std::string temp = (dir / ("." + finalPath.filename().string() + ".XXXXXX")).string();
 
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && TakeInjectedRenameFailure()) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), finalPath.c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return Failure("create a temporary file in", dir, errno);
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    const int closeError = errno;
+    if (!written || !closed) {
         ::unlink(temp.c_str());
-        return false;
+        return Failure("write", temp, written ? closeError : writeError);
+    }
+    if (TakeInjectedRenameFailure() || ::rename(temp.c_str(), finalPath.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temp.c_str());
+        return Failure("rename a temporary file to", finalPath, renameError);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,7 +86,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 namespace testing {

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/decimal.h"
 #include "platform/ansi.h"
 #include "platform/atomic_file.h"
 #include "platform/path.h"
@@ -375,16 +376,11 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    long long number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') break;
-        number = number * 10 + (c - '0');
-        if (number > INT_MAX) {
-            number = INT_MAX;
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -number : number);
+    // The magnitude stops at INT_MAX and a negative value is its negation, so
+    // the smallest value read is -INT_MAX.
+    const int number = base::LeadingDecimal<int>(
+        digits, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::DigitsOnly});
+    return negative ? -number : number;
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
@@ -433,7 +429,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                               std::string(Trim(key)) + "=" + value);
         }
     }
-    const bool written = ReplaceFileAtomically(path, Join(text), ModeFor(path));
+    const bool written = ReplaceFileAtomically(path, Join(text), ModeFor(path)).ok();
     ForgetCachedProfiles();
     return written;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/endian.h"
 #include "platform/ansi.h"
 #include "platform/module.h"
 
@@ -30,11 +31,10 @@ constexpr uint32_t kMaxBlockSize = 0xFFFF;
 
 size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
-uint16_t ReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadWord(const uint8_t* p) { return base::ReadLE16(p); }
 
 void PutWord(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
+    base::WriteLE16(&out[at], value);
 }
 
 // ---- Building ----
@@ -60,9 +60,7 @@ std::vector<uint8_t> Bytes(const VS_FIXEDFILEINFO& info) {
         info.dwFileFlagsMask, info.dwFileFlags,        info.dwFileOS,
         info.dwFileType,      info.dwFileSubtype,      info.dwFileDateMS,
         info.dwFileDateLS};
-    for (size_t i = 0; i < std::size(fields); ++i) {
-        for (size_t b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<uint8_t>(fields[i] >> (8 * b));
-    }
+    for (size_t i = 0; i < std::size(fields); ++i) base::WriteLE32(&out[i * 4], fields[i]);
     return out;
 }
 
@@ -218,34 +216,37 @@ std::optional<std::vector<uint8_t>> ReadVersionBlock(const char* fileName) {
 
 }  // namespace
 
-bool ParseVersionNumber(std::string_view text, uint32_t* high, uint32_t* low) {
+base::Result<VersionNumber> ParseVersionNumber(std::string_view text) {
+    const auto unreadable = [text] {
+        return base::MakeError("version \"" + std::string(text) +
+                               "\" is not major.minor or major.minor.build.revision");
+    };
     uint32_t parts[4] = {0, 0, 0, 0};
     size_t count = 0;
     size_t at = 0;
     while (true) {
-        if (count == 4) return false;
+        if (count == 4) return unreadable();
         const char* begin = text.data() + at;
         const char* end = text.data() + text.size();
         uint32_t value = 0;
         const auto [next, error] = std::from_chars(begin, end, value);
-        if (error != std::errc() || next == begin || value > 0xFFFF) return false;
+        if (error != std::errc() || next == begin || value > 0xFFFF) return unreadable();
         parts[count++] = value;
         at = static_cast<size_t>(next - text.data());
         if (at == text.size()) break;
-        if (text[at] != '.') return false;
+        if (text[at] != '.') return unreadable();
         ++at;
     }
-    if (count < 2) return false;
-    if (high != nullptr) *high = (parts[0] << 16) | parts[1];
-    if (low != nullptr) *low = (parts[2] << 16) | parts[3];
-    return true;
+    if (count < 2) return unreadable();
+    return VersionNumber{(parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3]};
 }
 
-std::vector<uint8_t> BuildVersionInfo(const VersionResource& resource) {
+base::Result<std::vector<uint8_t>> BuildVersionInfo(const VersionResource& resource) {
+    const base::Result<VersionNumber> number = ParseVersionNumber(resource.version);
+    if (!number) return number.error();
     VS_FIXEDFILEINFO fixed{};
-    if (!ParseVersionNumber(resource.version, &fixed.dwFileVersionMS, &fixed.dwFileVersionLS)) {
-        return {};
-    }
+    fixed.dwFileVersionMS = number->high;
+    fixed.dwFileVersionLS = number->low;
     fixed.dwSignature = VS_FFI_SIGNATURE;
     fixed.dwStrucVersion = VS_FFI_STRUCVERSION;
     fixed.dwProductVersionMS = fixed.dwFileVersionMS;
@@ -271,7 +272,9 @@ std::vector<uint8_t> BuildVersionInfo(const VersionResource& resource) {
     root.children = {Node{kStringFileInfo, {}, {strings}}, Node{kVarFileInfo, {}, {translation}}};
 
     std::vector<uint8_t> block;
-    if (!Serialize(root, block)) return {};
+    if (!Serialize(root, block)) {
+        return base::MakeError("the version texts do not fit the 16-bit lengths of the block");
+    }
     return block;
 }
 
@@ -290,10 +293,7 @@ bool GetFileVersionInfo(const char* fileName, uint32_t /*handle*/, uint32_t leng
     std::memcpy(out, block->data(), count);
     // A cut block says so in its root length, so that VerQueryValue, which
     // trusts that length, stays inside the caller's buffer.
-    if (count < block->size()) {
-        out[0] = static_cast<uint8_t>(count & 0xFF);
-        out[1] = static_cast<uint8_t>(count >> 8);
-    }
+    if (count < block->size()) base::WriteLE16(out, static_cast<uint16_t>(count));
     return true;
 }
 

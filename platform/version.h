@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace win {
 
 struct VS_FIXEDFILEINFO {
@@ -61,14 +63,20 @@ struct VersionResource {
     uint32_t fileType = VFT_APP;
 };
 
+// The two 32-bit halves of a version number in the fixed info.
+struct VersionNumber {
+    uint32_t high = 0;
+    uint32_t low = 0;
+};
+
 // "1.10" gives high part 0x0001000A (major 1, minor 10) and low part 0;
-// "a.b.c.d" fills the low part with c and d. False for anything else.
-bool ParseVersionNumber(std::string_view text, uint32_t* high, uint32_t* low);
+// "a.b.c.d" fills the low part with c and d. Anything else fails.
+base::Result<VersionNumber> ParseVersionNumber(std::string_view text);
 
 // The VS_VERSIONINFO block of a resource: every node is a 16-bit total length,
 // a 16-bit value length, a NUL-terminated key, padding to 4 bytes, the value
-// and, each on a 4-byte boundary, the children. Empty when the version number
+// and, each on a 4-byte boundary, the children. Fails when the version number
 // is unreadable or the block would not fit the 16-bit lengths.
-std::vector<uint8_t> BuildVersionInfo(const VersionResource& resource);
+base::Result<std::vector<uint8_t>> BuildVersionInfo(const VersionResource& resource);
 
 }  // namespace win

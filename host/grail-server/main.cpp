@@ -127,12 +127,13 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
 
     win::dde::Listener listener;
-    if (std::string error = listener.ListenLocal("GRAIL", "GRAIL"); !error.empty())
-        return Fail(error);
+    if (base::Result<void> listening = listener.ListenLocal("GRAIL", "GRAIL"); !listening)
+        return Fail(listening.error().message);
     if (!netdde.empty()) {
-        if (std::string error = listener.ListenNetwork(netAddress, static_cast<uint16_t>(netPort));
-            !error.empty()) {
-            return Fail(error);
+        if (base::Result<void> listening =
+                listener.ListenNetwork(netAddress, static_cast<uint16_t>(netPort));
+            !listening) {
+            return Fail(listening.error().message);
         }
     }
     grail_server::Server server(database, options);

@@ -47,22 +47,23 @@ std::filesystem::path DdeDirectory() {
     return "/tmp/kiv-dde-" + std::to_string(::getuid());
 }
 
-std::string CheckDdeDirectory(bool create) {
+base::Result<void> CheckDdeDirectory(bool create) {
     const std::filesystem::path dir = DdeDirectory();
     struct stat info {};
     if (::lstat(dir.c_str(), &info) != 0) {
-        if (!create) return "no DDE directory " + dir.string();
+        if (!create) return base::MakeError("no DDE directory " + dir.string());
         std::error_code ignored;
         std::filesystem::create_directories(dir.parent_path(), ignored);
         if (::mkdir(dir.c_str(), 0700) != 0 || ::lstat(dir.c_str(), &info) != 0) {
-            return "cannot create the DDE directory " + dir.string();
+            return base::MakeError("cannot create the DDE directory " + dir.string());
         }
     }
-    if (!S_ISDIR(info.st_mode)) return dir.string() + " is not a directory";
-    if (info.st_uid != ::getuid()) return dir.string() + " belongs to another user";
+    if (!S_ISDIR(info.st_mode)) return base::MakeError(dir.string() + " is not a directory");
+    if (info.st_uid != ::getuid())
+        return base::MakeError(dir.string() + " belongs to another user");
     if ((info.st_mode & 077) != 0) {
         if (!create || ::chmod(dir.c_str(), 0700) != 0) {
-            return dir.string() + " is open to other users";
+            return base::MakeError(dir.string() + " is open to other users");
         }
     }
     return {};

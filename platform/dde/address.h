@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace win::dde {
 
 // The port of network DDE when KIV_NETDDE_PORT does not name one.
@@ -19,8 +21,8 @@ std::filesystem::path DdeDirectory();
 // be closed to everybody else, or another account could stand in for a
 // server and be told what the client sends (a password, for one). With
 // `create` a missing directory is made (mode 0700) and one of ours that is
-// open to others is closed. Returns an error text, empty when it is fine.
-std::string CheckDdeDirectory(bool create);
+// open to others is closed. Fails with the reason it cannot be trusted.
+base::Result<void> CheckDdeDirectory(bool create);
 
 // The socket file of an application and topic inside the DDE directory.
 // Names are matched without regard to case, as DDE matches them.

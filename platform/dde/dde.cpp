@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/endian.h"
 #include "platform/dde/address.h"
 #include "platform/dde/frame.h"
 #include "platform/dde/link.h"
@@ -155,11 +156,8 @@ HGLOBAL DataBlock(const Frame& frame) {
     const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<uint32_t>(size));
     auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
     if (bytes == nullptr) return 0;
-    const uint16_t format = FindClipboardFormat(frame.format.c_str());
-    bytes[0] = static_cast<unsigned char>(frame.flags & 0xFF);
-    bytes[1] = static_cast<unsigned char>(frame.flags >> 8);
-    bytes[2] = static_cast<unsigned char>(format & 0xFF);
-    bytes[3] = static_cast<unsigned char>(format >> 8);
+    base::WriteLE16(bytes, frame.flags);
+    base::WriteLE16(bytes + 2, FindClipboardFormat(frame.format.c_str()));
     if (!frame.data.empty())
         std::memcpy(bytes + kDdeDataHeader, frame.data.data(), frame.data.size());
     GlobalUnlock(block);
@@ -219,13 +217,15 @@ std::string AtomName(ATOM atom) {
     return name;
 }
 
-std::unique_ptr<FrameLink> ConnectService(const std::string& application, const std::string& topic,
-                                          int ms) {
+base::Result<std::unique_ptr<FrameLink>> ConnectService(const std::string& application,
+                                                        const std::string& topic, int ms) {
     if (std::optional<std::string> computer = dde::NetDdeComputer(application)) {
         return dde::ConnectNetwork(dde::NetDdeAddress(*computer), dde::NetDdePort(), ms);
     }
     // A directory that someone else could have prepared holds no server of ours.
-    if (!dde::CheckDdeDirectory(false).empty()) return nullptr;
+    if (base::Result<void> checked = dde::CheckDdeDirectory(false); !checked) {
+        return checked.error();
+    }
     return dde::ConnectLocal(dde::LocalServicePath(application, topic).string(), ms);
 }
 
@@ -243,8 +243,10 @@ bool Initiate(DdeHwnd sender, uint32_t lParam) {
 
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<FrameLink> link = ConnectService(application, topic, DdeSendLimitMs());
-    if (!link) return false;
+    base::Result<std::unique_ptr<FrameLink>> connected =
+        ConnectService(application, topic, DdeSendLimitMs());
+    if (!connected) return false;
+    std::unique_ptr<FrameLink> link = std::move(connected).value();
 
     const DdeHwnd server = Reg().NewHandle();
     auto conversation = std::make_unique<Conversation>();

@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/endian.h"
+
 namespace win::dde {
 namespace {
 
 void PutU8(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
 
-void PutU16(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
+void PutU16(std::string& out, uint16_t value) { base::AppendLE16(out, value); }
 
-void PutU32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
+void PutU32(std::string& out, uint32_t value) { base::AppendLE32(out, value); }
 
 bool PutAtom(std::string& out, const std::string& name) {
     if (name.size() > kMaxAtomName) return false;
@@ -37,15 +34,13 @@ class Cursor {
     }
     bool U16(uint16_t& value) {
         if (size_ - pos_ < 2) return false;
-        value = static_cast<uint16_t>(static_cast<uint8_t>(data_[pos_]) |
-                                      static_cast<uint8_t>(data_[pos_ + 1]) << 8);
+        value = base::ReadLE16(data_ + pos_);
         pos_ += 2;
         return true;
     }
     bool U32(uint32_t& value) {
         if (size_ - pos_ < 4) return false;
-        value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(data_[pos_ + i]);
+        value = base::ReadLE32(data_ + pos_);
         pos_ += 4;
         return true;
     }
@@ -90,7 +85,7 @@ bool DecodeBlock(Cursor& in, Frame& frame) {
 
 }  // namespace
 
-std::string EncodeFrame(const Frame& frame) {
+base::Result<std::string> EncodeFrame(const Frame& frame) {
     // The body is built behind room for its length, so that the data is copied
     // once; the length is filled in at the end.
     constexpr size_t kPrefix = 4;
@@ -118,7 +113,7 @@ std::string EncodeFrame(const Frame& frame) {
         case FrameKind::Data: {
             ok = PutAtom(body, frame.item);
             if (frame.format.size() > kMaxAtomName || frame.data.size() > kMaxFrameSize) {
-                return {};
+                return base::MakeError("data block too large for a frame");
             }
             const size_t blockSize = 4 + frame.format.size() + frame.data.size();
             PutU32(body, static_cast<uint32_t>(blockSize));
@@ -128,7 +123,9 @@ std::string EncodeFrame(const Frame& frame) {
             break;
         }
         case FrameKind::Execute:
-            if (frame.data.size() > kMaxFrameSize) return {};
+            if (frame.data.size() > kMaxFrameSize) {
+                return base::MakeError("execute command too large for a frame");
+            }
             PutU32(body, static_cast<uint32_t>(frame.data.size()));
             body += frame.data;
             break;
@@ -136,16 +133,17 @@ std::string EncodeFrame(const Frame& frame) {
             break;
     }
     const size_t length = body.size() - kPrefix;
-    if (!ok || length > kMaxFrameSize) return {};
-    for (size_t i = 0; i < kPrefix; ++i) body[i] = static_cast<char>(length >> (8 * i));
+    if (!ok) return base::MakeError("atom name longer than 255 characters");
+    if (length > kMaxFrameSize) return base::MakeError("frame larger than 16 MiB");
+    base::WriteLE32(body.data(), static_cast<uint32_t>(length));
     return body;
 }
 
-bool DecodeFrameBody(const char* body, size_t size, Frame& frame) {
-    frame = Frame{};
+base::Result<Frame> DecodeFrameBody(const char* body, size_t size) {
+    Frame frame;
     Cursor in(body, size);
     uint8_t kind = 0;
-    if (!in.U8(kind)) return false;
+    if (!in.U8(kind)) return base::MakeError("empty frame");
     bool ok = false;
     switch (static_cast<FrameKind>(kind)) {
         case FrameKind::Initiate:
@@ -180,12 +178,14 @@ bool DecodeFrameBody(const char* body, size_t size, Frame& frame) {
             ok = true;
             break;
         default:
-            return false;
+            return base::MakeError("unknown frame kind " + std::to_string(kind));
     }
     frame.kind = static_cast<FrameKind>(kind);
+    if (!ok) return base::MakeError("malformed frame of kind " + std::to_string(kind));
     // Bytes left over after the last field mean the two sides disagree about
     // the frame; such a frame is not trusted either.
-    return ok && in.AtEnd();
+    if (!in.AtEnd()) return base::MakeError("bytes after the last field of a frame");
+    return frame;
 }
 
 void FrameReader::Append(const char* bytes, size_t count) {
@@ -218,28 +218,25 @@ void FrameReader::Commit(size_t count) {
     size_ += std::min(count, capacity_ - size_);
 }
 
-FrameReader::Result FrameReader::Next(Frame& frame) {
-    if (broken_) return Result::Malformed;
+base::Result<std::optional<Frame>> FrameReader::Next() {
+    if (broken_) return base::MakeError("the frames broke off at a malformed one");
     const size_t available = size_ - start_;
-    if (available < 4) return Result::NeedMore;
-    uint32_t length = 0;
-    for (int i = 3; i >= 0; --i) {
-        length = length << 8 | static_cast<uint8_t>(buffer_[start_ + static_cast<size_t>(i)]);
-    }
+    if (available < 4) return std::optional<Frame>();
+    const uint32_t length = base::ReadLE32(buffer_.get() + start_);
     // Judged from the prefix alone: an oversized frame is refused before any
     // of it is kept.
     if (length == 0 || length > kMaxFrameSize) {
         broken_ = true;
-        return Result::Malformed;
+        return base::MakeError(length == 0 ? "empty frame" : "frame announced over 16 MiB");
     }
-    if (available - 4 < length) return Result::NeedMore;
-    const bool ok = DecodeFrameBody(buffer_.get() + start_ + 4, length, frame);
+    if (available - 4 < length) return std::optional<Frame>();
+    base::Result<Frame> frame = DecodeFrameBody(buffer_.get() + start_ + 4, length);
     start_ += 4 + length;
-    if (!ok) {
+    if (!frame) {
         broken_ = true;
-        return Result::Malformed;
+        return frame.error();
     }
-    return Result::Frame;
+    return std::optional<Frame>(std::move(frame).value());
 }
 
 }  // namespace win::dde

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "base/result.h"
 
 namespace win::dde {
 
@@ -47,23 +50,22 @@ struct Frame {
     std::string data;           // Data: the block's data; Execute: the command
 };
 
-// The frame with its length prefix, or an empty text when a field is too long
-// to be encoded (an atom over 255 characters, a frame over kMaxFrameSize).
-std::string EncodeFrame(const Frame& frame);
+// The frame with its length prefix. Fails when a field is too long to be
+// encoded (an atom over 255 characters, a frame over kMaxFrameSize).
+base::Result<std::string> EncodeFrame(const Frame& frame);
 
 // Takes bytes as they arrive and yields whole frames. Once a frame was
 // malformed the reader stays broken: the conversation is over.
 class FrameReader {
   public:
-    enum class Result { NeedMore, Frame, Malformed };
-
     void Append(const char* bytes, size_t count);
     // Room for `count` more bytes behind those taken so far, for a reader that
     // reads straight into it (saving a copy); Commit then takes what was read.
     char* Space(size_t count);
     void Commit(size_t count);
-    // The next whole frame into `frame`, if one is there.
-    Result Next(Frame& frame);
+    // The next whole frame; nothing while its bytes have not all come. Fails
+    // from the first malformed frame on.
+    base::Result<std::optional<Frame>> Next();
     bool Broken() const { return broken_; }
 
   private:
@@ -74,7 +76,8 @@ class FrameReader {
     bool broken_ = false;
 };
 
-// Decodes one frame body (without the length prefix). False when malformed.
-bool DecodeFrameBody(const char* body, size_t size, Frame& frame);
+// Decodes one frame body (without the length prefix); fails when it is
+// malformed.
+base::Result<Frame> DecodeFrameBody(const char* body, size_t size);
 
 }  // namespace win::dde

@@ -55,10 +55,10 @@ FrameLink::~FrameLink() {
 
 bool FrameLink::Send(const Frame& frame) {
     if (ended_ || !socket_) return false;
-    const std::string bytes = EncodeFrame(frame);
-    if (bytes.empty()) return false;
-    if (socket_->write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
+    const base::Result<std::string> bytes = EncodeFrame(frame);
+    if (!bytes) return false;
+    if (socket_->write(bytes->data(), static_cast<qint64>(bytes->size())) !=
+        static_cast<qint64>(bytes->size())) {
         End();
         return false;
     }
@@ -106,16 +106,15 @@ void FrameLink::ReadAvailable() {
         const qint64 got = socket_->read(reader_.Space(kChunk), kChunk);
         if (got <= 0) return;
         reader_.Commit(static_cast<size_t>(got));
-        Frame frame;
         for (;;) {
-            const FrameReader::Result result = reader_.Next(frame);
-            if (result == FrameReader::Result::NeedMore) break;
-            if (result == FrameReader::Result::Malformed) {
+            const base::Result<std::optional<Frame>> next = reader_.Next();
+            if (!next) {
                 End();
                 return;
             }
+            if (!next->has_value()) break;
             // The receiver may close this link while it handles the frame.
-            emit FrameArrived(frame);
+            emit FrameArrived(**next);
             if (!alive || ended_ || !socket_) return;
         }
     }
@@ -131,22 +130,28 @@ void FrameLink::End() {
     emit LinkEnded();
 }
 
-std::unique_ptr<FrameLink> ConnectLocal(const std::string& path, int ms) {
+base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms) {
     auto* socket = new QLocalSocket;
     socket->connectToServer(QString::fromLocal8Bit(path.c_str()));
     if (!socket->waitForConnected(ms)) {
+        base::Error error = base::MakeError("nobody answers at " + path + ": " +
+                                            socket->errorString().toStdString());
         delete socket;
-        return nullptr;
+        return error;
     }
     return std::make_unique<FrameLink>(socket);
 }
 
-std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port, int ms) {
+base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
+                                                        int ms) {
     auto* socket = new QTcpSocket;
     socket->connectToHost(QString::fromLatin1(host.c_str()), port);
     if (!socket->waitForConnected(ms)) {
+        base::Error error =
+            base::MakeError("nobody answers at " + host + ":" + std::to_string(port) + ": " +
+                            socket->errorString().toStdString());
         delete socket;
-        return nullptr;
+        return error;
     }
     return std::make_unique<FrameLink>(socket);
 }
@@ -157,8 +162,10 @@ Listener::~Listener() {
     if (local_) local_->close();
 }
 
-std::string Listener::ListenLocal(const std::string& application, const std::string& topic) {
-    if (std::string error = CheckDdeDirectory(true); !error.empty()) return error;
+base::Result<void> Listener::ListenLocal(const std::string& application, const std::string& topic) {
+    if (base::Result<void> checked = CheckDdeDirectory(true); !checked) {
+        return checked;
+    }
     const std::filesystem::path path = LocalServicePath(application, topic);
     const QString name = QString::fromLocal8Bit(path.c_str());
     std::error_code ignored;
@@ -166,7 +173,7 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(1000)) {
-            return "another server already serves " + application + " " + topic;
+            return base::MakeError("another server already serves " + application + " " + topic);
         }
         QLocalServer::removeServer(name);
     }
@@ -176,7 +183,7 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
         std::string error = local_->errorString().toStdString();
         delete local_;
         local_ = nullptr;
-        return "cannot listen on " + path.string() + ": " + error;
+        return base::MakeError("cannot listen on " + path.string() + ": " + error);
     }
     connect(local_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = local_->nextPendingConnection()) {
@@ -186,14 +193,14 @@ std::string Listener::ListenLocal(const std::string& application, const std::str
     return {};
 }
 
-std::string Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
+base::Result<void> Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
     network_ = new QTcpServer(this);
     if (!network_->listen(address, port)) {
         std::string error = network_->errorString().toStdString();
         delete network_;
         network_ = nullptr;
-        return "cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) +
-               ": " + error;
+        return base::MakeError("cannot listen on " + address.toString().toStdString() + ":" +
+                               std::to_string(port) + ": " + error);
     }
     connect(network_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = network_->nextPendingConnection()) {

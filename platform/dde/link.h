@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "platform/dde/frame.h"
 
 class QIODevice;
@@ -51,9 +52,10 @@ class FrameLink : public QObject {
     bool ended_ = false;
 };
 
-// Connects to a service; null when nobody listens there within `ms`.
-std::unique_ptr<FrameLink> ConnectLocal(const std::string& path, int ms);
-std::unique_ptr<FrameLink> ConnectNetwork(const std::string& host, uint16_t port, int ms);
+// Connects to a service; fails when nobody listens there within `ms`.
+base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms);
+base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
+                                                        int ms);
 
 // Accepts conversations on the local socket of an application and topic,
 // and, when asked, on a TCP address for network DDE.
@@ -67,8 +69,8 @@ class Listener : public QObject {
     // Creates the DDE directory as needed. A socket file left behind by a
     // server that is gone is replaced; one that still answers is not.
     // Returns an error text, empty on success.
-    std::string ListenLocal(const std::string& application, const std::string& topic);
-    std::string ListenNetwork(const QHostAddress& address, uint16_t port);
+    base::Result<void> ListenLocal(const std::string& application, const std::string& topic);
+    base::Result<void> ListenNetwork(const QHostAddress& address, uint16_t port);
     // The TCP port listened on (useful when 0 was asked for).
     uint16_t NetworkPort() const;
 

@@ -9,9 +9,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
-#include <climits>
 #include <cstdio>
+#include <string_view>
 
+#include "base/decimal.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/text.h"
 
@@ -279,27 +280,18 @@ bool TDialog::SetDlgItemInt(int id, long value) {
 long TDialog::GetDlgItemInt(int id, bool* ok) const {
     char text[64];
     GetDlgItemText(id, text, sizeof text);
-    const char* p = text;
-    while (*p == ' ') ++p;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
+    std::string_view digits(text);
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    // Blanks lead, a minus may follow; a plus is no sign here. A number out of
+    // range is no number, as the dialog manager has it.
+    base::DecimalResult<long> number;
+    if (digits.empty() || digits.front() != '+') {
+        number = base::ParseDecimal<long>(
+            digits, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::Accept});
     }
-    // A number out of range is no number, as the dialog manager has it.
-    const unsigned long limit = negative ? 0ul - static_cast<unsigned long>(LONG_MIN) : LONG_MAX;
-    unsigned long value = 0;
-    bool digits = false;
-    bool inRange = true;
-    while (*p >= '0' && *p <= '9') {
-        const unsigned digit = static_cast<unsigned>(*p++ - '0');
-        if (value > (limit - digit) / 10) inRange = false;
-        if (inRange) value = value * 10 + digit;
-        digits = true;
-    }
-    if (ok != nullptr) *ok = digits && inRange;
-    if (!inRange) return 0;
-    return negative ? static_cast<long>(0ul - value) : static_cast<long>(value);
+    const bool valid = number.digits && !number.overflowed;
+    if (ok != nullptr) *ok = valid;
+    return valid ? number.value : 0;
 }
 
 bool TDialog::CheckDlgButton(int id, int state) {

@@ -94,4 +94,43 @@ TEST(ArgsParser, ExactNamesTakeEveryOtherWordAsItIs) {
     EXPECT_EQ(missing.error().message, "option '--board' needs DIR");
 }
 
+// The wording of the programs that parsed by hand, read with exact names, and
+// an option that ends the parse.
+TEST(ArgsParser, PlainWordingNamesTheWordAsItStands) {
+    const struct {
+        std::vector<std::string> words;
+        std::string message;  // empty: parsed
+    } cases[] = {
+        {{"--frobnicate"}, "unknown argument --frobnicate"},
+        {{"stray"}, "unknown argument stray"},
+        {{"--"}, "unknown argument --"},
+        {{"--out=x"}, "unknown argument --out=x"},
+        {{"--out"}, "--out needs a value"},
+        {{"--top", "many"}, "--top wants a number, not \"many\""},
+        {{"--help", "--frobnicate"}, ""},
+        {{"--frobnicate", "--help"}, "unknown argument --frobnicate"},
+        {{"--out", "--help"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        bool help = false;
+        base::ArgsParser parser(base::OptionSyntax::kExactNames, base::ErrorWording::kPlain);
+        parser.AddFlag("--help", help, {}, base::AfterOption::kStop);
+        parser.AddOption("--out", out, "FILE");
+        parser.AddOption(
+            "--top",
+            [](std::string_view text) -> base::Result<void> {
+                return base::MakeError("--top wants a number, not \"" + std::string(text) + "\"");
+            },
+            "N");
+        const base::Result<void> result = parser.Parse(c.words);
+        if (c.message.empty()) {
+            EXPECT_TRUE(result) << c.words.front();
+            continue;
+        }
+        ASSERT_FALSE(result) << c.message;
+        EXPECT_EQ(result.error().message, c.message);
+    }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "collect/client.h"
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "testing/grail_server.h"
 #include "testing/temp_dir.h"
 
@@ -27,16 +27,14 @@ inline constexpr char kNow[] = "2026-12-22 10:30";
 
 // A Grail client with the collector's rules and no window to show: the
 // refusals it was told of are kept.
-class TestClient : public DDE {
+class TestClient : public grail::GrailClient {
   public:
-    void DdeError(uint8_t code) override {
-        errors.push_back(code);
-        collect::AfterDdeError(*this, code);
-    }
+    TestClient()
+        : GrailClient(nullptr, collect::CollectorPolicy(
+                                   [this](uint8_t code) { errors.push_back(code); }, [] {})) {}
     bool Open() {
-        SetHidden(true);
-        Create();
-        return serverWindow != 0;
+        GrailClient::Open();
+        return Connected();
     }
     std::vector<int> errors;
 };
@@ -54,11 +52,11 @@ class CollectTest : public kivtest::TempWindirTest {
         records = root / "records";
         std::filesystem::create_directories(records);
         recordDir_.emplace("KIV_RECORD_DIR", records.string());
-        lastMeasured = 0;
+        grail::lastMeasured = 0;
     }
     void TearDown() override {
         server.Stop();
-        SetTimeoutNoticeFactory(nullptr);
+        grail::SetTimeoutNoticeFactory(nullptr);
         // What windows destroyed by the test posted (the quit message) is
         // dealt with here, not in the next test's loop.
         QCoreApplication::processEvents();

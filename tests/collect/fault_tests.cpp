@@ -114,9 +114,9 @@ class GrailKilledWhileCollecting : public CollectTest {
         // The answered run is gone; every killed run starts from the old file.
         std::filesystem::remove(work / "out.kvt");
         WriteIni("[KIV]\nTimeOut=20000\n");
-        SetTimeoutNoticeFactory([this](DDE&, const char*) {
+        grail::SetTimeoutNoticeFactory([this](kivui::TWindow*, const char*) {
             ++notices;
-            return std::make_unique<TimeoutNotice>();
+            return std::make_unique<grail::TimeoutNotice>();
         });
         for (int n : firsts) KillDuringRequest(collect, n);
     }

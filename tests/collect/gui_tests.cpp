@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "collect/chooser.h"
-#include "collect/flus.h"
-#include "collect/kivwnd.h"
+#include "collect/collector_window.h"
+#include "collect/file_list_dialog.h"
 #include "collect/resources.h"
 #include "collect_fixture.h"
 #include "platform/ui/kivui.h"
@@ -66,7 +66,7 @@ class KivcollTest : public CollectTest {
             kivui::PostQuitMessage(99);
         });
         watchdog.start(20000);
-        KIVApp program;
+        CollectorApp program;
         app = &program;
         const int code = program.Run();
         app = nullptr;
@@ -104,7 +104,7 @@ class KivcollTest : public CollectTest {
 
     kivui::MessageBoxRecorder boxes;
     std::filesystem::path viewer;
-    KIVApp* app = nullptr;
+    CollectorApp* app = nullptr;
     std::vector<std::string> runs;
 };
 
@@ -246,7 +246,7 @@ TEST_F(KivcollTest, SecondCollectionWhileOneWaitsIsRefused) {
              });
          },
          [&](TDialog& conferences) {
-             EXPECT_EQ(app->Client()->busy, 1);
+             EXPECT_TRUE(app->Client()->busy);
              EXPECT_EQ(Entries(conferences).size(), 4u);
              conferences.SendCommand(kivui::IDCANCEL);
          }});
@@ -359,8 +359,8 @@ TEST_F(KivcollTest, FileListWithOneUploaderIsGeneratedAfterTheDialog) {
              kivui::TListBox* list = dialog.ListBox(collect::kListId);
              EXPECT_EQ(list->GetSelIndexes(), std::vector<int>{1}) << "the writable library";
              Click(dialog, 140);
-             auto& files = dynamic_cast<flus&>(dialog);
-             EXPECT_EQ(files.uploaderChoice, 1);
+             auto& files = dynamic_cast<FileListDialog&>(dialog);
+             EXPECT_TRUE(files.uploaderChoice);
              EXPECT_EQ(files.uploaderId, 12);
              EXPECT_EQ(dialog.Static(130)->GetText(),
                        "Only files uploaded by user 0012 Dova Daru will be selected.");

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QWindow>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,19 +17,19 @@
 #include <thread>
 #include <tuple>
 
-#include "config/exclusions.h"
-#include "config/general.h"
-#include "config/kvconfig.h"
-#include "config/qt_app.h"
-#include "config/settings.h"
-#include "config/versions.h"
+#include "config/excluded_pages.h"
+#include "config/general_page.h"
+#include "config/properties_window.h"
+#include "config/versions_page.h"
 #include "grail/items.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/msgbox.h"
+#include "settings/settings.h"
 #include "testing/fake_dde_peer.h"
 #include "testing/grail_server.h"
+#include "testing/qt_app.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -85,7 +85,7 @@ class Kvconfig : public kivtest::TempWindirTest {
             drive(*dialog);
             if (dialog->isVisible()) dialog->SendCommand(kivui::IDCANCEL);
         });
-        capp app(word);
+        PropertiesApp app(word);
         program = &app;
         const int code = app.Run();
         program = nullptr;
@@ -93,7 +93,7 @@ class Kvconfig : public kivtest::TempWindirTest {
         return code;
     }
 
-    static general* GeneralPage(TPropertyDialog& d) { return PageOf<general>(d); }
+    static GeneralPage* GeneralOf(TPropertyDialog& d) { return PageOf<GeneralPage>(d); }
     template <class T>
     static T* PageOf(TPropertyDialog& d) {
         for (int i = 0; d.Tab() != nullptr && i < d.Tab()->Count(); ++i)
@@ -132,7 +132,7 @@ class Kvconfig : public kivtest::TempWindirTest {
     kivtest::GrailServerProcess server;
     std::optional<kivtest::ScopedEnv> ddeDir;
     std::filesystem::path board;
-    capp* program = nullptr;
+    PropertiesApp* program = nullptr;
     std::vector<std::string> runs;
 };
 
@@ -141,7 +141,7 @@ TEST_F(Kvconfig, WithoutKivIniShowsDefaultsAndOkWritesAllSevenKeys) {
         EXPECT_EQ(d.windowTitle(), "Kiv Pro Properties");
         ASSERT_NE(d.Tab(), nullptr);
         EXPECT_EQ(d.Tab()->Entry(0).title, " &General ");
-        general* page = GeneralPage(d);
+        GeneralPage* page = GeneralOf(d);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Edit(IDC_POLLRATE)->GetText(), "2");
         EXPECT_EQ(page->Edit(IDC_CAMELOT)->GetText(), "c:\\vurud");
@@ -170,7 +170,7 @@ TEST_F(Kvconfig, ValuesAreShownAndWrittenAsTyped) {
               "TimeOut=1500\n[PATHS]\nCamelot=d:\\bbs\n");
     std::filesystem::create_directories(windir / "drive_d" / "bbs");
     RunProgram("no", [this](TPropertyDialog& d) {
-        general* page = GeneralPage(d);
+        GeneralPage* page = GeneralOf(d);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->Edit(IDC_GRAILPASS)->GetText(), "sesam");
         EXPECT_EQ(page->Edit(IDC_GRAILPASS)->echoMode(), QLineEdit::Password);
@@ -214,7 +214,7 @@ TEST_F(Kvconfig, GeneralPageWritesItsKeysInOrder) {
 
 TEST_F(Kvconfig, TypedLengthsAreLimited) {
     RunProgram("no", [this](TPropertyDialog& d) {
-        general* page = GeneralPage(d);
+        GeneralPage* page = GeneralOf(d);
         ASSERT_NE(page, nullptr);
         const std::string longText(300, 'a');
         Retype(page->Edit(IDC_GRAILPASS), longText.c_str());
@@ -231,7 +231,7 @@ TEST_F(Kvconfig, TypedLengthsAreLimited) {
 TEST_F(Kvconfig, GeneralStartWithCancelStillAsksAndWritesNothing) {
     boxes.Answer(kivui::IDNO);
     RunProgram("/generalstart", [](TPropertyDialog& d) {
-        GeneralPage(d)->Edit(IDC_POLLRATE)->SetText("9");
+        GeneralOf(d)->Edit(IDC_POLLRATE)->SetText("9");
         Click(d.GetDlgItem(kivui::IDCANCEL));
     });
     ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -279,7 +279,7 @@ TEST_F(Kvconfig, MainWindowIsTheFrameKivConfigWithItsIcon) {
         kivui::TFrameWindow* frame = program->GetMainWindow();
         EXPECT_EQ(frame->windowTitle(), "KivConfig");
         EXPECT_FALSE(frame->windowIcon().isNull());
-        auto* client = dynamic_cast<mw*>(frame->GetClientWindow());
+        auto* client = dynamic_cast<PropertiesWindow*>(frame->GetClientWindow());
         ASSERT_NE(client, nullptr);
         EXPECT_STREQ(client->CommandWord(), "no");
         Click(d.GetDlgItem(kivui::IDCANCEL));
@@ -293,14 +293,14 @@ TEST_F(Kvconfig, KeyboardReachesEveryPage) {
         ok->setFocus();
         // The tab's mnemonic comes before the General page's "&Usage history".
         QTest::keyClick(ok, Qt::Key_U, Qt::AltModifier);
-        EXPECT_NE(dynamic_cast<exclude*>(d.Tab()->CurrentPage()), nullptr);
+        EXPECT_NE(dynamic_cast<ExcludedUsersPage*>(d.Tab()->CurrentPage()), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
-        EXPECT_NE(dynamic_cast<Exfiles*>(d.Tab()->CurrentPage()), nullptr);
+        EXPECT_NE(dynamic_cast<ExcludedFilesPage*>(d.Tab()->CurrentPage()), nullptr);
         // Tab from the tab row into the page: the File Id edit.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), PageOf<Exfiles>(d)->Edit(IDC_FILE_ID));
+        EXPECT_EQ(QApplication::focusWidget(), PageOf<ExcludedFilesPage>(d)->Edit(IDC_FILE_ID));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
-        EXPECT_NE(dynamic_cast<general*>(d.Tab()->CurrentPage()), nullptr);
+        EXPECT_NE(dynamic_cast<GeneralPage*>(d.Tab()->CurrentPage()), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_FALSE(std::filesystem::exists(windir / "kiv.ini"));
@@ -317,9 +317,9 @@ TEST_F(Kvconfig, CtrlPageKeysTurnOnePagePerPress) {
             return d.Tab()->Current();
         };
         // From an edit of the General page, and back.
-        GeneralPage(d)->Edit(IDC_USAGEDAYS)->setFocus();
+        GeneralOf(d)->Edit(IDC_USAGEDAYS)->setFocus();
         EXPECT_EQ(press(Qt::Key_PageDown), 1);
-        EXPECT_NE(dynamic_cast<exclude*>(d.Tab()->CurrentPage()), nullptr);
+        EXPECT_NE(dynamic_cast<ExcludedUsersPage*>(d.Tab()->CurrentPage()), nullptr);
         EXPECT_EQ(press(Qt::Key_PageUp), 0);
         // From the tab row, wrapping both ways.
         d.Tab()->setFocus();
@@ -331,7 +331,7 @@ TEST_F(Kvconfig, CtrlPageKeysTurnOnePagePerPress) {
         EXPECT_EQ(d.Tab()->Current(), 2);
         d.Tab()->setFocus();
         QTest::keyClick(window, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), PageOf<Exfiles>(d)->Edit(IDC_FILE_ID));
+        EXPECT_EQ(QApplication::focusWidget(), PageOf<ExcludedFilesPage>(d)->Edit(IDC_FILE_ID));
         QTest::keyClick(window, Qt::Key_Escape);
     });
 }
@@ -362,7 +362,7 @@ TEST(ExclusionFile, FileIdIsTheLeadingNumber) {
 TEST_F(Kvconfig, ExcludedFilesAreListedAsTextAndRewrittenInListOrder) {
     ASSERT_TRUE(WriteExclusionFile((board / "fxcluded.kvb").string(), {9, 10, 70000}));
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<Exfiles>(d);
+        auto* page = PageOf<ExcludedFilesPage>(d);
         ASSERT_NE(page, nullptr);
         kivui::TListBox* list = page->ListBox(IDC_EXCLUDED_FILES);
         ASSERT_EQ(list->GetCount(), 3);
@@ -377,7 +377,7 @@ TEST_F(Kvconfig, ExcludedFilesAreListedAsTextAndRewrittenInListOrder) {
 
 TEST_F(Kvconfig, ExcludeAddsTheTypedIdAndIncludeRemovesTheMarkedEntry) {
     RunProgram("no", [this](TPropertyDialog& d) {
-        auto* page = PageOf<Exfiles>(d);
+        auto* page = PageOf<ExcludedFilesPage>(d);
         ASSERT_NE(page, nullptr);
         page->Select();
         kivui::TListBox* list = page->ListBox(IDC_EXCLUDED_FILES);
@@ -408,7 +408,7 @@ TEST_F(Kvconfig, ExcludeAddsTheTypedIdAndIncludeRemovesTheMarkedEntry) {
 TEST_F(Kvconfig, CancelLeavesTheExclusionFileAlone) {
     ASSERT_TRUE(WriteExclusionFile((board / "fxcluded.kvb").string(), {3}));
     RunProgram("no", [this](TPropertyDialog& d) {
-        auto* page = PageOf<Exfiles>(d);
+        auto* page = PageOf<ExcludedFilesPage>(d);
         Retype(page->Edit(IDC_FILE_ID), "8");
         Click(page->GetDlgItem(IDC_EXCLUDE));
         Click(d.GetDlgItem(kivui::IDCANCEL));
@@ -421,8 +421,8 @@ TEST_F(Kvconfig, ExclusionFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     // The Excluded Files page first, so that its write is the one that fails;
     // the General page after it is still applied.
     TPropertyDialog dialog(nullptr, "PROPERTY", kPropertyOptions);
-    Exfiles files(nullptr);
-    general generalPage(nullptr);
+    ExcludedFilesPage files(nullptr);
+    GeneralPage generalPage(nullptr);
     dialog.AddPage(" Excluded &Files ", &files);
     dialog.AddPage(" &General ", &generalPage);
     kivui::ModalDriver driver;
@@ -449,7 +449,7 @@ TEST_F(Kvconfig, VersionsPageShowsTheSelectedFilesVersionInformation) {
     kivtest::ScopedEnv path("PATH", KIV_BIN_DIR);
     RunProgram("no", [](TPropertyDialog& d) {
         EXPECT_EQ(Titles(d).back(), " &Versions ");
-        auto* page = PageOf<GAbout>(d);
+        auto* page = PageOf<VersionsPage>(d);
         ASSERT_NE(page, nullptr);
         page->Select();
         kivui::TListBox* list = page->ListBox(IDC_FILE_LIST);
@@ -476,7 +476,7 @@ TEST_F(Kvconfig, VersionsPageShowsTheSelectedFilesVersionInformation) {
 TEST_F(Kvconfig, AboutShowsTheVersionsPageAloneWithKivExeSelected) {
     RunProgram("/about", [](TPropertyDialog& d) {
         EXPECT_EQ(Titles(d), std::vector<std::string>{" &Versions "});
-        auto* page = PageOf<GAbout>(d);
+        auto* page = PageOf<VersionsPage>(d);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->ListBox(IDC_FILE_LIST)->GetSelIndex(), 1);
         EXPECT_EQ(page->ListBox(IDC_FILE_LIST)->GetString(1), "kiv.exe");
@@ -513,7 +513,7 @@ std::vector<int32_t> Ids(kivui::TListBox* list) {
 }
 
 // Presses Connect and lets the posted commands run until loading has ended.
-bool ConnectAndWait(exclude* page) {
+bool ConnectAndWait(ExcludedUsersPage* page) {
     page->Select();
     QTest::mouseClick(page->GetDlgItem(IDC_CONNECT), Qt::LeftButton);
     return QTest::qWaitFor(
@@ -532,7 +532,7 @@ TEST_F(Kvconfig, ConnectLoadsTheUsersAndMovesTheExcludedAcross) {
     RunProgram("no", [&](TPropertyDialog& d) {
         EXPECT_EQ(Titles(d), (std::vector<std::string>{" &General ", " Excluded &Users ",
                                                        " Excluded &Files ", " &Versions "}));
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ConnectAndWait(page));
         kivui::TListBox* included = page->ListBox(IDC_INCLUDED_USERS);
@@ -568,7 +568,7 @@ TEST_F(Kvconfig, ExcludedUsersAreWrittenInListOrder) {
     ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {5, 70000, -1}));
     ASSERT_TRUE(StartGrail());
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         ASSERT_TRUE(ConnectAndWait(page));
         EXPECT_EQ(Ids(page->ListBox(IDC_EXCLUDED_USERS)), (std::vector<int32_t>{-1, 70000, 5}));
         Click(d.GetDlgItem(kivui::IDOK));
@@ -582,7 +582,7 @@ TEST_F(Kvconfig, OkWithoutConnectLeavesExcludedUsersUntouched) {
     WriteText(board / "excluded.kvb", before);
     ASSERT_TRUE(StartGrail());
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         page->Select();
         // Nothing loaded: the moves do nothing either.
         Click(page->GetDlgItem(IDC_TO_EXCLUDED));
@@ -598,7 +598,7 @@ TEST_F(Kvconfig, WrongPasswordEndsTheConversationAndKeepsTheFile) {
     ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {4}));
     ASSERT_TRUE(StartGrail({"--password", "Secret"}));
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         EXPECT_EQ(page->Edit(IDC_PASSWORD)->GetText(), "wrong");
         ASSERT_TRUE(ConnectAndWait(page));
         EXPECT_EQ(Entries(page->ListBox(IDC_INCLUDED_USERS)),
@@ -619,7 +619,7 @@ TEST_F(Kvconfig, RightPasswordLoadsTheUsers) {
     WriteText(windir / "kiv.ini", "[KIV]\nGrailPass=Secret\n");
     ASSERT_TRUE(StartGrail({"--password", "Secret"}));
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         ASSERT_TRUE(ConnectAndWait(page));
         EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 7);
         Click(d.GetDlgItem(kivui::IDCANCEL));
@@ -630,7 +630,7 @@ TEST_F(Kvconfig, LongUserListArrivesWholeBeforeTheExcludedAreMoved) {
     ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {12}));
     ASSERT_TRUE(StartGrail({"--part-rows", "3"}));
     RunProgram("no", [](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         ASSERT_TRUE(ConnectAndWait(page));
         // Dova Daru comes in the last part and is still found.
         EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
@@ -642,7 +642,7 @@ TEST_F(Kvconfig, LongUserListArrivesWholeBeforeTheExcludedAreMoved) {
 
 TEST_F(Kvconfig, NoServerGivesNoConnectionAndALaterConnectSucceeds) {
     RunProgram("no", [this](TPropertyDialog& d) {
-        auto* page = PageOf<exclude>(d);
+        auto* page = PageOf<ExcludedUsersPage>(d);
         ASSERT_TRUE(ConnectAndWait(page));
         EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)),
                   std::vector<std::string>{kNoConnection});
@@ -661,8 +661,8 @@ TEST_F(Kvconfig, ExcludedUsersFileThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3}));
     ASSERT_TRUE(StartGrail());
     TPropertyDialog dialog(nullptr, "PROPERTY", kPropertyOptions);
-    exclude users(nullptr);
-    general generalPage(nullptr);
+    ExcludedUsersPage users(nullptr);
+    GeneralPage generalPage(nullptr);
     dialog.AddPage(" Excluded &Users ", &users);
     dialog.AddPage(" &General ", &generalPage);
     kivui::ModalDriver driver;
@@ -701,16 +701,16 @@ TEST_F(Kvconfig, ButtonsPressedWhileUsersLoadLoseNothing) {
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
         RunProgram("no", [&](TPropertyDialog& d) {
-            auto* page = PageOf<exclude>(d);
+            auto* page = PageOf<ExcludedUsersPage>(d);
             QWidget* button = c.onPage ? page->GetDlgItem(IDC_CONNECT) : d.GetDlgItem(kivui::IDOK);
             // With a timeout of 0 the wait for Grail shows its notice at once.
             int presses = 0;
-            SetTimeoutNoticeFactory([&](DDE&, const char*) {
+            grail::SetTimeoutNoticeFactory([&](kivui::TWindow*, const char*) {
                 if (presses++ == 0) QTimer::singleShot(0, [button] { Click(button); });
-                return std::make_unique<TimeoutNotice>();
+                return std::make_unique<grail::TimeoutNotice>();
             });
             ASSERT_TRUE(ConnectAndWait(page)) << c.pressed;
-            SetTimeoutNoticeFactory(nullptr);
+            grail::SetTimeoutNoticeFactory(nullptr);
             EXPECT_EQ(presses, 1) << c.pressed;
             if (!c.onPage) {
                 EXPECT_EQ(d.CloseCode(), kivui::IDOK) << "closed while the users loaded";
@@ -722,7 +722,7 @@ TEST_F(Kvconfig, ButtonsPressedWhileUsersLoadLoseNothing) {
             EXPECT_EQ(page->ListBox(IDC_INCLUDED_USERS)->GetCount(), 6) << c.pressed;
             Click(d.GetDlgItem(kivui::IDOK));
         });
-        SetTimeoutNoticeFactory(nullptr);
+        grail::SetTimeoutNoticeFactory(nullptr);
         EXPECT_EQ(ReadExclusionFile((board / "excluded.kvb").string()), c.written) << c.pressed;
     }
 }
@@ -747,7 +747,7 @@ TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
             Frame terminate;
             terminate.kind = FrameKind::Terminate;
             if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
-            if (frame.kind == FrameKind::Terminate) write(win::dde::EncodeFrame(terminate));
+            if (frame.kind == FrameKind::Terminate) write(*win::dde::EncodeFrame(terminate));
             if (frame.kind != FrameKind::Request) return;
             std::string part("\x02\0\0\0", 4);
             for (const auto& [id, first, second] :
@@ -756,13 +756,14 @@ TEST_F(Kvconfig, GrailLeavingAfterAnAnswerPartEndsTheLoad) {
                 part += first + std::string(grail::kNamePartWidth - std::strlen(first), '\0');
                 part += second + std::string(grail::kNamePartWidth - std::strlen(second), '\0');
             }
-            write(kivtest::DataFrame(frame.item, c.flags, part) + win::dde::EncodeFrame(terminate));
+            write(kivtest::DataFrame(frame.item, c.flags, part) +
+                  *win::dde::EncodeFrame(terminate));
         });
         ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3, 17}));
         RunProgram("no", [&](TPropertyDialog& d) {
-            auto* page = PageOf<exclude>(d);
+            auto* page = PageOf<ExcludedUsersPage>(d);
             ASSERT_TRUE(ConnectAndWait(page));
-            EXPECT_EQ(page->Grail().serverWindow, 0);
+            EXPECT_FALSE(page->Grail().Connected());
             EXPECT_EQ(Entries(page->ListBox(IDC_EXCLUDED_USERS)), c.excluded) << c.flags;
             Click(d.GetDlgItem(kivui::IDOK));
         });

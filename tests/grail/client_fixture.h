@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "testing/grail_server.h"
@@ -24,12 +24,12 @@ class GrailClientTest : public kivtest::TempWindirTest {
         kivtest::EnsureQtApplication();
         TempWindirTest::SetUp();
         ddeDir_.emplace("KIV_DDE_DIR", (root / "dde").string());
-        lastMeasured = 0;
+        grail::lastMeasured = 0;
     }
     void TearDown() override {
         server.Stop();
-        SetTickSource(nullptr);
-        SetTimeoutNoticeFactory(nullptr);
+        grail::SetTickSource(nullptr);
+        grail::SetTimeoutNoticeFactory(nullptr);
         ddeDir_.reset();
         TempWindirTest::TearDown();
     }
@@ -58,10 +58,10 @@ class GrailClientTest : public kivtest::TempWindirTest {
 
 // Every row of a row list, over all its parts, in answer order, each as its
 // record bytes; nothing when a part did not come.
-inline std::optional<std::vector<std::string>> ReadRows(DDE& client, const char* item,
-                                                        uint32_t recordSize) {
+inline std::optional<std::vector<std::string>> ReadRows(grail::GrailClient& client,
+                                                        const char* item, uint32_t recordSize) {
     std::vector<std::string> rows;
-    const bool complete = grail::ReadRowList(
+    const base::Result<void> complete = grail::ReadRowList(
         client, item, recordSize,
         [&](const grail::Record& row) { rows.emplace_back(row.Data(), row.Size()); });
     if (!complete) return std::nullopt;
@@ -70,6 +70,19 @@ inline std::optional<std::vector<std::string>> ReadRows(DDE& client, const char*
 
 inline grail::Record AsRecord(const std::string& bytes) {
     return grail::Record(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// The answer to an "ID==" item (`format` with `id`), copied out before the
+// answer is released; nothing when none came.
+inline std::optional<std::string> FetchRecord(grail::GrailClient& client, const char* format,
+                                              int32_t id) {
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, format, id);
+    const base::Result<grail::Record> answer = client.Request(item);
+    if (!answer) return std::nullopt;
+    std::string bytes(answer->Data(), answer->Size());
+    client.ReleaseAnswer();
+    return bytes;
 }
 
 // How every reader of the key Timeout takes its value: the leading digits as

@@ -1,4 +1,6 @@
-// The collector's build of the Grail client against grail-server.
+// The Grail client with the collector's rules against grail-server: the
+// conversation, the waits and their notice, the refusals, and every item the
+// suite sends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,34 +10,37 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "config/settings.h"
-#include "grail/warning.h"
+#include "collect/client.h"
+#include "collect/resources.h"
+#include "grail/timeout_dialog.h"
 #include "platform/ui/hooks.h"
-#include "platform/ui/msgbox.h"
 #include "platform/ui/text.h"
+#include "settings/settings.h"
 #include "testing/fake_dde_peer.h"
 
 namespace {
 
 using grailtest::AsRecord;
+using grailtest::FetchRecord;
 using grailtest::GrailClientTest;
 using grailtest::ReadRows;
 
-// The collector's hook as its main window has it: a wrong password stays
-// refused, any other refusal is cleared so that the next request is tried.
-class CollectorClient : public DDE {
+// The client as the collector's window has it (collect::CollectorPolicy),
+// with the reports kept instead of shown.
+class CollectorClient : public grail::GrailClient {
   public:
-    void DdeError(uint8_t code) override {
-        errors.push_back(code);
-        if (code != kBadPasswordCode) refused = 0;
-    }
-    using DDE::DdeMessage;
-    void Open() {
-        SetHidden(true);
-        Create();
+    CollectorClient()
+        : GrailClient(nullptr,
+                      collect::CollectorPolicy([this](uint8_t code) { errors.push_back(code); },
+                                               [this] { ++lockFailures; })) {}
+
+    // A DDE message as the DDE layer delivers it.
+    void Deliver(uint16_t message, uint32_t lParam) {
+        static_cast<win::DdeWindow&>(*this).DdeMessage(message, 0, lParam);
     }
 
     std::vector<int> errors;
+    int lockFailures = 0;
 };
 
 using CollectorTest = GrailClientTest;
@@ -45,16 +50,16 @@ TEST_F(CollectorTest, TimeoutComesFromKivIni) {
         WriteIni(c.ini);
         CollectorClient client;
         client.Open();
-        EXPECT_EQ(client.timeout, c.timeout) << c.ini;
+        EXPECT_EQ(client.Timeout(), c.timeout) << c.ini;
         EXPECT_EQ(settings::ReadDdeTimeout(), c.timeout) << c.ini;
-        EXPECT_EQ(client.serverWindow, 0) << "no server runs";
+        EXPECT_FALSE(client.Connected()) << "no server runs";
     }
 }
 
 TEST_F(CollectorTest, GrailPassIsReadUpTo254Characters) {
-    EXPECT_EQ(GrailPassSetting(), "");
+    EXPECT_EQ(settings::Read(settings::collector::kGrailPass), "");
     WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
-    EXPECT_EQ(GrailPassSetting(), std::string(254, 'p'));
+    EXPECT_EQ(settings::Read(settings::collector::kGrailPass), std::string(254, 'p'));
 }
 
 TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
@@ -75,13 +80,13 @@ TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
         WriteIni(c.ini);
         CollectorClient client;
         client.Open();
-        ASSERT_NE(client.serverWindow, 0) << c.ini;
+        ASSERT_TRUE(client.Connected()) << c.ini;
         EXPECT_TRUE(server.WaitForLines(c.logged, 1)) << server.Output(0);
         const auto rows = ReadRows(client, grail::kConferenceList, grail::ConferenceRow::kSize);
         ASSERT_TRUE(rows.has_value()) << c.ini;
         EXPECT_EQ(rows->size(), 3u);
         client.EndConversation();
-        EXPECT_EQ(client.serverWindow, 0);
+        EXPECT_FALSE(client.Connected());
         EXPECT_TRUE(client.errors.empty());
     }
     // Nobody on another computer: no conversation.
@@ -89,7 +94,7 @@ TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
     kivtest::ScopedEnv otherPort("KIV_NETDDE_PORT", std::to_string(kivtest::FreePort()));
     CollectorClient lonely;
     lonely.Open();
-    EXPECT_EQ(lonely.serverWindow, 0);
+    EXPECT_FALSE(lonely.Connected());
 }
 
 // A clock the test moves; each read can also move it by a step.
@@ -100,7 +105,7 @@ uint32_t FakeTicks() {
     return fakeNow;
 }
 
-struct RecordedNotice : TimeoutNotice {
+struct RecordedNotice : grail::TimeoutNotice {
     explicit RecordedNotice(bool& shown) : shown(shown) { shown = true; }
     ~RecordedNotice() override { shown = false; }
     bool& shown;
@@ -111,19 +116,18 @@ TEST_F(CollectorTest, TimeoutZeroShowsTheDialogInTheFirstRound) {
     ASSERT_TRUE(StartServer({"--delay-ms", "150"}));
     CollectorClient client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
 
     fakeNow = 0;
     fakeStep = 1;
-    SetTickSource(FakeTicks);
+    grail::SetTickSource(FakeTicks);
     std::vector<uint32_t> shownAt;
     bool shown = false;
-    SetTimeoutNoticeFactory([&](DDE&, const char*) {
+    grail::SetTimeoutNoticeFactory([&](kivui::TWindow*, const char*) {
         shownAt.push_back(fakeNow);
         return std::make_unique<RecordedNotice>(shown);
     });
-    client.Request(grail::kUserList);
-    ASSERT_NE(client.answer, nullptr);
+    ASSERT_TRUE(client.Request(grail::kUserList).ok());
     client.ReleaseAnswer();
     // Read 1 is the start of the wait, read 2 the first round's look.
     ASSERT_EQ(shownAt.size(), 1u);
@@ -136,9 +140,9 @@ TEST_F(CollectorTest, NoDialogWhileGrailAnswersInTime) {
     CollectorClient client;
     client.Open();
     int notices = 0;
-    SetTimeoutNoticeFactory([&](DDE&, const char*) {
+    grail::SetTimeoutNoticeFactory([&](kivui::TWindow*, const char*) {
         ++notices;
-        return std::unique_ptr<TimeoutNotice>();
+        return std::unique_ptr<grail::TimeoutNotice>();
     });
     const auto rows = ReadRows(client, grail::kUserList, grail::UserRow::kSize);
     ASSERT_TRUE(rows.has_value());
@@ -149,16 +153,16 @@ TEST_F(CollectorTest, DialogTextsMeasureTheTimeoutNeeded) {
     ASSERT_TRUE(StartServer({"--delay-ms", "150"}));
     CollectorClient client;
     client.Open();
-    ASSERT_EQ(client.timeout, 3000u);
+    ASSERT_EQ(client.Timeout(), 3000u);
 
     fakeNow = 1000;
     fakeStep = 0;
-    SetTickSource(FakeTicks);
+    grail::SetTickSource(FakeTicks);
     std::vector<std::string> estimates;
     bool shown = false;
     // The dialog is shown once the clock has passed the timeout; it then
     // stays for 2250 ms of the test's clock until Grail's answer comes.
-    SetTimeoutNoticeFactory([&](DDE&, const char* estimate) {
+    grail::SetTimeoutNoticeFactory([&](kivui::TWindow*, const char* estimate) {
         estimates.push_back(estimate);
         const uint32_t shownAt = fakeNow;
         QTimer::singleShot(0, [shownAt] { fakeNow = shownAt + 2250; });
@@ -167,10 +171,9 @@ TEST_F(CollectorTest, DialogTextsMeasureTheTimeoutNeeded) {
     for (int request = 0; request < 2; ++request) {
         const uint32_t start = fakeNow;
         QTimer::singleShot(0, [start] { fakeNow = start + 3001; });
-        client.Request(grail::kConferenceList);
-        ASSERT_NE(client.answer, nullptr);
+        ASSERT_TRUE(client.Request(grail::kConferenceList).ok());
         client.ReleaseAnswer();
-        EXPECT_EQ(lastMeasured, 2250u);
+        EXPECT_EQ(grail::lastMeasured, 2250u);
     }
     ASSERT_EQ(estimates.size(), 2u);
     EXPECT_EQ(estimates[0], "Kiv is measuring the DDE Timeout required...");
@@ -181,37 +184,35 @@ TEST_F(CollectorTest, ThreePartsAreAcknowledgedAndReleased) {
     ASSERT_TRUE(StartServer({"--part-rows", "3"}));
     CollectorClient client;
     client.Open();
-    client.Request(grail::kUserList);
-    ASSERT_NE(client.answer, nullptr);
-    const win::ATOM item = client.itemAtom;
+    base::Result<grail::Record> part = client.Request(grail::kUserList);
+    ASSERT_TRUE(part.ok());
+    const win::ATOM item = client.ItemAtom();
 
     std::vector<int32_t> ids;
-    std::vector<win::HGLOBAL> blocks;
-    std::vector<uint16_t> more;
+    std::vector<bool> more;
     for (;;) {
-        blocks.push_back(client.answerHandle);
-        more.push_back(client.moreToCome);
-        const grail::RowPart part = grail::HeldPart(client);
-        for (uint32_t i = 0; i < part.Rows(grail::UserRow::kSize); ++i) {
-            ids.push_back(part.Row(i, grail::UserRow::kSize).Int32(grail::UserRow::kId));
+        more.push_back(client.MoreToCome());
+        const grail::RowPart rows(*part);
+        for (uint32_t i = 0; i < rows.Rows(grail::UserRow::kSize); ++i) {
+            ids.push_back(rows.Row(i, grail::UserRow::kSize).Int32(grail::UserRow::kId));
         }
-        if (!client.moreToCome) break;
-        const win::HGLOBAL held = client.answerHandle;
-        client.NextPart();
-        ASSERT_NE(client.answer, nullptr);
+        if (!client.MoreToCome()) break;
+        const win::HGLOBAL held = client.HeldBlock();
+        part = client.NextPart();
+        ASSERT_TRUE(part.ok());
         // The part before was freed when this one arrived.
         EXPECT_EQ(win::GlobalSize(held), 0u);
     }
-    EXPECT_EQ(more, (std::vector<uint16_t>{1, 1, 0}));
+    EXPECT_EQ(more, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 12}));
     EXPECT_TRUE(server.WaitForLines("ack: USER 0,17,19", 2));
     EXPECT_EQ(kivtest::CountLines(server.Output(0), "ack: "), 2);
 
-    const win::HGLOBAL last = client.answerHandle;
+    const win::HGLOBAL last = client.HeldBlock();
     EXPECT_GT(win::GlobalSize(last), 0u);
     client.ReleaseAnswer();
     EXPECT_EQ(win::GlobalSize(last), 0u);
-    EXPECT_EQ(client.moreToCome, 0);
+    EXPECT_FALSE(client.MoreToCome());
     char name[64];
     EXPECT_EQ(win::GlobalGetAtomName(item, name, sizeof name), 0u) << "the item's atom is deleted";
     EXPECT_TRUE(client.errors.empty());
@@ -225,7 +226,7 @@ TEST_F(CollectorTest, EmptyPasswordSendsNothing) {
     const auto rows = ReadRows(client, grail::kConferenceList, grail::ConferenceRow::kSize);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(kivtest::CountLines(server.Output(0), "execute:"), 0);
-    EXPECT_EQ(client.executePending, 0);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::None);
 }
 
 TEST_F(CollectorTest, WrongPasswordIsReportedForItselfAndEveryLaterRequest) {
@@ -235,15 +236,14 @@ TEST_F(CollectorTest, WrongPasswordIsReportedForItselfAndEveryLaterRequest) {
     client.Password("guess");
     // The collector deals with Grail's acknowledgement before Password returns.
     EXPECT_EQ(client.errors, (std::vector<int>{17}));
-    EXPECT_EQ(client.executePending, 0);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Refused);
     for (int request = 0; request < 2; ++request) {
-        client.Request(grail::kConferenceList);
-        EXPECT_EQ(client.answer, nullptr);
+        EXPECT_FALSE(client.Request(grail::kConferenceList).ok());
     }
     // Grail's late refusals of those requests add no further reports.
     Idle(200);
     EXPECT_EQ(client.errors, (std::vector<int>{17, 17, 17}));
-    EXPECT_TRUE(client.refused);
+    EXPECT_TRUE(client.Refused());
     // The password reached Grail, but never its log.
     EXPECT_EQ(server.Output(0).find("guess"), std::string::npos);
 }
@@ -254,11 +254,11 @@ TEST_F(CollectorTest, OtherRefusalIsReportedOnceAndTheNextRequestGoesOut) {
     client.Open();
     client.Password("Secret");
     EXPECT_TRUE(client.errors.empty());
-    EXPECT_EQ(client.answer, kExecuteOk);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Acknowledged);
 
-    client.Request("NOSUCHTABLE 0");
-    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_FALSE(client.Request("NOSUCHTABLE 0").ok());
     EXPECT_EQ(client.errors, (std::vector<int>{3}));
+    EXPECT_FALSE(client.Refused()) << "forgotten once reported";
     EXPECT_NE(win::GlobalFindAtom("NOSUCHTABLE 0"), 0);
     const auto rows = ReadRows(client, grail::kConferenceList, grail::ConferenceRow::kSize);
     ASSERT_TRUE(rows.has_value());
@@ -275,16 +275,16 @@ TEST_F(CollectorTest, PasswordThatWouldCloseTheCommandIsNotSent) {
         client.Open();
         client.Password(password);
         EXPECT_EQ(client.errors, (std::vector<int>{17})) << password;
-        EXPECT_TRUE(client.refused) << password;
+        EXPECT_TRUE(client.Refused()) << password;
     }
     // A password at the longest that fits is sent; one more character is not.
     CollectorClient longest;
     longest.Open();
-    longest.Password(std::string(kPasswordCommandSize - 1 - 12, 'p').c_str());
+    longest.Password(std::string(grail::kPasswordCommandSize - 1 - 12, 'p').c_str());
     EXPECT_TRUE(longest.errors.empty());
     CollectorClient tooLong;
     tooLong.Open();
-    tooLong.Password(std::string(kPasswordCommandSize - 12, 'p').c_str());
+    tooLong.Password(std::string(grail::kPasswordCommandSize - 12, 'p').c_str());
     EXPECT_EQ(tooLong.errors, (std::vector<int>{17}));
     EXPECT_EQ(kivtest::CountLines(server.Output(0), "execute:"), 1);
 }
@@ -292,13 +292,14 @@ TEST_F(CollectorTest, PasswordThatWouldCloseTheCommandIsNotSent) {
 TEST_F(CollectorTest, RequestsWithoutConversationEndAtOnce) {
     CollectorClient client;
     client.Open();
-    ASSERT_EQ(client.serverWindow, 0);
+    ASSERT_FALSE(client.Connected());
     QElapsedTimer clock;
     clock.start();
-    client.Request(grail::kConferenceList);
-    client.NextPart();
+    const base::Result<grail::Record> answer = client.Request(grail::kConferenceList);
+    EXPECT_FALSE(client.NextPart().ok());
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(client.answer, nullptr);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().message, "no conversation with Grail");
     EXPECT_EQ(client.errors, (std::vector<int>{0}));
 }
 
@@ -306,180 +307,223 @@ TEST_F(CollectorTest, GrailStoppedInTheMiddleOfAnAnswer) {
     ASSERT_TRUE(StartServer({"--part-rows", "1"}));
     CollectorClient client;
     client.Open();
-    client.Request(grail::kUserList);
-    ASSERT_NE(client.answer, nullptr);
-    ASSERT_TRUE(client.moreToCome);
+    ASSERT_TRUE(client.Request(grail::kUserList).ok());
+    ASSERT_TRUE(client.MoreToCome());
     server.Kill();
-    client.NextPart();
-    EXPECT_EQ(client.answer, nullptr);
-    EXPECT_EQ(client.serverWindow, 0);
+    EXPECT_FALSE(client.NextPart().ok());
+    EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.errors.size(), 1u);
     // Later requests end at once.
-    client.Request(grail::kUserList);
-    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_FALSE(client.Request(grail::kUserList).ok());
 }
 
-TEST_F(CollectorTest, ServerAnswersEveryItemTheSuiteSends) {
-    ASSERT_TRUE(StartServer({"--part-rows", "3"}));
+// A block that cannot be locked, arriving while a list is read: it is no
+// answer, counts as the last part, and is reported through the policy.
+TEST_F(CollectorTest, BlockThatCannotBeLockedIsNoAnswer) {
+    ASSERT_TRUE(StartServer({"--part-rows", "1"}));
     CollectorClient client;
     client.Open();
-    char item[grail::kItemSize];
+    ASSERT_TRUE(client.Request(grail::kUserList).ok());
+    ASSERT_TRUE(client.MoreToCome());
+    const win::HGLOBAL held = client.HeldBlock();
+    client.Deliver(win::WM_DDE_DATA, win::MAKELPARAM(0, 0));
+    EXPECT_EQ(win::GlobalSize(held), 0u) << "the part before, which wanted more, is freed";
+    EXPECT_FALSE(client.MoreToCome());
+    EXPECT_EQ(client.lockFailures, 1);
+    EXPECT_FALSE(client.NextPart().ok()) << "nothing further is asked for";
+    EXPECT_TRUE(client.errors.empty());
+}
 
+// ---- The items, one test each, read with the column widths of items.h -------
+
+class GrailItem : public GrailClientTest {
+  protected:
+    void SetUp() override {
+        GrailClientTest::SetUp();
+        ASSERT_TRUE(StartServer({"--part-rows", "3"}));
+        client.emplace();
+        client->Open();
+        ASSERT_TRUE(client->Connected());
+    }
+    void TearDown() override {
+        if (client) {
+            EXPECT_TRUE(client->errors.empty());
+        }
+        client.reset();
+        GrailClientTest::TearDown();
+    }
+
+    std::vector<std::string> Rows(const char* format, int32_t id, uint32_t recordSize) {
+        char item[grail::kItemSize];
+        grail::FormatItem(item, sizeof item, format, id);
+        auto rows = ReadRows(*client, item, recordSize);
+        EXPECT_TRUE(rows.has_value()) << item;
+        return rows.value_or(std::vector<std::string>{});
+    }
+    std::string Record(const char* format, int32_t id) {
+        auto record = FetchRecord(*client, format, id);
+        EXPECT_TRUE(record.has_value()) << format << " " << id;
+        return record.value_or(std::string{});
+    }
+
+    std::optional<CollectorClient> client;
+};
+
+TEST_F(GrailItem, SubjectsOfConference) {
     // A conference without subjects: one part with the count 0.
+    char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kSubjectsOfConference, 2);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldPart(client).Count(), 0);
-    EXPECT_EQ(client.moreToCome, 0);
-    client.ReleaseAnswer();
+    const base::Result<grail::Record> empty = client->Request(item);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(grail::RowPart(*empty).Count(), 0);
+    EXPECT_FALSE(client->MoreToCome());
+    client->ReleaseAnswer();
 
     // Five subjects in parts of 3 and 2, in answer order.
-    grail::FormatItem(item, sizeof item, grail::kSubjectsOfConference, 1);
-    auto rows = ReadRows(client, item, grail::SubjectRow::kSize);
-    ASSERT_TRUE(rows.has_value());
     std::vector<std::string> names;
-    for (const std::string& row : *rows) {
+    for (const std::string& row : Rows(grail::kSubjectsOfConference, 1, grail::SubjectRow::kSize)) {
         EXPECT_EQ(AsRecord(row).Int32(grail::SubjectRow::kConferenceId), 1);
         names.push_back(AsRecord(row).Text(grail::SubjectRow::kName, grail::kSubjectNameWidth));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Welcome", "Rules", "Chat", "Help", "Misc"}));
+}
 
-    grail::FormatItem(item, sizeof item, grail::kMessagesOfSubject, 1);
-    rows = ReadRows(client, item, grail::MessageLinkRow::kSize);
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 3u);
-    EXPECT_EQ(AsRecord((*rows)[0]).Int32(grail::MessageLinkRow::kNext), 9);
-    EXPECT_EQ(AsRecord((*rows)[1]).Int32(grail::MessageLinkRow::kNext), -1);
+TEST_F(GrailItem, MessagesOfSubject) {
+    const auto rows = Rows(grail::kMessagesOfSubject, 1, grail::MessageLinkRow::kSize);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(AsRecord(rows[0]).Int32(grail::MessageLinkRow::kNext), 9);
+    EXPECT_EQ(AsRecord(rows[1]).Int32(grail::MessageLinkRow::kNext), -1);
+}
 
-    grail::FormatItem(item, sizeof item, grail::kMessageRecord, 9);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    grail::Record message = grail::HeldRecord(client);
-    EXPECT_EQ(message.Int32(grail::MessageRecord::kId), 9);
-    EXPECT_EQ(message.Int32(grail::MessageRecord::kNext), 8);
-    EXPECT_EQ(message.Int32(grail::MessageRecord::kRecipientId), 1);
-    EXPECT_EQ(message.Text(grail::MessageRecord::kRecipientFirst, 21), "\xD6STEN");
-    EXPECT_EQ(message.Text(grail::MessageRecord::kRecipientSecond, 21), "LIND\xC9N");
-    EXPECT_EQ(message.Text(grail::MessageRecord::kRecipientThird, 41), "osten");
-    EXPECT_EQ(message.Int32(grail::MessageRecord::kSenderId), 2);
-    EXPECT_EQ(message.Text(grail::MessageRecord::kSenderFirst, 21), "DIVU-LENA");
-    EXPECT_EQ(message.Text(grail::MessageRecord::kSenderSecond, 21), "\xC5KESSON");
-    EXPECT_EQ(message.Text(grail::MessageRecord::kSenderThird, 41), "divu");
-    client.ReleaseAnswer();
-
-    grail::FormatItem(item, sizeof item, grail::kMessageBody, 9);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldRecord(client).Text(0), "Hej \xD6sten\n");
-    client.ReleaseAnswer();
+TEST_F(GrailItem, MessageRecord) {
+    using grail::MessageRecord;
+    const std::string bytes = Record(grail::kMessageRecord, 9);
+    const grail::Record message = AsRecord(bytes);
+    EXPECT_EQ(message.Int32(MessageRecord::kId), 9);
+    EXPECT_EQ(message.Int32(MessageRecord::kNext), 8);
+    EXPECT_EQ(message.Int32(MessageRecord::kRecipientId), 1);
+    EXPECT_EQ(message.Text(MessageRecord::kRecipientFirst, grail::kNamePartWidth), "\xD6STEN");
+    EXPECT_EQ(message.Text(MessageRecord::kRecipientSecond, grail::kNamePartWidth), "LIND\xC9N");
+    EXPECT_EQ(message.Text(MessageRecord::kRecipientThird, grail::kThirdNameWidth), "osten");
+    EXPECT_EQ(message.Int32(MessageRecord::kSenderId), 2);
+    EXPECT_EQ(message.Text(MessageRecord::kSenderFirst, grail::kNamePartWidth), "DIVU-LENA");
+    EXPECT_EQ(message.Text(MessageRecord::kSenderSecond, grail::kNamePartWidth), "\xC5KESSON");
+    // Column 13 has no width of its own: the collector reads it to its zero.
+    EXPECT_EQ(message.Text(MessageRecord::kSenderThird), "divu");
 
     // A message to all from an unknown sender.
-    grail::FormatItem(item, sizeof item, grail::kMessageRecord, 7);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldRecord(client).Int32(grail::MessageRecord::kRecipientId), -2);
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::MessageRecord::kRecipientFirst, 21), "");
-    client.ReleaseAnswer();
+    const std::string toAll = Record(grail::kMessageRecord, 7);
+    EXPECT_EQ(AsRecord(toAll).Int32(MessageRecord::kRecipientId), -2);
+    EXPECT_EQ(AsRecord(toAll).Text(MessageRecord::kRecipientFirst, grail::kNamePartWidth), "");
+}
 
-    grail::FormatItem(item, sizeof item, grail::kLibrariesOfConference, 3);
-    rows = ReadRows(client, item, grail::LibraryRow::kSize);
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2u);
-    EXPECT_EQ(AsRecord((*rows)[0]).Byte(grail::LibraryRow::kWritable), 1);
-    EXPECT_EQ(AsRecord((*rows)[0]).Text(grail::LibraryRow::kName, 61), "Uploads");
-    EXPECT_EQ(AsRecord((*rows)[1]).Text(grail::LibraryRow::kPath, 256), "C:\\VURUD\\ARCHIVE");
+TEST_F(GrailItem, MessageBody) {
+    EXPECT_EQ(AsRecord(Record(grail::kMessageBody, 9)).Text(0), "Hej \xD6sten\n");
+}
 
-    grail::FormatItem(item, sizeof item, grail::kLibraryRecord, 2);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldRecord(client).Int32(grail::LibraryRecord::kConferenceId), 3);
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kName, 61), "Archive");
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::LibraryRecord::kPath, 256),
+TEST_F(GrailItem, LibrariesOfConference) {
+    const auto rows = Rows(grail::kLibrariesOfConference, 3, grail::LibraryRow::kSize);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(AsRecord(rows[0]).Byte(grail::LibraryRow::kWritable), 1);
+    EXPECT_EQ(AsRecord(rows[0]).Text(grail::LibraryRow::kName, grail::kLibraryNameWidth),
+              "Uploads");
+    EXPECT_EQ(AsRecord(rows[1]).Text(grail::LibraryRow::kPath, grail::kPathWidth),
               "C:\\VURUD\\ARCHIVE");
-    client.ReleaseAnswer();
+}
 
-    grail::FormatItem(item, sizeof item, grail::kConferenceName, 3);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldRecord(client).Text(grail::ConferenceNameRecord::kName, 61), "Files");
-    client.ReleaseAnswer();
+TEST_F(GrailItem, LibraryRecord) {
+    using grail::LibraryRecord;
+    const std::string bytes = Record(grail::kLibraryRecord, 2);
+    const grail::Record library = AsRecord(bytes);
+    EXPECT_EQ(library.Int32(LibraryRecord::kConferenceId), 3);
+    EXPECT_EQ(library.Text(LibraryRecord::kName, grail::kLibraryNameWidth), "Archive");
+    EXPECT_EQ(library.Text(LibraryRecord::kPath, grail::kPathWidth), "C:\\VURUD\\ARCHIVE");
+}
 
-    grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
-    rows = ReadRows(client, item, grail::FileRow::kSize);
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 3u);
-    const grail::Record zero = AsRecord((*rows)[0]);
-    EXPECT_EQ(zero.Int16(grail::FileRow::kDownloads), -2);
-    EXPECT_LT(zero.Int32(grail::FileRow::kUploaderId), 0);
-    EXPECT_EQ(zero.Int32(grail::FileRow::kFileSize), 1000);
-    EXPECT_EQ(zero.Text(grail::FileRow::kName, 256), "ZERO.TXT");
-    EXPECT_TRUE(grail::DescriptionMissing(zero.Text(grail::FileRow::kDescription, 61).c_str()));
-    const grail::StampDate none = grail::DecodeTimeStamp(zero.UInt32(grail::FileRow::kUploaded));
+TEST_F(GrailItem, ConferenceName) {
+    EXPECT_EQ(AsRecord(Record(grail::kConferenceName, 3))
+                  .Text(grail::ConferenceNameRecord::kName, grail::kConferenceNameWidth),
+              "Files");
+}
+
+TEST_F(GrailItem, FilesOfLibrary) {
+    using grail::FileRow;
+    const auto rows = Rows(grail::kFilesOfLibrary, 1, FileRow::kSize);
+    ASSERT_EQ(rows.size(), 3u);
+    const grail::Record zero = AsRecord(rows[0]);
+    EXPECT_EQ(zero.Int16(FileRow::kDownloads), -2);
+    EXPECT_LT(zero.Int32(FileRow::kUploaderId), 0);
+    EXPECT_EQ(zero.Int32(FileRow::kFileSize), 1000);
+    EXPECT_EQ(zero.Text(FileRow::kName, grail::kFileNameWidth), "ZERO.TXT");
+    EXPECT_TRUE(grail::DescriptionMissing(
+        zero.Text(FileRow::kDescription, grail::kDescriptionWidth).c_str()));
+    const grail::StampDate none = grail::DecodeTimeStamp(zero.UInt32(FileRow::kUploaded));
     EXPECT_EQ(none.year, 0u);
     EXPECT_EQ(none.month, 1);
     EXPECT_EQ(none.day, 0);
-    const grail::Record late = AsRecord((*rows)[1]);
-    EXPECT_EQ(late.Int16(grail::FileRow::kDownloads), 300);
-    EXPECT_EQ(grail::CaseName(late.Text(grail::FileRow::kUploaderSecond, 21)), "Van Der Berg");
-    EXPECT_TRUE(grail::DescriptionMissing(late.Text(grail::FileRow::kDescription, 61).c_str()));
-    const grail::StampDate december =
-        grail::DecodeTimeStamp(late.UInt32(grail::FileRow::kUploaded));
+
+    const grail::Record late = AsRecord(rows[1]);
+    EXPECT_EQ(late.Int16(FileRow::kDownloads), 300);
+    EXPECT_EQ(grail::CaseName(late.Text(FileRow::kUploaderSecond, grail::kNamePartWidth)),
+              "Van Der Berg");
+    EXPECT_TRUE(grail::DescriptionMissing(
+        late.Text(FileRow::kDescription, grail::kDescriptionWidth).c_str()));
+    const grail::StampDate december = grail::DecodeTimeStamp(late.UInt32(FileRow::kUploaded));
     EXPECT_EQ(december.year, 1996u);
     EXPECT_EQ(december.month, 12);
     EXPECT_EQ(december.day, 30);
-    const grail::Record february = AsRecord((*rows)[2]);
-    EXPECT_FALSE(
-        grail::DescriptionMissing(february.Text(grail::FileRow::kDescription, 61).c_str()));
-    EXPECT_EQ(february.Text(grail::FileRow::kUploaderFirst, 21), "Dova");
-    EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).month, 2);
-    EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(grail::FileRow::kUploaded)).day, 14);
 
-    grail::FormatItem(item, sizeof item, grail::kUserRecord, 4);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(client.AnswerSize(), grail::UserRow::kSize);
-    EXPECT_EQ(grail::CaseName(grail::HeldRecord(client).Text(grail::UserRow::kSecond, 21)),
+    const grail::Record february = AsRecord(rows[2]);
+    EXPECT_FALSE(grail::DescriptionMissing(
+        february.Text(FileRow::kDescription, grail::kDescriptionWidth).c_str()));
+    EXPECT_EQ(february.Text(FileRow::kUploaderFirst, grail::kNamePartWidth), "Dova");
+    EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(FileRow::kUploaded)).month, 2);
+    EXPECT_EQ(grail::DecodeTimeStamp(february.UInt32(FileRow::kUploaded)).day, 14);
+}
+
+TEST_F(GrailItem, UserRecord) {
+    const std::string bytes = Record(grail::kUserRecord, 4);
+    EXPECT_EQ(bytes.size(), grail::UserRow::kSize);
+    EXPECT_EQ(grail::CaseName(AsRecord(bytes).Text(grail::UserRow::kSecond, grail::kNamePartWidth)),
               "O'neil");
-    client.ReleaseAnswer();
+}
 
-    rows = ReadRows(client, grail::kMailUsers, grail::MailLinkRow::kSize);
+TEST_F(GrailItem, MailUsers) {
+    const auto rows = ReadRows(*client, grail::kMailUsers, grail::MailLinkRow::kSize);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ(AsRecord((*rows)[0]).Int32(grail::MailLinkRow::kFirst), 2);
     EXPECT_EQ(AsRecord((*rows)[0]).Int32(grail::MailLinkRow::kSender), 1);
+}
 
-    std::string toUser = grail::kMailList;
-    grail::FormatItem(item, sizeof item, grail::kMailToUser, 1);
-    toUser += item;
-    rows = ReadRows(client, toUser.c_str(), grail::MailLinkRow::kSize);
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 1u);
-    EXPECT_EQ(AsRecord((*rows)[0]).Int32(grail::MailLinkRow::kFirst), 2);
-    EXPECT_EQ(AsRecord((*rows)[0]).Int32(grail::MailLinkRow::kSender), 12);
+TEST_F(GrailItem, MailToUser) {
+    const std::string format = std::string(grail::kMailList) + grail::kMailToUser;
+    const auto rows = Rows(format.c_str(), 1, grail::MailLinkRow::kSize);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(AsRecord(rows[0]).Int32(grail::MailLinkRow::kFirst), 2);
+    EXPECT_EQ(AsRecord(rows[0]).Int32(grail::MailLinkRow::kSender), 12);
+}
 
-    grail::FormatItem(item, sizeof item, grail::kMailRecord, 1);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    const grail::Record mail = grail::HeldRecord(client);
-    EXPECT_EQ(mail.Int32(grail::MailRecord::kRecipientId), 2);
-    EXPECT_EQ(grail::CaseName(mail.Text(grail::MailRecord::kRecipientFirst, 21)), "Divu-Lena");
-    EXPECT_EQ(mail.Int32(grail::MailRecord::kSenderId), 1);
-    EXPECT_EQ(grail::CaseName(mail.Text(grail::MailRecord::kSenderFirst, 21)), "\xD6sten");
-    const grail::StampDate sent = grail::DecodeTimeStamp(mail.UInt32(grail::MailRecord::kSent));
+TEST_F(GrailItem, MailRecord) {
+    using grail::MailRecord;
+    const std::string bytes = Record(grail::kMailRecord, 1);
+    const grail::Record mail = AsRecord(bytes);
+    EXPECT_EQ(mail.Int32(MailRecord::kRecipientId), 2);
+    EXPECT_EQ(grail::CaseName(mail.Text(MailRecord::kRecipientFirst, grail::kNamePartWidth)),
+              "Divu-Lena");
+    EXPECT_EQ(mail.Int32(MailRecord::kSenderId), 1);
+    EXPECT_EQ(grail::CaseName(mail.Text(MailRecord::kSenderFirst, grail::kNamePartWidth)),
+              "\xD6sten");
+    const grail::StampDate sent = grail::DecodeTimeStamp(mail.UInt32(MailRecord::kSent));
     EXPECT_EQ(sent.year, 1996u);
     EXPECT_EQ(sent.month, 3);
     EXPECT_EQ(sent.day, 12);
-    EXPECT_EQ(grail::DecodeTimeStamp(mail.UInt32(grail::MailRecord::kReceived)).day, 13);
-    EXPECT_EQ(mail.Text(grail::MailRecord::kSubject), "Meeting");
-    client.ReleaseAnswer();
+    EXPECT_EQ(grail::DecodeTimeStamp(mail.UInt32(MailRecord::kReceived)).day, 13);
+    EXPECT_EQ(mail.Text(MailRecord::kSubject), "Meeting");
+}
 
-    grail::FormatItem(item, sizeof item, grail::kMailBody, 2);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(grail::HeldRecord(client).Text(0), "Thanks.\n");
-    client.ReleaseAnswer();
-
-    EXPECT_TRUE(client.errors.empty());
+TEST_F(GrailItem, MailBody) {
+    EXPECT_EQ(AsRecord(Record(grail::kMailBody, 2)).Text(0), "Thanks.\n");
 }
 
 // A peer that is not Grail: its answers are read no further than their
@@ -505,47 +549,49 @@ TEST_F(CollectorTest, PeerThatLiesOrBabblesIsReadNoFurtherThanItsBlocks) {
     });
     CollectorClient client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
 
     std::vector<int32_t> ids;
     ASSERT_TRUE(grail::ReadRowList(client, grail::kUserList, grail::UserRow::kSize,
-                                   [&](const grail::Record& row) { ids.push_back(row.Int32(0)); }));
+                                   [&](const grail::Record& row) { ids.push_back(row.Int32(0)); })
+                    .ok());
     EXPECT_EQ(ids, (std::vector<int32_t>{5}));
 
-    client.Request("CONFERENCE 1 ID==1");
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_EQ(client.AnswerSize(), 3u);
-    const grail::Record record = grail::HeldRecord(client);
-    EXPECT_EQ(record.Text(0, 61), "Abc");
-    EXPECT_EQ(record.Int32(grail::UserRow::kId), 0) << "four bytes are not there";
-    EXPECT_EQ(record.Text(grail::UserRow::kFirst, 21), "");
+    const base::Result<grail::Record> record = client.Request("CONFERENCE 1 ID==1");
+    ASSERT_TRUE(record.ok());
+    EXPECT_EQ(record->Size(), 3u);
+    EXPECT_EQ(record->Text(0, grail::kConferenceNameWidth), "Abc");
+    EXPECT_EQ(record->Int32(grail::UserRow::kId), 0) << "four bytes are not there";
+    EXPECT_EQ(record->Text(grail::UserRow::kFirst, grail::kNamePartWidth), "");
     client.ReleaseAnswer();
     EXPECT_TRUE(client.errors.empty());
 
-    client.Request(grail::kConferenceList);
-    EXPECT_EQ(client.answer, nullptr);
-    EXPECT_EQ(client.serverWindow, 0);
+    EXPECT_FALSE(client.Request(grail::kConferenceList).ok());
+    EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.errors.size(), 1u);
 }
 
 // The real dialog, as the user sees it while Grail is slow.
 TEST_F(CollectorTest, TimeoutDialogShowsWhileTheWaitLasts) {
+    collect::RegisterCollectorResources();
     WriteIni("[KIV]\nTimeout=0\n");
     ASSERT_TRUE(StartServer({"--delay-ms", "300"}));
-    CollectorClient client;
+    kivui::TWindow owner;
+    grail::GrailClient client(&owner, collect::CollectorPolicy([](uint8_t) {}, [] {}));
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
 
     struct Seen {
         bool visible = false;
         std::string caption, text, estimate, cancel;
         QSize size, expected;
+        QWidget* parent = nullptr;
     } seen;
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = dynamic_cast<warning*>(top);
+            auto* dialog = dynamic_cast<TimeoutDialog*>(top);
             if (dialog == nullptr || !dialog->isVisible() || seen.visible) continue;
             seen.visible = true;
             seen.caption = kivui::FromQt(dialog->windowTitle());
@@ -558,56 +604,45 @@ TEST_F(CollectorTest, TimeoutDialogShowsWhileTheWaitLasts) {
             seen.cancel = text;
             seen.size = dialog->size();
             seen.expected = dialog->MapDialogRect(0, 0, 255, 86).size();
+            seen.parent = dialog->parentWidget();
             EXPECT_NE(dialog->GetDlgItem(kWarningPictureId), nullptr);
             const QPixmap shot = dialog->grab();
             shot.save(QString(KIV_SCREENSHOT_DIR "/grail_warning.png"));
         }
     });
     look.start();
-    client.Request(grail::kConferenceList);
+    const base::Result<grail::Record> answer = client.Request(grail::kConferenceList);
     look.stop();
-    ASSERT_NE(client.answer, nullptr);
+    ASSERT_TRUE(answer.ok());
     client.ReleaseAnswer();
 
     ASSERT_TRUE(seen.visible);
     EXPECT_EQ(seen.caption, "Kiv Collect");
+    EXPECT_EQ(seen.parent, &owner) << "a dialog of the client's owner";
     EXPECT_EQ(seen.text, GrailString(kTimeoutString));
     EXPECT_EQ(seen.text.substr(0, 34), "Grail is not respondning on time. ");
     EXPECT_EQ(seen.estimate, "Kiv is measuring the DDE Timeout required...");
     EXPECT_EQ(seen.cancel, "Cancel");
     EXPECT_EQ(seen.size, seen.expected);
-    EXPECT_GT(lastMeasured, 0u);
+    EXPECT_GT(grail::lastMeasured, 0u);
     // Gone once the answer is in.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<warning*>(top);
+        auto* dialog = dynamic_cast<TimeoutDialog*>(top);
         EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
     }
 }
 
 TEST_F(CollectorTest, CancelInTheTimeoutDialogEndsTheProgram) {
+    collect::RegisterCollectorResources();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            CollectorClient client;
-            warning dialog(&client, kTimeoutString);
+            kivui::TWindow owner;
+            TimeoutDialog dialog(&owner, kTimeoutString);
             dialog.Create();
             dialog.SendCommand(kivui::IDCANCEL);
         },
         ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(CollectorTest, BlockThatCannotBeLockedIsNoAnswer) {
-    kivui::MessageBoxRecorder boxes;
-    CollectorClient client;
-    client.Open();
-    client.moreToCome = 1;
-    client.DdeMessage(win::WM_DDE_DATA, 0, win::MAKELPARAM(0, 0));
-    EXPECT_EQ(client.answer, nullptr);
-    EXPECT_EQ(client.moreToCome, 0);
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, "Can't lock global memory!");
-    EXPECT_EQ(boxes.Calls()[0].caption, "Internal error");
-    EXPECT_EQ(boxes.Calls()[0].style & win::MB_ICONMASK, win::MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -16,15 +16,19 @@ namespace {
 
 using grailtest::GrailClientTest;
 
-// The collector's build of the client, with its error hook counting.
-class Client : public DDE {
+// A client whose reports are counted; refusals are remembered.
+class Client : public grail::GrailClient {
   public:
-    void DdeError(uint8_t code) override { errors.push_back(code); }
-    void Open() {
-        SetHidden(true);
-        Create();
-    }
+    Client() : GrailClient(nullptr, Policy(errors)) {}
     std::vector<int> errors;
+
+  private:
+    static grail::ErrorPolicy Policy(std::vector<int>& errors) {
+        grail::ErrorPolicy policy;
+        policy.onError = [&errors](uint8_t code) { errors.push_back(code); };
+        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
+        return policy;
+    }
 };
 
 class GrailKilled : public GrailClientTest {
@@ -34,9 +38,9 @@ class GrailKilled : public GrailClientTest {
         // A client that waited for its timeout instead of seeing the peer go
         // would take 20 seconds; the dialog it would show is counted instead.
         WriteIni("[KIV]\nTimeOut=20000\n");
-        SetTimeoutNoticeFactory([this](DDE&, const char*) {
+        grail::SetTimeoutNoticeFactory([this](kivui::TWindow*, const char*) {
             ++notices;
-            return std::make_unique<TimeoutNotice>();
+            return std::make_unique<grail::TimeoutNotice>();
         });
     }
 
@@ -50,14 +54,13 @@ class GrailKilled : public GrailClientTest {
         return clock.elapsed();
     }
 
-    void ExpectEndedAtOnce(Client& client) {
-        EXPECT_EQ(client.answer, nullptr);
-        EXPECT_EQ(client.serverWindow, 0);
+    void ExpectEndedAtOnce(Client& client, const base::Result<grail::Record>& answer) {
+        EXPECT_FALSE(answer.ok());
+        EXPECT_FALSE(client.Connected());
         EXPECT_FALSE(client.errors.empty());
         QElapsedTimer clock;
         clock.start();
-        client.Request(grail::kUserList);
-        EXPECT_EQ(client.answer, nullptr);
+        EXPECT_FALSE(client.Request(grail::kUserList).ok());
         client.EndConversation();
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(notices, 0);
@@ -70,46 +73,49 @@ TEST_F(GrailKilled, WhileARowListIsRequested) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400"}));
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
-    EXPECT_LT(KillDuring([&] { client.Request(grail::kConferenceList); }), 3000);
-    ExpectEndedAtOnce(client);
+    ASSERT_TRUE(client.Connected());
+    base::Result<grail::Record> answer = grail::Record();
+    EXPECT_LT(KillDuring([&] { answer = client.Request(grail::kConferenceList); }), 3000);
+    ExpectEndedAtOnce(client, answer);
 }
 
 TEST_F(GrailKilled, WhileASingleRecordIsRequested) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400"}));
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kUserRecord, 1);
-    EXPECT_LT(KillDuring([&] { client.Request(item); }), 3000);
-    ExpectEndedAtOnce(client);
+    base::Result<grail::Record> answer = grail::Record();
+    EXPECT_LT(KillDuring([&] { answer = client.Request(item); }), 3000);
+    ExpectEndedAtOnce(client, answer);
 }
 
 TEST_F(GrailKilled, WhileTheNextPartIsAwaited) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400", "--part-rows", "1"}));
     Client client;
     client.Open();
-    client.Request(grail::kUserList);
-    ASSERT_NE(client.answer, nullptr);
-    ASSERT_TRUE(client.moreToCome);
-    EXPECT_LT(KillDuring([&] { client.NextPart(); }), 3000);
-    ExpectEndedAtOnce(client);
+    base::Result<grail::Record> answer = client.Request(grail::kUserList);
+    ASSERT_TRUE(answer.ok());
+    ASSERT_TRUE(client.MoreToCome());
+    EXPECT_LT(KillDuring([&] { answer = client.NextPart(); }), 3000);
+    ExpectEndedAtOnce(client, answer);
 }
 
 TEST_F(GrailKilled, AfterThePasswordWasSent) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400", "--password", "secret"}));
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
     // The execute is not waited for; the request after it is, and ends when
     // the server goes.
+    base::Result<grail::Record> answer = grail::Record();
     EXPECT_LT(KillDuring([&] {
                   client.Password("secret");
-                  client.Request(grail::kConferenceList);
+                  answer = client.Request(grail::kConferenceList);
               }),
               3000);
-    ExpectEndedAtOnce(client);
+    ExpectEndedAtOnce(client, answer);
 }
 
 // Found by the sanitizer run: a send to a peer that has gone ends the
@@ -119,28 +125,28 @@ TEST_F(GrailKilled, JustBeforeThePasswordIsSent) {
     ASSERT_TRUE(StartServer({"--password", "secret"}));
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
     server.Kill();
     QElapsedTimer clock;
     clock.start();
     client.Password("secret");
-    client.Request(grail::kConferenceList);
+    const base::Result<grail::Record> answer = client.Request(grail::kConferenceList);
     EXPECT_LT(clock.elapsed(), 3000);
-    ExpectEndedAtOnce(client);
+    ExpectEndedAtOnce(client, answer);
 }
 
 TEST_F(GrailKilled, BeforeTheConversationEnds) {
     ASSERT_TRUE(StartServer({"--delay-ms", "400"}));
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
     server.Kill();
     // Ending waits for Grail's own terminate, which never comes.
     QElapsedTimer clock;
     clock.start();
     client.EndConversation();
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_EQ(client.serverWindow, 0);
+    EXPECT_FALSE(client.Connected());
 }
 
 }  // namespace

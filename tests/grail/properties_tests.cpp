@@ -1,4 +1,6 @@
-// The properties program's build of the Grail client against grail-server.
+// The Grail client with the properties program's rules against grail-server:
+// nobody is told of a refusal, which is never forgotten, and an execute
+// returns at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,9 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "grail/warning.h"
+#include "config/excluded_pages.h"
+#include "config/properties_window.h"
+#include "grail/timeout_dialog.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -14,83 +18,84 @@ namespace {
 using grailtest::GrailClientTest;
 using grailtest::ReadRows;
 
-using PropertiesTest = GrailClientTest;
-
-// The Excluded Users page: a window of its own with the hidden client in it.
-class PageWindow : public kivui::TWindow {
-  public:
-    PageWindow() : grail(this) {}
-    KIVDDE grail;
+class PropertiesTest : public GrailClientTest {
+  protected:
+    void SetUp() override {
+        GrailClientTest::SetUp();
+        RegisterKvconfigResources();
+    }
 };
 
-TEST_F(PropertiesTest, HiddenClientConnectsWhenItsPageIsMade) {
-    ASSERT_TRUE(StartServer());
-    PageWindow page;
-    EXPECT_EQ(page.grail.Window().serverWindow, 0);
-    page.Create();
-    DDE& client = page.grail.Window();
-    EXPECT_TRUE(client.IsCreated());
-    EXPECT_TRUE(page.isVisible());
-    EXPECT_FALSE(client.isVisible());
-    EXPECT_EQ(client.parentWidget(), &page);
-    ASSERT_NE(client.serverWindow, 0);
-    EXPECT_EQ(client.timeout, 3000u);
+// The client of the Excluded Users page, without the page.
+class PropertiesClient : public grail::GrailClient {
+  public:
+    PropertiesClient() : GrailClient(nullptr, PropertiesGrailPolicy()) { Open(); }
+};
 
-    client.Request(grail::kUserList);
-    ASSERT_NE(client.answer, nullptr);
-    const win::HGLOBAL held = client.answerHandle;
-    page.grail.ReleaseAnswer();
+TEST_F(PropertiesTest, ClientConnectsWhenItsPageIsMade) {
+    ASSERT_TRUE(StartServer());
+    ExcludedUsersPage page(nullptr);
+    EXPECT_FALSE(page.Grail().Connected());
+    page.Create();
+    grail::GrailClient& client = page.Grail();
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Timeout(), 3000u);
+    EXPECT_TRUE(server.WaitForLines("initiate: GRAIL GRAIL", 1));
+    // Made again after it was destroyed, the page keeps its conversation.
+    page.Destroy();
+    page.Create();
+    EXPECT_EQ(kivtest::CountLines(server.Output(50), "initiate:"), 1);
+
+    ASSERT_TRUE(client.Request(grail::kUserList).ok());
+    const win::HGLOBAL held = client.HeldBlock();
+    client.ReleaseAnswer();
     EXPECT_EQ(win::GlobalSize(held), 0u);
-    page.grail.EndConversation();
-    EXPECT_EQ(client.serverWindow, 0);
+    client.EndConversation();
+    EXPECT_FALSE(client.Connected());
     EXPECT_TRUE(server.WaitForLines("terminate", 1));
 }
 
 TEST_F(PropertiesTest, TimeoutComesFromKivIni) {
     for (const grailtest::TimeoutCase& c : grailtest::kTimeoutCases) {
         WriteIni(c.ini);
-        PageWindow page;
+        ExcludedUsersPage page(nullptr);
         page.Create();
-        EXPECT_EQ(page.grail.Window().timeout, c.timeout) << c.ini;
-        EXPECT_EQ(page.grail.Window().serverWindow, 0) << "no server runs";
+        EXPECT_EQ(page.Grail().Timeout(), c.timeout) << c.ini;
+        EXPECT_FALSE(page.Grail().Connected()) << "no server runs";
     }
 }
 
 TEST_F(PropertiesTest, GrailPassIsReadUpTo255Characters) {
     WriteIni("[KIV]\nGrailPass=" + std::string(300, 'p') + "\n");
-    EXPECT_EQ(GrailPassSetting(), std::string(255, 'p'));
+    ExcludedUsersPage page(nullptr);
+    page.Create();
+    EXPECT_EQ(page.Edit(IDC_PASSWORD)->GetText(), std::string(255, 'p'));
 }
 
 TEST_F(PropertiesTest, RefusalIsNeverCleared) {
     ASSERT_TRUE(StartServer({"--password", "Secret"}));
-    PageWindow page;
-    page.grail.Create();
-    DDE& client = page.grail.Window();
+    PropertiesClient client;
     client.Password("guess");
     // No dispatching after the execute here: the acknowledgement is handled
     // with the next messages.
-    EXPECT_EQ(client.executePending, 1);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Pending);
     for (int request = 0; request < 3; ++request) {
-        client.Request(grail::kUserList);
-        EXPECT_EQ(client.answer, nullptr);
-        EXPECT_EQ(client.returnCode, kBadPasswordCode);
-        EXPECT_TRUE(client.refused);
+        EXPECT_FALSE(client.Request(grail::kUserList).ok());
+        EXPECT_EQ(client.ReturnCode(), grail::kBadPasswordCode);
+        EXPECT_TRUE(client.Refused());
     }
     Idle(100);
-    EXPECT_TRUE(client.refused);
-    EXPECT_EQ(client.executePending, 0);
+    EXPECT_TRUE(client.Refused());
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Refused);
 }
 
-TEST_F(PropertiesTest, AcknowledgedPasswordLeavesExecuteOk) {
+TEST_F(PropertiesTest, AcknowledgedPasswordComesWithTheNextMessages) {
     ASSERT_TRUE(StartServer({"--password", "Secret"}));
-    PageWindow page;
-    page.grail.Create();
-    DDE& client = page.grail.Window();
+    PropertiesClient client;
     client.Password("Secret");
-    EXPECT_EQ(client.answer, nullptr);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Pending);
     Idle(50);
-    EXPECT_EQ(client.answer, kExecuteOk);
-    EXPECT_EQ(client.AnswerSize(), 0u);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Acknowledged);
     const auto rows = ReadRows(client, grail::kUserList, grail::UserRow::kSize);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->size(), 7u);
@@ -100,34 +105,29 @@ TEST_F(PropertiesTest, AcknowledgedPasswordLeavesExecuteOk) {
 // while the next request waits, and must not be taken for that answer.
 TEST_F(PropertiesTest, LateExecuteAcknowledgementIsNoAnswer) {
     ASSERT_TRUE(StartServer({"--password", "Secret", "--delay-ms", "100"}));
-    PageWindow page;
-    page.grail.Create();
-    DDE& client = page.grail.Window();
-    ASSERT_NE(client.serverWindow, 0);
+    PropertiesClient client;
+    ASSERT_TRUE(client.Connected());
     kivtest::ScopedEnv sendLimit("KIV_DDE_SEND_LIMIT_MS", "0");
     client.Password("Secret");
     const auto rows = ReadRows(client, grail::kUserList, grail::UserRow::kSize);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->size(), 7u);
-    EXPECT_EQ(client.executePending, 0);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::Acknowledged);
 }
 
 TEST_F(PropertiesTest, PasswordThatWouldCloseTheCommandCountsAsWrong) {
     ASSERT_TRUE(StartServer());
-    PageWindow page;
-    page.grail.Create();
-    DDE& client = page.grail.Window();
+    PropertiesClient client;
     client.Password("x)][other(1");
-    EXPECT_EQ(client.executePending, 0);
-    EXPECT_TRUE(client.refused);
-    EXPECT_EQ(client.returnCode, kBadPasswordCode);
+    EXPECT_EQ(client.LastExecute(), grail::ExecuteState::None);
+    EXPECT_TRUE(client.Refused());
+    EXPECT_EQ(client.ReturnCode(), grail::kBadPasswordCode);
     EXPECT_EQ(kivtest::CountLines(server.Output(0), "execute:"), 0);
 }
 
 TEST_F(PropertiesTest, TimeoutDialogCarriesThePropertiesCaption) {
-    RegisterGrailResources();
     kivui::TWindow owner;
-    warning dialog(&owner, kTimeoutString);
+    TimeoutDialog dialog(&owner, kTimeoutString);
     dialog.Create();
     EXPECT_EQ(kivui::FromQt(dialog.windowTitle()), "Kiv Pro Properties");
     char text[300];

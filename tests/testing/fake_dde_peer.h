@@ -4,6 +4,8 @@
 // script, which answers with raw bytes: frames, garbage, or nothing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -28,7 +30,7 @@ inline std::string InitiateAck(const win::dde::Frame& initiate) {
     ack.status = 0x8000;
     ack.application = initiate.application;
     ack.topic = initiate.topic;
-    return win::dde::EncodeFrame(ack);
+    return win::dde::EncodeFrame(ack).value();
 }
 
 // A Grail data part as bytes: `flags`, format "Grail", `data`.
@@ -39,13 +41,14 @@ inline std::string DataFrame(const std::string& item, uint16_t flags, const std:
     frame.format = "Grail";
     frame.flags = flags;
     frame.data = data;
-    return win::dde::EncodeFrame(frame);
+    return win::dde::EncodeFrame(frame).value();
 }
 
 class FakeDdePeer : public QThread {
   public:
     explicit FakeDdePeer(PeerScript script) : script_(std::move(script)) {
-        win::dde::CheckDdeDirectory(true);
+        // A directory that cannot be made shows as the client finding nobody.
+        if (!win::dde::CheckDdeDirectory(true)) ADD_FAILURE() << "no DDE directory";
         path_ = QString::fromStdString(win::dde::LocalServicePath("GRAIL", "GRAIL").string());
         std::future<void> listening = ready_.get_future();
         start();
@@ -68,9 +71,9 @@ class FakeDdePeer : public QThread {
             QObject::connect(socket, &QLocalSocket::readyRead, [this, socket, reader] {
                 const QByteArray bytes = socket->readAll();
                 reader->Append(bytes.constData(), static_cast<size_t>(bytes.size()));
-                win::dde::Frame frame;
-                while (reader->Next(frame) == win::dde::FrameReader::Result::Frame) {
-                    script_(frame, [socket](const std::string& out) {
+                for (auto next = reader->Next(); next.ok() && next->has_value();
+                     next = reader->Next()) {
+                    script_(**next, [socket](const std::string& out) {
                         socket->write(out.data(), static_cast<qint64>(out.size()));
                         socket->flush();
                     });

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "testing/grail_server.h"
 #include "testing/postgres_server.h"
 #include "testing/temp_dir.h"
@@ -70,10 +70,21 @@ const char* const kItems[] = {
     "USER 0,17,19 ID==99",
 };
 
-class Client : public DDE {
+// A Grail client with the collector's rules whose reports are noted.
+class Client : public grail::GrailClient {
   public:
-    void DdeError(uint8_t code) override { errors += "error " + std::to_string(code) + ";"; }
+    Client() : GrailClient(nullptr, Policy(errors)) {}
     std::string errors;
+
+  private:
+    static grail::ErrorPolicy Policy(std::string& errors) {
+        grail::ErrorPolicy policy;
+        policy.onError = [&errors](uint8_t code) {
+            errors += "error " + std::to_string(code) + ";";
+        };
+        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
+        return policy;
+    }
 };
 
 class GrailServerEngines : public kivtest::TempWindirTest {
@@ -95,18 +106,17 @@ class GrailServerEngines : public kivtest::TempWindirTest {
             return answers;
         }
         Client client;
-        client.SetHidden(true);
-        client.Create();
+        client.Open();
         for (const char* item : kItems) {
             std::string answer;
             client.errors.clear();
-            client.Request(item);
-            while (client.answer != nullptr) {
-                answer += "[" + std::string(client.answer, client.AnswerSize()) + "]";
-                if (!client.moreToCome) break;
-                client.NextPart();
+            base::Result<grail::Record> part = client.Request(item);
+            while (part) {
+                answer += "[" + std::string(part->Data(), part->Size()) + "]";
+                if (!client.MoreToCome()) break;
+                part = client.NextPart();
             }
-            if (client.answer != nullptr) client.ReleaseAnswer();
+            if (part) client.ReleaseAnswer();
             answers.push_back(answer + client.errors);
         }
         server.Stop();

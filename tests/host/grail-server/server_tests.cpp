@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grail/dde.h"
+#include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
 #include "platform/dde/address.h"
@@ -18,16 +18,10 @@
 
 namespace {
 
-class Client : public DDE {
+// A Grail client with the collector's rules whose reports are kept.
+class Client : public grail::GrailClient {
   public:
-    void DdeError(uint8_t code) override {
-        errors.push_back(code);
-        if (code != kBadPasswordCode) refused = 0;
-    }
-    void Open() {
-        SetHidden(true);
-        Create();
-    }
+    Client() : GrailClient(nullptr, Policy(errors)) {}
     // The rows of a list, or -1 when no answer came.
     int CountRows(const char* item, uint32_t recordSize) {
         int rows = 0;
@@ -37,6 +31,15 @@ class Client : public DDE {
         return rows;
     }
     std::vector<int> errors;
+
+  private:
+    static grail::ErrorPolicy Policy(std::vector<int>& errors) {
+        grail::ErrorPolicy policy;
+        policy.onError = [&errors](uint8_t code) { errors.push_back(code); };
+        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
+        policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
+        return policy;
+    }
 };
 
 class GrailServerTest : public kivtest::TempWindirTest {
@@ -72,7 +75,7 @@ TEST_F(GrailServerTest, ItemsItDoesNotKnowAreRefused) {
     ASSERT_TRUE(Start());
     Client client;
     client.Open();
-    ASSERT_NE(client.serverWindow, 0);
+    ASSERT_TRUE(client.Connected());
     struct Case {
         const char* item;
         int code;
@@ -97,13 +100,13 @@ TEST_F(GrailServerTest, ItemsItDoesNotKnowAreRefused) {
     };
     for (const Case& c : cases) {
         client.errors.clear();
-        client.Request(c.item);
+        const bool answered = client.Request(c.item).ok();
         if (c.code == 0) {
-            EXPECT_NE(client.answer, nullptr) << c.item;
+            EXPECT_TRUE(answered) << c.item;
             client.ReleaseAnswer();
             EXPECT_TRUE(client.errors.empty()) << c.item;
         } else {
-            EXPECT_EQ(client.answer, nullptr) << c.item;
+            EXPECT_FALSE(answered) << c.item;
             EXPECT_EQ(client.errors, (std::vector<int>{c.code})) << c.item;
         }
     }
@@ -123,8 +126,7 @@ TEST_F(GrailServerTest, PasswordGuardsEveryRequest) {
 
     Client noPassword;
     noPassword.Open();
-    noPassword.Request(grail::kUserList);
-    EXPECT_EQ(noPassword.answer, nullptr);
+    EXPECT_FALSE(noPassword.Request(grail::kUserList).ok());
     EXPECT_EQ(noPassword.errors, (std::vector<int>{17}));
 
     Client right;
@@ -143,11 +145,11 @@ TEST_F(GrailServerTest, ServesClientsOneAfterAnother) {
     for (int round = 0; round < 3; ++round) {
         Client client;
         client.Open();
-        ASSERT_NE(client.serverWindow, 0) << round;
+        ASSERT_TRUE(client.Connected()) << round;
         EXPECT_EQ(client.CountRows(grail::kUserList, grail::UserRow::kSize), 7);
         // A client that leaves a list half read and asks for something else.
-        client.Request(grail::kUserList);
-        ASSERT_TRUE(client.moreToCome);
+        ASSERT_TRUE(client.Request(grail::kUserList).ok());
+        ASSERT_TRUE(client.MoreToCome());
         client.ReleaseAnswer();
         EXPECT_EQ(client.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 3);
         client.EndConversation();
@@ -219,9 +221,8 @@ TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
     client.Open();
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
-    client.Request(item);
-    ASSERT_NE(client.answer, nullptr);
-    EXPECT_TRUE(client.moreToCome);
+    ASSERT_TRUE(client.Request(item).ok());
+    EXPECT_TRUE(client.MoreToCome());
     client.ReleaseAnswer();
     EXPECT_EQ(client.CountRows(item, grail::FileRow::kSize), 45000);
     EXPECT_TRUE(client.errors.empty());

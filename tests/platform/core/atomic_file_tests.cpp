@@ -35,8 +35,13 @@ TEST_F(AtomicFile, FailedRenameKeepsTheOldFileAndLeavesNoTemporary) {
               1);
 }
 
-TEST_F(AtomicFile, MissingDirectoryFails) {
-    EXPECT_FALSE(win::ReplaceFileAtomically(work / "no" / "such" / "file", "x"));
+TEST_F(AtomicFile, MissingDirectoryFailsWithTheReason) {
+    const base::Result<void> written =
+        win::ReplaceFileAtomically(work / "no" / "such" / "file", "x");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().message, "cannot create a temporary file in " +
+                                           (work / "no" / "such").string() +
+                                           ": No such file or directory");
 }
 
 TEST_F(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {

@@ -180,7 +180,7 @@ uint16_t Word(const std::vector<uint8_t>& block, size_t at) {
 }
 
 TEST(BuildVersionInfo, LaysOutSixteenBitNodes) {
-    const std::vector<uint8_t> block = win::BuildVersionInfo(Sample());
+    const std::vector<uint8_t> block = win::BuildVersionInfo(Sample()).value();
     ASSERT_GT(block.size(), 100u);
     EXPECT_EQ(Word(block, 0), block.size());
     EXPECT_EQ(Word(block, 2), 52);
@@ -207,10 +207,10 @@ TEST(BuildVersionInfo, LaysOutSixteenBitNodes) {
 TEST(BuildVersionInfo, RefusesBadVersionsAndOversizedTexts) {
     win::VersionResource resource = Sample();
     resource.version = "one";
-    EXPECT_TRUE(win::BuildVersionInfo(resource).empty());
+    EXPECT_FALSE(win::BuildVersionInfo(resource).ok());
     resource = Sample();
     resource.description.assign(70000, 'x');
-    EXPECT_TRUE(win::BuildVersionInfo(resource).empty());
+    EXPECT_FALSE(win::BuildVersionInfo(resource).ok());
 }
 
 TEST(ParseVersionNumber, MajorMinorAndFourParts) {
@@ -231,18 +231,17 @@ TEST(ParseVersionNumber, MajorMinorAndFourParts) {
                           {"1.2.3.4.5", false, 0, 0},
                           {"", false, 0, 0}};
     for (const Case& c : cases) {
-        uint32_t high = 0;
-        uint32_t low = 0;
-        EXPECT_EQ(win::ParseVersionNumber(c.text, &high, &low), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(high, c.high) << c.text;
-            EXPECT_EQ(low, c.low) << c.text;
+        const base::Result<win::VersionNumber> number = win::ParseVersionNumber(c.text);
+        EXPECT_EQ(number.ok(), c.ok) << c.text;
+        if (c.ok && number) {
+            EXPECT_EQ(number->high, c.high) << c.text;
+            EXPECT_EQ(number->low, c.low) << c.text;
         }
     }
 }
 
 TEST(VerQueryValue, DamagedBlocksGiveNoAnswerAndNoReadOutside) {
-    const std::vector<uint8_t> good = win::BuildVersionInfo(Sample());
+    const std::vector<uint8_t> good = win::BuildVersionInfo(Sample()).value();
     const void* value = nullptr;
     uint32_t length = 0;
 

@@ -38,10 +38,17 @@ std::string RawFrame(const std::string& body) {
     return U32(static_cast<uint32_t>(body.size())) + body;
 }
 
-FrameReader::Result ReadOne(const std::string& bytes, Frame& frame) {
+base::Result<std::optional<Frame>> ReadOne(const std::string& bytes) {
     FrameReader reader;
     reader.Append(bytes.data(), bytes.size());
-    return reader.Next(frame);
+    return reader.Next();
+}
+
+// Every whole frame the reader holds now.
+void TakeFrames(FrameReader& reader, std::vector<Frame>& got) {
+    for (auto next = reader.Next(); next.ok() && next->has_value(); next = reader.Next()) {
+        got.push_back(**next);
+    }
 }
 
 TEST(Frames, EveryKindComesBackAsSent) {
@@ -74,14 +81,13 @@ TEST(Frames, EveryKindComesBackAsSent) {
 
     // All at once, then byte by byte: the same frames in the same order.
     std::string stream;
-    for (const Frame& frame : frames) stream += EncodeFrame(frame);
+    for (const Frame& frame : frames) stream += *EncodeFrame(frame);
     for (size_t chunk : {stream.size(), size_t{1}}) {
         FrameReader reader;
         std::vector<Frame> got;
         for (size_t pos = 0; pos < stream.size(); pos += chunk) {
             reader.Append(stream.data() + pos, std::min(chunk, stream.size() - pos));
-            Frame frame;
-            while (reader.Next(frame) == FrameReader::Result::Frame) got.push_back(frame);
+            TakeFrames(reader, got);
         }
         ASSERT_EQ(got.size(), frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -113,7 +119,7 @@ TEST(Frames, LargeDataFramesComeBackWholeWhateverTheReads) {
         }
     }
     std::string stream;
-    for (const Frame& frame : frames) stream += EncodeFrame(frame);
+    for (const Frame& frame : frames) stream += *EncodeFrame(frame);
     for (size_t chunk : {size_t{65536}, size_t{4099}, size_t{300000}}) {
         SCOPED_TRACE(chunk);
         FrameReader reader;
@@ -122,8 +128,7 @@ TEST(Frames, LargeDataFramesComeBackWholeWhateverTheReads) {
             const size_t count = std::min(chunk, stream.size() - pos);
             std::memcpy(reader.Space(count), stream.data() + pos, count);
             reader.Commit(count);
-            Frame frame;
-            while (reader.Next(frame) == FrameReader::Result::Frame) got.push_back(frame);
+            TakeFrames(reader, got);
         }
         ASSERT_EQ(got.size(), frames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -157,21 +162,33 @@ TEST(Frames, MalformedFramesBreakTheReader) {
     for (const Case& c : cases) {
         FrameReader reader;
         reader.Append(c.bytes.data(), c.bytes.size());
-        Frame frame;
-        EXPECT_EQ(reader.Next(frame), FrameReader::Result::Malformed) << c.what;
+        EXPECT_FALSE(reader.Next().ok()) << c.what;
         // Whatever follows is not read any more.
         const std::string terminate = RawFrame("\x06");
         reader.Append(terminate.data(), terminate.size());
-        EXPECT_EQ(reader.Next(frame), FrameReader::Result::Malformed) << c.what;
+        EXPECT_FALSE(reader.Next().ok()) << c.what;
     }
     // The largest frame that is allowed is only waited for, not refused.
-    Frame frame;
-    EXPECT_EQ(ReadOne(U32(16u * 1024u * 1024u) + "\x04", frame), FrameReader::Result::NeedMore);
+    const auto largest = ReadOne(U32(16u * 1024u * 1024u) + "\x04");
+    ASSERT_TRUE(largest.ok());
+    EXPECT_FALSE(largest->has_value());
     // A block of exactly its header holds no data.
-    ASSERT_EQ(ReadOne(RawFrame("\x04" + item + U32(4) + U16(0x8000) + U16(0)), frame),
-              FrameReader::Result::Frame);
-    EXPECT_EQ(frame.flags, 0x8000);
-    EXPECT_TRUE(frame.data.empty());
+    const auto empty = ReadOne(RawFrame("\x04" + item + U32(4) + U16(0x8000) + U16(0)));
+    ASSERT_TRUE(empty.ok() && empty->has_value());
+    EXPECT_EQ((*empty)->flags, 0x8000);
+    EXPECT_TRUE((*empty)->data.empty());
+}
+
+TEST(Frames, FieldsTooLongAreNotEncoded) {
+    Frame request{FrameKind::Request,    AckOf::Item, 0, "", "",
+                  std::string(256, 'x'), "Grail",     0, ""};
+    EXPECT_FALSE(EncodeFrame(request).ok()) << "an atom over 255 characters";
+    request.item.resize(255);
+    EXPECT_TRUE(EncodeFrame(request).ok());
+    Frame execute;
+    execute.kind = FrameKind::Execute;
+    execute.data.assign(win::dde::kMaxFrameSize, 'x');
+    EXPECT_FALSE(EncodeFrame(execute).ok()) << "a frame over 16 MiB";
 }
 
 TEST(GlobalServices, AtomsAndBlocks) {
@@ -332,7 +349,7 @@ TEST_F(TransportTest, WhateverIsNotAFrameEndsTheConversation) {
         {"a frame announced over 16 MiB", U32(0x7FFFFFFF) + "\x04"},
         {"a block shorter than its header", RawFrame("\x04" + U16(1) + "X" + U32(2) + "\x00\x80")},
         {"a request from the server",
-         EncodeFrame(Frame{FrameKind::Request, AckOf::Item, 0, "", "", "X", "Grail", 0, ""})},
+         *EncodeFrame(Frame{FrameKind::Request, AckOf::Item, 0, "", "", "X", "Grail", 0, ""})},
     };
     for (const Case& c : cases) {
         kivtest::FakeDdePeer peer([&](const Frame& frame, const kivtest::PeerWrite& write) {
@@ -372,7 +389,7 @@ TEST_F(TransportTest, TerminateIsFoundWithoutDispatching) {
         if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
         if (frame.kind == FrameKind::Terminate) {
             write(kivtest::DataFrame("late", 0, "x"));
-            write(win::dde::EncodeFrame(Frame{}));  // a Terminate
+            write(*win::dde::EncodeFrame(Frame{}));  // a Terminate
         }
     });
     RecordingWindow window;
@@ -396,17 +413,19 @@ TEST_F(TransportTest, TerminateIsFoundWithoutDispatching) {
 
 TEST_F(TransportTest, SocketDirectoryIsKeptPrivate) {
     const std::filesystem::path dir = root / "dde";
-    EXPECT_FALSE(win::dde::CheckDdeDirectory(false).empty()) << "missing";
-    EXPECT_EQ(win::dde::CheckDdeDirectory(true), "");
+    EXPECT_FALSE(win::dde::CheckDdeDirectory(false).ok()) << "missing";
+    EXPECT_TRUE(win::dde::CheckDdeDirectory(true).ok());
     struct stat info {};
     ASSERT_EQ(::stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // Opened to others: a client does not trust it; a server closes it again.
     ::chmod(dir.c_str(), 0777);
-    EXPECT_FALSE(win::dde::CheckDdeDirectory(false).empty());
+    const base::Result<void> open = win::dde::CheckDdeDirectory(false);
+    ASSERT_FALSE(open.ok());
+    EXPECT_EQ(open.error().message, dir.string() + " is open to other users");
     RecordingWindow window;
     EXPECT_EQ(window.Initiate(), 0);
-    EXPECT_EQ(win::dde::CheckDdeDirectory(true), "");
+    EXPECT_TRUE(win::dde::CheckDdeDirectory(true).ok());
     ASSERT_EQ(::stat(dir.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }

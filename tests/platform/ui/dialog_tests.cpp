@@ -439,6 +439,9 @@ TEST_F(DialogTest, GetDlgItemTextIsBoundedByTheBuffer) {
         {"-9223372036854775808", LONG_MIN, true},
         {"9223372036854775808", 0, false},
         {"123456789012345678901234567890", 0, false},
+        {"+5", 0, false},  // a plus is no sign, as in the dialog manager
+        {"\t5", 0, false},
+        {"-", 0, false},
     };
     for (const Case& c : cases) {
         dialog.SetDlgItemText(kNameEdit, c.text);

@@ -41,7 +41,7 @@ class FrameTest : public ::testing::Test {
     }
 };
 
-// A client window that records its commands, as the collector's KIVWnd does.
+// A client window that records its commands, as the collector's main window does.
 class Client : public TWindow {
   public:
     std::vector<int> commands;

@@ -15,10 +15,10 @@
 
 #include "collect/resources.h"
 #include "collect/templates.h"
-#include "config/kvconfig.h"
+#include "config/properties_window.h"
 #include "config/resource_ids.h"
 #include "config/templates.h"
-#include "grail/warning_template.h"
+#include "grail/timeout_dialog_template.h"
 #include "platform/ui/kivui.h"
 #include "test_dialog.h"
 
