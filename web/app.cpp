@@ -86,6 +86,15 @@ std::string CookieToken(const std::string& header) {
     return {};
 }
 
+// A caller's text as it may go to the log: one line, no control bytes.
+std::string LogText(const std::string& text) {
+    std::string out = text.substr(0, 64);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return out;
+}
+
 bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -375,7 +384,7 @@ Response App::Login(const Request& request) {
                 kLongestWait, int64_t{1} << std::min<int64_t>(count - kFreeFailures, 9));
             if (now < last + wait) {
                 std::fprintf(stderr, "kivweb: login of '%s' from %s slowed down (%lld failures)\n",
-                             user.c_str(), request.remoteAddress.c_str(),
+                             LogText(user).c_str(), request.remoteAddress.c_str(),
                              static_cast<long long>(count));
                 return LoginPage("Too many failed logins; try again in " +
                                      std::to_string(last + wait - now) + " seconds.",
@@ -393,8 +402,8 @@ Response App::Login(const Request& request) {
         caller && !caller->passwordHash.empty() && VerifyPassword(caller->passwordHash, password);
     if (!good) {
         for (const std::string& subject : subjects) (void)store_.AddFailure(subject, now);
-        std::fprintf(stderr, "kivweb: failed login of '%s' from %s\n",
-                     HtmlEscape(user.substr(0, 64)).c_str(), request.remoteAddress.c_str());
+        std::fprintf(stderr, "kivweb: failed login of '%s' from %s\n", LogText(user).c_str(),
+                     request.remoteAddress.c_str());
         return LoginPage("Wrong user or password.", 401);
     }
     for (const std::string& subject : subjects) (void)store_.ClearFailures(subject);
@@ -478,7 +487,7 @@ bool App::NodeCallerFile(int node, bool guest, std::string& path) {
 
 Response App::Failure(const Session& session, const std::string& parameters,
                       const std::string& what, int status) {
-    std::fprintf(stderr, "kivweb: node %d, \"%s\": %s\n", session.node, parameters.c_str(),
+    std::fprintf(stderr, "kivweb: node %d, \"%s\": %s\n", session.node, LogText(parameters).c_str(),
                  what.c_str());
     (void)store_.AddError(LocalTime(Now(), "%Y-%m-%d %H:%M:%S"), session.node, parameters, what);
     return Html(status, PageHead("The screen could not be made") + Header(session) +
