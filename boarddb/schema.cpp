@@ -188,6 +188,43 @@ CREATE TABLE new_users (
 CREATE INDEX new_users_by_date ON new_users (joined);
 )sql";
 
+// Version 3: callers on the web (kivweb). A caller's password is kept only as
+// an Argon2id hash string (libsodium's crypto_pwhash_str), '' for none. A
+// session is known by the hash of its token, never the token itself; a node
+// lease holds one node of the board for one session, its primary key making
+// sure that no two sessions, in one kivweb process or several on one
+// database, ever hold the same node (the node is also the file number of the
+// session's generated files). Failed logins are counted per address and per
+// caller so that every process slows the same guesser. The plug-ins' errors
+// of web runs are kept for the sysop's page.
+constexpr std::string_view kWebTables = R"sql(
+ALTER TABLE users ADD COLUMN password_hash TEXT NOT NULL DEFAULT '';
+CREATE TABLE web_sessions (
+  token_hash TEXT PRIMARY KEY,
+  user_id {int} NOT NULL,
+  node {int} NOT NULL,
+  csrf TEXT NOT NULL,
+  call_id {int} NOT NULL,
+  last_seen {int} NOT NULL
+);
+CREATE TABLE web_nodes (
+  node {id},
+  token_hash TEXT NOT NULL
+);
+CREATE TABLE web_login_failures (
+  subject TEXT PRIMARY KEY,
+  failures {int} NOT NULL,
+  last_failure {int} NOT NULL
+);
+CREATE TABLE web_errors (
+  id {serial},
+  happened TEXT NOT NULL,
+  node {int} NOT NULL,
+  parameters TEXT NOT NULL,
+  message TEXT NOT NULL
+);
+)sql";
+
 struct Migration {
     int to;
     std::string_view sql;
@@ -195,6 +232,7 @@ struct Migration {
 constexpr Migration kMigrations[] = {
     {1, kGrailTables},
     {2, kHostTables},
+    {3, kWebTables},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -24,7 +24,7 @@
 namespace boarddb {
 
 // The version this build writes and reads.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Times of the host's log are board-local wall-clock texts "YYYY-MM-DD
 // HH:MM:SS", which sort as they read on both engines; dates of a caller's

@@ -2,7 +2,7 @@
 //
 //   kivscr build SRC -o OUT   compile the text form SRC into the screen file OUT
 //   kivscr dump FILE          print the text form of a screen file
-//   kivscr render FILE -o OUT.png [--scale N]
+//   kivscr render FILE -o OUT.png|OUT.svg [--scale N]
 //                             draw a screen file as a caller sees it (the
 //                             buttons in a bar under the screen), N image
 //                             pixels per screen unit (1 to 8, default 1)
@@ -91,7 +91,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: %s build SRC -o OUT\n"
                  "       %s dump FILE\n"
-                 "       %s render FILE -o OUT.png [--scale N]\n"
+                 "       %s render FILE -o OUT.png|OUT.svg [--scale N]\n"
                  "       %s check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n"
                  "       %s check [--format=json] --board DIR\n",
                  kProgram, kProgram, kProgram, kProgram, kProgram);

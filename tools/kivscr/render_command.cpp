@@ -1,4 +1,4 @@
-// kivscr render: the screen drawn by the renderer, saved as a PNG.
+// kivscr render: the screen drawn by the renderer, saved as a PNG or an SVG.
 #include "tools/kivscr/render_command.h"
 
 #include <QGuiApplication>
@@ -30,18 +30,33 @@ int RenderCommand(int argc, char** argv, const std::string& screen, const std::s
 
     kivrender::RenderOptions options;
     options.scale = scale;
-    const kivrender::RenderResult result = kivrender::RenderScreen(screen, options);
+    // An output named .svg gets the vector drawing; anything else a PNG.
+    const QString outputName = QString::fromLocal8Bit(output.c_str());
+    const bool svg = outputName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    kivrender::SvgResult drawing;
+    if (svg) {
+        drawing = kivrender::RenderScreenSvg(screen, options);
+    } else {
+        drawing.result = kivrender::RenderScreen(screen, options);
+    }
+    const kivrender::RenderResult& result = drawing.result;
     if (result.empty) {
         std::fprintf(stderr, "kivscr: %s is empty, not a screen file\n", file.c_str());
         return 1;
     }
     // Written beside the target and renamed into place, never left half-written.
-    QSaveFile out(QString::fromLocal8Bit(output.c_str()));
-    if (!out.open(QIODevice::WriteOnly) || !result.image.save(&out, "PNG") || !out.commit()) {
+    QSaveFile out(outputName);
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         (svg ? out.write(drawing.document) == drawing.document.size()
+                              : result.image.save(&out, "PNG")) &&
+                         out.commit();
+    if (!written) {
         std::fprintf(stderr, "kivscr: cannot write %s\n", output.c_str());
         return 1;
     }
-    std::printf("%s: %dx%d, %s\n", output.c_str(), result.image.width(), result.image.height(),
+    const int width = options.width * (svg ? 1 : std::max(scale, 1));
+    const int height = (options.height + result.barHeight) * (svg ? 1 : std::max(scale, 1));
+    std::printf("%s: %dx%d, %s\n", output.c_str(), width, height,
                 kivrender::Summary(result).c_str());
     return 0;
 }

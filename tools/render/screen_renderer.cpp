@@ -1,11 +1,13 @@
 // Painting the records of a screen file.
 #include "tools/render/screen_renderer.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -34,6 +36,61 @@ constexpr uint8_t kFontBold = 0x01;
 constexpr uint8_t kFontItalic = 0x02;
 
 using Record = RecordView;
+
+// Qt's SVG generator writes no fill for a texture brush, so while an SVG is
+// drawn each fill pattern is painted in a marker colour of its own (red 1,
+// which no palette colour has; green and blue number the pattern), and the
+// document's marker fills are then turned into references to an SVG
+// <pattern> of the same 8x8 tile.
+struct SvgPatterns {
+    std::vector<QImage> tiles;
+};
+thread_local SvgPatterns* svgPatterns = nullptr;
+
+QBrush PaintBrush(const QBrush& brush) {
+    if (svgPatterns == nullptr || brush.style() != Qt::TexturePattern) return brush;
+    const QImage tile = brush.textureImage();
+    auto& tiles = svgPatterns->tiles;
+    size_t index = 0;
+    while (index < tiles.size() && tiles[index] != tile) ++index;
+    if (index == tiles.size()) tiles.push_back(tile);
+    return QBrush(QColor(1, static_cast<int>(index >> 8), static_cast<int>(index & 0xFF)));
+}
+
+QByteArray HexColour(QRgb rgb) { return QColor::fromRgb(rgb).name(QColor::HexRgb).toLatin1(); }
+
+// The <pattern> definitions for the tiles and the marker fills replaced by them.
+void PutSvgPatterns(QByteArray& document, const SvgPatterns& patterns) {
+    QByteArray defs;
+    for (size_t index = 0; index < patterns.tiles.size(); ++index) {
+        const QImage& tile = patterns.tiles[index];
+        const QByteArray id = "kivpattern" + QByteArray::number(static_cast<qulonglong>(index));
+        const QRgb background = tile.pixel(0, 0);
+        defs += "<pattern id=\"" + id + "\" x=\"0\" y=\"0\" width=\"" +
+                QByteArray::number(tile.width()) + "\" height=\"" +
+                QByteArray::number(tile.height()) +
+                "\" patternUnits=\"userSpaceOnUse\" shape-rendering=\"crispEdges\">"
+                "<rect width=\"8\" height=\"8\" fill=\"" +
+                HexColour(background) + "\"/>";
+        for (int y = 0; y < tile.height(); ++y) {
+            for (int x = 0; x < tile.width(); ++x) {
+                if (tile.pixel(x, y) == background) continue;
+                defs += "<rect x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) +
+                        "\" width=\"1\" height=\"1\" fill=\"" + HexColour(tile.pixel(x, y)) +
+                        "\"/>";
+            }
+        }
+        defs += "</pattern>\n";
+        const QByteArray marker =
+            "fill=\"" +
+            QColor(1, static_cast<int>(index >> 8), static_cast<int>(index & 0xFF))
+                .name(QColor::HexRgb)
+                .toLatin1() +
+            "\"";
+        document.replace(marker, "fill=\"url(#" + id + ")\"");
+    }
+    document.replace("<defs>\n</defs>", "<defs>\n" + defs + "</defs>");
+}
 
 // A point of the record as Qt takes it.
 QPoint PointAt(const Record& record, int offset) {
@@ -71,7 +128,7 @@ void PaintBox(QPainter& painter, const QRect& rect, const Fill& fill) {
     const int width = fill.outlineWidth;
     if (width > 0) painter.fillRect(rect, PaletteColour(fill.outlineColour));
     const QRect inside = rect.adjusted(width, width, -width, -width);
-    if (inside.isValid()) painter.fillRect(inside, fill.brush);
+    if (inside.isValid()) painter.fillRect(inside, PaintBrush(fill.brush));
 }
 
 QPen OutlinePen(int colour, int width) {
@@ -114,7 +171,7 @@ void PaintFilledRound(QPainter& painter, const QRect& rect, const Fill& fill, Ou
     } else {
         painter.setPen(Qt::NoPen);
     }
-    painter.setBrush(fill.brush);
+    painter.setBrush(PaintBrush(fill.brush));
     const QRectF area = fill.outlineWidth > 0 ? PenRect(rect, fill.outlineWidth) : QRectF(rect);
     if (kind == Outline::kEllipse) {
         painter.drawEllipse(area);
@@ -147,7 +204,7 @@ void PaintPieSlice(QPainter& painter, const Record& record) {
     } else {
         painter.setPen(Qt::NoPen);
     }
-    painter.setBrush(fill.brush);
+    painter.setBrush(PaintBrush(fill.brush));
     painter.drawPie(bounds, static_cast<int>(std::lround(start * 16)),
                     static_cast<int>(std::lround(span * 16)));
 }
@@ -336,9 +393,8 @@ bool PaintRecord(QPainter& painter, const Record& record, RenderResult& result) 
             PaintText(painter, record);
             return true;
         case RecordType::kButton:
-            if (!record.Has(kButtonTextOffset, 1)) return false;
-            result.buttons.push_back(ButtonAt(record));
-            return true;
+            // Read and laid out before painting (ReadButtons); drawn in the bar.
+            return record.Has(kButtonTextOffset, 1);
         case RecordType::kDisplayLibrary:
             if (!record.Has(kDisplayLibraryParameterOffset, 1)) return false;
             result.displayLibrary = std::string(record.StringAt(kDisplayLibraryNameOffset));
@@ -356,51 +412,99 @@ int ButtonBarHeight(const std::vector<ScreenButton>& buttons, int width) {
     return LayOutButtons(copy, width);
 }
 
-RenderResult RenderScreen(std::string_view screen, const RenderOptions& options) {
-    RenderResult result;
-    const int scale = std::max(options.scale, 1);
-    QImage canvas(options.width * scale, options.height * scale, QImage::Format_RGB32);
-    canvas.fill(PaletteColour(0));
-    {
-        QPainter painter(&canvas);
-        painter.scale(scale, scale);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setClipRect(QRect(0, 0, options.width, options.height));
-        screenfile::Reader reader(screen);
-        result.empty = reader.Empty();
-        // The leading byte comes first; records follow up to the end of the file.
-        Record record;
-        for (Reader::Item item; (item = reader.Next(record)) != Reader::Item::kEnd;) {
-            if (item == Reader::Item::kEmpty) continue;  // a length byte of 0: no record
-            if (item == Reader::Item::kTruncated) {
-                result.truncated = true;
-                break;
-            }
-            if (PaintRecord(painter, record, result)) {
-                ++result.drawn;
-            } else {
-                ++result.skipped;
-                ++result.skippedTypes[record.TypeByte()];
-            }
+namespace {
+
+// The screen's records painted on `painter` (already scaled to host units),
+// then, below the screen, the button bar. The PNG and the SVG are drawn by
+// this one function, so both show the same geometry.
+void PaintScreen(QPainter& painter, std::string_view screen, const RenderOptions& options,
+                 RenderResult& result) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(QRect(0, 0, options.width, options.height), PaletteColour(0));
+    painter.save();
+    painter.setClipRect(QRect(0, 0, options.width, options.height));
+    screenfile::Reader reader(screen);
+    result.empty = reader.Empty();
+    // The leading byte comes first; records follow up to the end of the file.
+    Record record;
+    for (Reader::Item item; (item = reader.Next(record)) != Reader::Item::kEnd;) {
+        if (item == Reader::Item::kEmpty) continue;  // a length byte of 0: no record
+        if (item == Reader::Item::kTruncated) {
+            result.truncated = true;
+            break;
+        }
+        if (PaintRecord(painter, record, result)) {
+            ++result.drawn;
+        } else {
+            ++result.skipped;
+            ++result.skippedTypes[record.TypeByte()];
         }
     }
-
-    const int barHeight =
-        options.buttonBar ? LayOutButtons(result.buttons, options.width, &result.buttonsNotShown)
-                          : 0;
-    if (barHeight == 0) {
-        result.image = canvas;
-        return result;
+    painter.restore();
+    if (result.barHeight > 0) {
+        PaintButtonBar(painter, result.buttons, options.height, options.width, result.barHeight);
     }
-    result.image =
-        QImage(canvas.width(), (options.height + barHeight) * scale, QImage::Format_RGB32);
+}
+
+// The buttons and the bar's height, read before painting so that the canvas
+// can be made tall enough for the bar.
+void ReadButtons(std::string_view screen, const RenderOptions& options, RenderResult& result) {
+    screenfile::Reader reader(screen);
+    Record record;
+    for (Reader::Item item; (item = reader.Next(record)) != Reader::Item::kEnd;) {
+        if (item == Reader::Item::kTruncated) break;
+        if (item == Reader::Item::kEmpty) continue;
+        if (record.Type() == RecordType::kButton && record.Has(kButtonTextOffset, 1))
+            result.buttons.push_back(ButtonAt(record));
+        if (record.Type() == RecordType::kDisplayLibrary &&
+            record.Has(kDisplayLibraryParameterOffset, 1))
+            result.title = std::string(record.StringAt(kDisplayLibraryParameterOffset));
+    }
+    result.barHeight = options.buttonBar
+                           ? LayOutButtons(result.buttons, options.width, &result.buttonsNotShown)
+                           : 0;
+}
+
+}  // namespace
+
+RenderResult RenderScreen(std::string_view screen, const RenderOptions& options) {
+    RenderResult result;
+    ReadButtons(screen, options, result);
+    const int scale = std::max(options.scale, 1);
+    result.image = QImage(options.width * scale, (options.height + result.barHeight) * scale,
+                          QImage::Format_RGB32);
+    result.image.fill(PaletteColour(0));
     QPainter painter(&result.image);
-    painter.drawImage(0, 0, canvas);
     painter.scale(scale, scale);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    PaintButtonBar(painter, result.buttons, options.height, options.width, barHeight);
+    PaintScreen(painter, screen, options, result);
+    painter.end();
     return result;
+}
+
+SvgResult RenderScreenSvg(std::string_view screen, const RenderOptions& options) {
+    SvgResult svg;
+    RenderResult& result = svg.result;
+    ReadButtons(screen, options, result);
+    const int height = options.height + result.barHeight;
+    QBuffer buffer(&svg.document);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(options.width, height));
+    generator.setViewBox(QRect(0, 0, options.width, height));
+    generator.setResolution(96);
+    generator.setTitle(Latin1(result.title));
+    generator.setDescription(QStringLiteral("Kiv screen"));
+    SvgPatterns patterns;
+    svgPatterns = &patterns;
+    QPainter painter(&generator);
+    PaintScreen(painter, screen, options, result);
+    painter.end();
+    svgPatterns = nullptr;
+    PutSvgPatterns(svg.document, patterns);
+    // Edges fall on whole pixels, as on the PNG; text keeps its smoothing.
+    svg.document.replace("<svg ", "<svg shape-rendering=\"crispEdges\" ");
+    return svg;
 }
 
 std::string Summary(const RenderResult& result) {

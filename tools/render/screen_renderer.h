@@ -1,4 +1,4 @@
-// Draws a host screen file the way a caller sees it, on a QImage.
+// Draws a host screen file the way a caller sees it, on a QImage or as SVG.
 //
 // The records are painted in file order on a black screen:
 //   line (1)            from its start to its end point, in its colour and width
@@ -30,6 +30,7 @@
 // QGuiApplication (for the fonts).
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <cstdint>
@@ -74,12 +75,22 @@ struct RenderResult {
     int skipped = 0;                  // records skipped
     std::map<int, int> skippedTypes;  // type -> how many were skipped
     int buttonsNotShown = 0;          // buttons beyond the bar's last row
+    int barHeight = 0;                // the button bar's height in host units
     bool truncated = false;           // the last record runs past the end of the file
     bool empty = false;               // not even the leading byte
 };
 
 // Renders the bytes of a screen file.
 RenderResult RenderScreen(std::string_view screen, const RenderOptions& options = {});
+
+// The same drawing as an SVG document, one user unit per host unit (the
+// scale option plays no part: the picture scales itself). `result.image` is
+// left empty.
+struct SvgResult {
+    QByteArray document;
+    RenderResult result;
+};
+SvgResult RenderScreenSvg(std::string_view screen, const RenderOptions& options = {});
 
 // The bar's height in host units for these buttons at this screen width (0
 // when there are none).

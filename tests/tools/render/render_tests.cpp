@@ -315,6 +315,27 @@ TEST_F(KivscrRender, WritesThePngAndSaysWhatItDrew) {
     EXPECT_EQ(image.pixelColor(40, 60), PaletteColour(12));   // the line's midpoint (20, 30)
 }
 
+TEST_F(KivscrRender, WritesTheSvgWithItsPatternsAndBar) {
+    BuildScreen("MAIN.SCR",
+                "screen 1\nbox outline=0 width=0 pattern=5 fg=4 bg=1 rect=0,0,40,40\n"
+                "box outline=0 width=0 pattern=0 fg=2 bg=1 rect=50,0,90,40\n"
+                "button tag=1 action=1 \"LOGOFF\"\n");
+    const std::string svg = (scratch / "main.svg").string();
+    kivtest::ProgramResult run = kivtest::RunProgram(
+        kivtest::BinProgram("kivscr"), {"render", (board / "MAIN.SCR").string(), "-o", svg});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("3 records drawn, 0 skipped"), std::string::npos) << run.out;
+    const std::string document = kivtest::ReadText(svg);
+    // The hatch is a pattern of the tile in both colours; the solid fill stays a colour.
+    EXPECT_NE(document.find("<pattern id=\"kivpattern0\""), std::string::npos);
+    EXPECT_NE(document.find("fill=\"url(#kivpattern0)\""), std::string::npos);
+    EXPECT_NE(document.find("fill=\"#aa0000\""), std::string::npos);
+    EXPECT_NE(document.find("fill=\"#00aa00\""), std::string::npos);
+    EXPECT_EQ(document.find("fill=\"#01"), std::string::npos);  // no marker left
+    EXPECT_NE(document.find(">LOGOFF</text>"), std::string::npos);
+    EXPECT_NE(document.find("viewBox=\"0 0 640 510\""), std::string::npos);  // screen and bar
+}
+
 TEST_F(KivscrRender, BadArgumentsAndFilesAreRefused) {
     BuildScreen("MAIN.SCR", "screen 1\n");
     const std::string screen = (board / "MAIN.SCR").string();
