@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "screenfile/layout.h"
+#include "templatecheck/check.h"
 #include "tools/render/screen_renderer.h"
 #include "web/password.h"
 #include "web/plugin_worker.h"
@@ -689,6 +690,32 @@ Response App::Sysop(const Session& session) {
                     HtmlEscape(Cp1252ToUtf8(error.parameters)) + "</td><td>" +
                     HtmlEscape(Cp1252ToUtf8(error.message)) + "</td></tr>";
         }
+    }
+    // What the template checker finds in the board's templates, so that the
+    // sysop learns of a fault before a caller sees it.
+    html +=
+        "</table><h1>The templates' findings</h1><table id=\"findings\"><tr><th>File</th>"
+        "<th>Place</th><th>Severity</th><th>Finding</th></tr>";
+    templatecheck::CheckOptions checkOptions;
+    checkOptions.screenDirectory = config_.screenDir;
+    checkOptions.boardDirectory = config_.board;
+    const std::vector<templatecheck::Finding> findings =
+        templatecheck::CheckBoard(config_.screenDir, checkOptions);
+    for (const templatecheck::Finding& finding : findings) {
+        const templatecheck::Place& at = finding.place;
+        std::string place;
+        if (at.line > 0) {
+            place = "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+        } else if (at.record > 0) {
+            place = "record " + std::to_string(at.record) + ", byte " + std::to_string(at.offset);
+        }
+        html += "<tr><td>" + HtmlEscape(Cp1252ToUtf8(fs::path(finding.file).filename().string())) +
+                "</td><td>" + HtmlEscape(place) + "</td><td>" +
+                templatecheck::SeverityName(finding.severity) + "</td><td>" +
+                HtmlEscape(Cp1252ToUtf8(finding.message)) + "</td></tr>";
+    }
+    if (findings.empty()) {
+        html += "<tr><td colspan=\"4\">Every template of the board passes the checker.</td></tr>";
     }
     html +=
         "</table><h1>The screens for a caller</h1><form method=\"get\" "

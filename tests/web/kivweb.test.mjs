@@ -119,6 +119,15 @@ describe("a caller's visit", { skip }, () => {
     await page.goto(`${server.url}/sysop`);
     assert.match(await page.$eval("#nodes", (t) => t.textContent), /sysop \(1014\)/);
     assert.match(await page.$eval("#calls", (t) => t.textContent), /sysop.*on line/s);
+    // The templates' findings: the sample board passes; a misspelt macro in a
+    // bulletin dropped into the board shows with its place and a suggestion.
+    assert.match(await page.$eval("#findings", (t) => t.textContent), /passes the checker/);
+    const faulty = path.join(board.board, "NEWS.TXT");
+    fs.writeFileSync(faulty, "Welcome back\nYou have called ^USER.CALL^ times.\n");
+    await page.goto(`${server.url}/sysop`);
+    const findings = await page.$eval("#findings", (t) => t.textContent);
+    fs.rmSync(faulty);
+    assert.match(findings, /NEWS\.TXT\s*line 2, column \d+\s*error.*USER\.CALL.*USER\.CALLS/s);
     await page.select("#caller", "1009");
     await press(page, "#show-screens");
     const images = await page.$$eval("img.sample", (all) => all.map((i) => [i.alt, i.complete && i.naturalWidth]));
