@@ -29,8 +29,8 @@ void PutText(std::string& out, std::string_view text, uint32_t width) {
     out.append(width - used, '\0');
 }
 
-std::string RecordOf(const boarddb::Row& row, const Item& item) {
-    std::string record;
+// Appends the row's record, laid out as the item's columns ask, to `record`.
+void AppendRecord(std::string& record, const boarddb::Row& row, const Item& item) {
     for (size_t i = 0; i < item.columns.size(); ++i) {
         const Column& column = *item.columns[i];
         const int index = static_cast<int>(i);
@@ -51,7 +51,11 @@ std::string RecordOf(const boarddb::Row& row, const Item& item) {
             }
         }
     }
-    return record;
+}
+
+void PutCount(std::string& part, size_t at, size_t count) {
+    for (int i = 0; i < 4; ++i)
+        part[at + i] = static_cast<char>(static_cast<uint32_t>(count) >> (8 * i));
 }
 
 }  // namespace
@@ -109,36 +113,50 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
     boarddb::Values parameters;
     if (item->key) parameters.emplace_back(int64_t{item->value});
 
-    std::vector<std::string> records;
+    // The rows go straight into the part being built: each part starts with
+    // its count, filled in when the part is full or the rows end.
     const bool single = item->SingleRecord();
+    const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
+    const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
+    std::string part;
+    size_t inPart = 0;
+    size_t rows = 0;
+    const auto startPart = [&] {
+        part.clear();
+        if (!single) part.reserve(4 + perPart * item->RecordSize());
+        if (!single) part.append(4, '\0');
+        inPart = 0;
+    };
+    startPart();
     base::Result<void> asked = db_->Query(sql, parameters, [&](const boarddb::Row& row) {
-        records.push_back(RecordOf(row, *item));
-        return !single;
+        AppendRecord(part, row, *item);
+        ++rows;
+        if (single) return false;
+        if (++inPart == perPart) {
+            PutCount(part, 0, inPart);
+            answer.parts.push_back(std::move(part));
+            startPart();
+        }
+        return true;
     });
     if (!asked) {
+        answer.parts.clear();
         answer.refusal = kUnknownItem;
         return answer;
     }
     if (single) {
-        if (records.empty()) {
+        if (rows == 0) {
             answer.refusal = kNoSuchRecord;
             return answer;
         }
-        answer.parts.push_back(std::move(records.front()));
+        answer.parts.push_back(std::move(part));
         return answer;
     }
-
-    const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
-    const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
-    size_t next = 0;
-    do {
-        const size_t count = std::min(perPart, records.size() - next);
-        std::string part;
-        PutInt(part, static_cast<int64_t>(count), 4);
-        for (size_t i = 0; i < count; ++i) part += records[next + i];
+    // The last part holds the rest; an empty list is one part with a count of 0.
+    if (inPart > 0 || answer.parts.empty()) {
+        PutCount(part, 0, inPart);
         answer.parts.push_back(std::move(part));
-        next += count;
-    } while (next < records.size());
+    }
     return answer;
 }
 

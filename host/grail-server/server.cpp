@@ -134,6 +134,13 @@ void Server::Arrived(int id, const Frame& frame) {
                 Drop(id);
                 return;
             }
+            // Without a delay, a frame that finds nothing ahead of it is
+            // answered at once: the order stays that of arrival.
+            if (options_.delayMs == 0 && conversation.waiting.empty() &&
+                !conversation.timerRunning) {
+                Answer(conversation, frame);
+                return;
+            }
             conversation.waiting.push_back(frame);
             if (!conversation.timerRunning) {
                 conversation.timerRunning = true;
