@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "boarddb/schema.h"
-#include "host/grail-server/vocabulary.h"
 
 namespace grail_server {
 namespace {
@@ -113,51 +112,58 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
     boarddb::Values parameters;
     if (item->key) parameters.emplace_back(int64_t{item->value});
 
-    // The rows go straight into the part being built: each part starts with
-    // its count, filled in when the part is full or the rows end.
     const bool single = item->SingleRecord();
-    const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
-    const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
-    std::string part;
-    size_t inPart = 0;
-    size_t rows = 0;
-    const auto startPart = [&] {
-        part.clear();
-        if (!single) part.reserve(4 + perPart * item->RecordSize());
-        if (!single) part.append(4, '\0');
-        inPart = 0;
-    };
-    startPart();
-    base::Result<void> asked = db_->Query(sql, parameters, [&](const boarddb::Row& row) {
-        AppendRecord(part, row, *item);
-        ++rows;
-        if (single) return false;
-        if (++inPart == perPart) {
-            PutCount(part, 0, inPart);
-            answer.parts.push_back(std::move(part));
-            startPart();
-        }
-        return true;
-    });
-    if (!asked) {
-        answer.parts.clear();
+    base::Result<std::unique_ptr<boarddb::Cursor>> cursor = db_->OpenCursor(sql, parameters);
+    if (!cursor) {
         answer.refusal = kUnknownItem;
         return answer;
     }
     if (single) {
-        if (rows == 0) {
+        size_t rows = 0;
+        base::Result<bool> read = (*cursor)->Next(1, [&](const boarddb::Row& row) {
+            AppendRecord(answer.part, row, *item);
+            ++rows;
+            return true;
+        });
+        if (!read) {
+            answer.part.clear();
+            answer.refusal = kUnknownItem;
+        } else if (rows == 0) {
             answer.refusal = kNoSuchRecord;
-            return answer;
         }
-        answer.parts.push_back(std::move(part));
         return answer;
     }
-    // The last part holds the rest; an empty list is one part with a count of 0.
-    if (inPart > 0 || answer.parts.empty()) {
-        PutCount(part, 0, inPart);
-        answer.parts.push_back(std::move(part));
+
+    const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
+    const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
+    auto parts = std::make_unique<RowListParts>(std::move(*cursor), *item, perPart);
+    bool more = false;
+    if (!parts->Next(answer.part, more)) {
+        answer.part.clear();
+        answer.refusal = kUnknownItem;
+        return answer;
     }
+    if (more) answer.rest = std::move(parts);
     return answer;
+}
+
+bool RowListParts::Next(std::string& part, bool& more) {
+    // The rows go straight into the part: its count first, filled in at the end.
+    part.clear();
+    part.reserve(4 + perPart_ * item_.RecordSize());
+    part.append(4, '\0');
+    size_t count = 0;
+    base::Result<bool> read = cursor_->Next(perPart_, [&](const boarddb::Row& row) {
+        AppendRecord(part, row, item_);
+        ++count;
+        return true;
+    });
+    if (!read) return false;
+    PutCount(part, 0, count);
+    more = *read;
+    // The database's moment is let go as soon as the last row is out.
+    if (!more) cursor_.reset();
+    return true;
 }
 
 }  // namespace grail_server
