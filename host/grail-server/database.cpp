@@ -59,6 +59,20 @@ void PutCount(std::string& part, size_t at, size_t count) {
 
 }  // namespace
 
+std::string SelectOf(const Item& item) {
+    // Every name in the statement comes from the tables of the vocabulary;
+    // the only value from the item is the condition's number, and it is bound.
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < item.columns.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql += item.columns[i]->expression;
+    }
+    sql += std::string(" FROM ") + item.table->from;
+    if (item.key) sql += std::string(" WHERE ") + item.key->expression + " = ?1";
+    sql += std::string(" ORDER BY ") + item.table->order;
+    return sql;
+}
+
 std::string Database::Open(const std::string& target) {
     base::Result<std::unique_ptr<boarddb::Connection>> opened =
         boarddb::OpenBoard(target, boarddb::Missing::Create);
@@ -99,16 +113,7 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
         answer.refusal = kUnknownItem;
         return answer;
     }
-    // Every name in the statement comes from the tables above; the only value
-    // from the item is the condition's number, and it is bound.
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < item->columns.size(); ++i) {
-        if (i > 0) sql += ", ";
-        sql += item->columns[i]->expression;
-    }
-    sql += std::string(" FROM ") + item->table->from;
-    if (item->key) sql += std::string(" WHERE ") + item->key->expression + " = ?1";
-    sql += std::string(" ORDER BY ") + item->table->order;
+    const std::string sql = SelectOf(*item);
     boarddb::Values parameters;
     if (item->key) parameters.emplace_back(int64_t{item->value});
 

@@ -39,6 +39,10 @@ struct ItemAnswer {
     std::unique_ptr<RowListParts> rest;
 };
 
+// The statement that answers `item`: its columns, table, condition (the
+// number bound as ?1) and order.
+std::string SelectOf(const Item& item);
+
 class Database {
   public:
     Database() = default;
