@@ -9,10 +9,10 @@
 //   - Bulk: a row list of 100,000 FILE rows of 418 bytes in parts of 500 rows,
 //     read row by row as the collector reads it, each part acknowledged.
 // The floors are a child process on a Unix socket pair: a ping-pong of the same
-// request and answer sizes (the frames' bytes), and a transfer of the same bytes
-// as all the answer parts, written and read in large blocks. BulkAckedRaw is a
-// reference beside them: the same parts raw, each sent only when the one before
-// was acknowledged, as the conversation's protocol has it.
+// request and answer sizes (the frames' bytes), and the same parts raw, each
+// sent only when the one before was acknowledged, as the conversation's
+// protocol has it. BulkStreamRaw is a reference beside them: the same bytes
+// streamed without the acknowledgements the protocol asks for.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -250,7 +250,7 @@ void Bulk(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
 }
 
-void Bulk_Floor(benchmark::State& state) {
+void BulkStreamRaw(benchmark::State& state) {
     RawPeer peer(1, ListBytes());
     if (!peer.Ok()) {
         state.SkipWithError("no socket pair");
@@ -269,7 +269,7 @@ void Bulk_Floor(benchmark::State& state) {
 }
 
 // The parts raw, each asked for with a small acknowledgement as in the protocol.
-void BulkAckedRaw(benchmark::State& state) {
+void Bulk_Floor(benchmark::State& state) {
     const size_t part = DataFrameSize(kListItem, 4 + static_cast<size_t>(kPartRows) * kRowSize);
     const size_t ack = 8 + std::strlen(kListItem);
     RawPeer peer(ack, part);
@@ -291,14 +291,31 @@ void BulkAckedRaw(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
 }
 
-BENCHMARK(RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+BENCHMARK(RoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
 BENCHMARK(RoundTrip_Floor)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
+    ->Repetitions(5)
     ->Apply(kivbench::AddMinimum);
-BENCHMARK(Bulk)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
-BENCHMARK(Bulk_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
-BENCHMARK(BulkAckedRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(kivbench::AddMinimum);
+BENCHMARK(Bulk)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(Bulk_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(BulkStreamRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
 
 }  // namespace
 

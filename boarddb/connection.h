@@ -43,6 +43,16 @@ class Row {
 // Called for each row in answer order; returning false stops the answer.
 using RowSink = std::function<bool(const Row&)>;
 
+// A query read a few rows at a time: between two calls the rows wait in the
+// engine, so a long answer is never held whole by the caller.
+class Cursor {
+  public:
+    virtual ~Cursor() = default;
+    // Hands up to `limit` rows to `sink`; true when at least one more row
+    // follows them.
+    virtual base::Result<bool> Next(size_t limit, const RowSink& sink) = 0;
+};
+
 class Connection {
   public:
     virtual ~Connection() = default;
@@ -57,6 +67,11 @@ class Connection {
     // delivers them: an answer is never held whole in memory.
     virtual base::Result<void> Query(std::string_view sql, const Values& parameters,
                                      const RowSink& sink) = 0;
+    // Opens a query to be read with Cursor::Next. An SQLite cursor keeps its
+    // statement, and with it one moment of the board, until it is destroyed;
+    // the default reads the whole answer at once and hands it out in pieces.
+    virtual base::Result<std::unique_ptr<Cursor>> OpenCursor(std::string_view sql,
+                                                             const Values& parameters);
 
     // One transaction at a time; Rollback after a failed step. A Write
     // transaction waits for any other writer first (schema changes, seeds),

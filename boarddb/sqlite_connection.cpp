@@ -39,12 +39,24 @@ class SqliteRow : public Row {
     sqlite3_stmt* statement_;
 };
 
-// A kept statement in use: reset and unbound when the caller is done, so that
-// it holds no read of the database between two calls.
+// A statement for one use: the kept one, or one of its own while a cursor
+// still reads the kept one.
+struct Statement {
+    sqlite3_stmt* statement = nullptr;
+    bool own = false;
+};
+
+// A statement in use: a kept one reset and unbound when the caller is done,
+// so that it holds no read of the database between two calls; one of its own
+// finalized.
 class InUse {
   public:
-    explicit InUse(sqlite3_stmt* statement) : statement_(statement) {}
+    explicit InUse(Statement statement) : statement_(statement.statement), own_(statement.own) {}
     ~InUse() {
+        if (own_) {
+            sqlite3_finalize(statement_);
+            return;
+        }
         sqlite3_reset(statement_);
         sqlite3_clear_bindings(statement_);
     }
@@ -53,6 +65,59 @@ class InUse {
 
   private:
     sqlite3_stmt* statement_;
+    bool own_;
+};
+
+// A statement stepped a few rows at a time. The row the last step found
+// waits for the next call, so that Next can tell whether more rows follow.
+// A kept statement is reset and unbound at the end, one of its own finalized.
+class SqliteCursor : public Cursor {
+  public:
+    SqliteCursor(sqlite3* db, Statement statement)
+        : db_(db), statement_(statement.statement), own_(statement.own) {}
+    ~SqliteCursor() override {
+        if (own_) {
+            sqlite3_finalize(statement_);
+        } else {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
+
+    base::Result<bool> Next(size_t limit, const RowSink& sink) override {
+        SqliteRow row(statement_);
+        for (size_t given = 0; given < limit; ++given) {
+            if (!Step()) return Failed();
+            if (!rowWaiting_) return false;
+            rowWaiting_ = false;
+            sink(row);
+        }
+        if (!Step()) return Failed();
+        return rowWaiting_;
+    }
+
+  private:
+    // Makes sure the statement stands on its next row, if there is one.
+    bool Step() {
+        if (rowWaiting_ || done_) return true;
+        const int step = sqlite3_step(statement_);
+        if (step == SQLITE_ROW) {
+            rowWaiting_ = true;
+        } else {
+            done_ = true;
+            if (step != SQLITE_DONE) return false;
+        }
+        return true;
+    }
+    base::Error Failed() const { return base::MakeError(sqlite3_errmsg(db_)); }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+    bool own_;
+    bool rowWaiting_ = false;
+    bool done_ = false;
 };
 
 class SqliteConnection : public Connection {
@@ -78,11 +143,11 @@ class SqliteConnection : public Connection {
     }
 
     base::Result<int64_t> Execute(std::string_view sql, const Values& parameters) override {
-        base::Result<sqlite3_stmt*> statement = Bound(sql, parameters);
+        base::Result<Statement> statement = Bound(sql, parameters);
         if (!statement) return statement.error();
         InUse use(*statement);
         int step;
-        while ((step = sqlite3_step(*statement)) == SQLITE_ROW) {
+        while ((step = sqlite3_step(statement->statement)) == SQLITE_ROW) {
         }
         if (step != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
         return static_cast<int64_t>(sqlite3_changes(db_));
@@ -90,16 +155,23 @@ class SqliteConnection : public Connection {
 
     base::Result<void> Query(std::string_view sql, const Values& parameters,
                              const RowSink& sink) override {
-        base::Result<sqlite3_stmt*> statement = Bound(sql, parameters);
+        base::Result<Statement> statement = Bound(sql, parameters);
         if (!statement) return statement.error();
         InUse use(*statement);
-        SqliteRow row(*statement);
+        SqliteRow row(statement->statement);
         int step;
-        while ((step = sqlite3_step(*statement)) == SQLITE_ROW) {
+        while ((step = sqlite3_step(statement->statement)) == SQLITE_ROW) {
             if (!sink(row)) return {};
         }
         if (step != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
         return {};
+    }
+
+    base::Result<std::unique_ptr<Cursor>> OpenCursor(std::string_view sql,
+                                                     const Values& parameters) override {
+        base::Result<Statement> statement = Bound(sql, parameters);
+        if (!statement) return statement.error();
+        return std::unique_ptr<Cursor>(new SqliteCursor(db_, *statement));
     }
 
     base::Result<void> Begin(Intent intent) override {
@@ -117,20 +189,34 @@ class SqliteConnection : public Connection {
 
     // The prepared statement of `sql`, made once and kept: the Grail server
     // asks tens of thousands of items of a few shapes, and preparing costs
-    // more than answering.
-    base::Result<sqlite3_stmt*> Bound(std::string_view sql, const Values& parameters) {
-        sqlite3_stmt* statement = nullptr;
+    // more than answering. While a cursor still reads the kept statement, the
+    // caller gets a statement of its own.
+    base::Result<Statement> Bound(std::string_view sql, const Values& parameters) {
+        Statement statement;
         const std::string key(sql);
-        if (auto it = statements_.find(key); it != statements_.end()) {
-            statement = it->second;
-        } else {
-            if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement,
-                                   nullptr) != SQLITE_OK) {
-                sqlite3_finalize(statement);
+        auto it = statements_.find(key);
+        if (it == statements_.end() || sqlite3_stmt_busy(it->second)) {
+            if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()),
+                                   &statement.statement, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(statement.statement);
                 return Failure(sqlite3_errmsg(db_));
             }
-            statements_.emplace(key, statement);
+            if (it == statements_.end()) {
+                statements_.emplace(key, statement.statement);
+            } else {
+                statement.own = true;
+            }
+        } else {
+            statement.statement = it->second;
         }
+        if (base::Result<void> bound = Bind(statement.statement, parameters); !bound) {
+            if (statement.own) sqlite3_finalize(statement.statement);
+            return bound.error();
+        }
+        return statement;
+    }
+
+    base::Result<void> Bind(sqlite3_stmt* statement, const Values& parameters) {
         for (size_t i = 0; i < parameters.size(); ++i) {
             const int index = static_cast<int>(i) + 1;
             int bound = SQLITE_OK;
@@ -147,7 +233,7 @@ class SqliteConnection : public Connection {
                 return Failure(sqlite3_errmsg(db_));
             }
         }
-        return statement;
+        return {};
     }
 
     sqlite3* db_;

@@ -1,6 +1,8 @@
 #include "collect/conferences.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "grail/client.h"
 #include "grail/items.h"
@@ -13,6 +15,54 @@ namespace {
 struct MessageLink {
     int32_t id;
     int32_t next;
+};
+
+// The messages of a subject still to be written, in the order Grail listed
+// them. Taking one out, finding the first left with an id, and the first and
+// last left each cost little, so a thread of any length is walked in time
+// that grows with its length only.
+class MessagesLeft {
+  public:
+    explicit MessagesLeft(std::vector<MessageLink> messages)
+        : messages_(std::move(messages)), taken_(messages_.size(), false), last_(messages_.size()) {
+        for (size_t i = 0; i < messages_.size(); ++i) byId_[messages_[i].id].indexes.push_back(i);
+    }
+    bool Empty() const { return left_ == 0; }
+    // The first message left with `id`, or the last one left when none has it.
+    size_t Find(int32_t id) {
+        if (auto it = byId_.find(id); it != byId_.end()) {
+            Positions& positions = it->second;
+            while (positions.first < positions.indexes.size() &&
+                   taken_[positions.indexes[positions.first]]) {
+                ++positions.first;
+            }
+            if (positions.first < positions.indexes.size())
+                return positions.indexes[positions.first];
+        }
+        while (taken_[last_ - 1]) --last_;
+        return last_ - 1;
+    }
+    int32_t FirstId() {
+        while (taken_[first_]) ++first_;
+        return messages_[first_].id;
+    }
+    int32_t IdAt(size_t index) const { return messages_[index].id; }
+    void Take(size_t index) {
+        taken_[index] = true;
+        --left_;
+    }
+
+  private:
+    struct Positions {
+        std::vector<size_t> indexes;
+        size_t first = 0;  // indexes before it are taken
+    };
+    std::vector<MessageLink> messages_;
+    std::vector<bool> taken_;
+    std::unordered_map<int32_t, Positions> byId_;
+    size_t left_ = messages_.size();
+    size_t first_ = 0;  // messages before it are taken
+    size_t last_;       // messages from it on are taken
 };
 
 // The line of a sender or recipient, names as Grail gives them.
@@ -126,12 +176,11 @@ bool ConferenceCollection::WriteSubject(grail::GrailClient& client, const Subjec
     // The chain: each message names the one to write after it. When that one
     // is not (or no longer) in the list, the last message left goes next; at
     // the end of a chain the first message left starts the next one.
-    int32_t next = messages.front().id;
-    while (!messages.empty()) {
-        auto taken = std::find_if(messages.begin(), messages.end(),
-                                  [next](const MessageLink& link) { return link.id == next; });
-        if (taken == messages.end()) taken = messages.end() - 1;
-        const int32_t id = taken->id;
+    MessagesLeft left(std::move(messages));
+    int32_t next = left.FirstId();
+    while (!left.Empty()) {
+        const size_t taken = left.Find(next);
+        const int32_t id = left.IdAt(taken);
 
         grail::FormatItem(item, sizeof item, grail::kMessageRecord, id);
         const base::Result<grail::Record> answer = client.Request(item);
@@ -149,8 +198,8 @@ bool ConferenceCollection::WriteSubject(grail::GrailClient& client, const Subjec
                         record.Text(MessageRecord::kRecipientThird, grail::kThirdNameWidth), true);
             next = record.Int32(MessageRecord::kNext);
         }
-        messages.erase(taken);
-        if (next < 0 && !messages.empty()) next = messages.front().id;
+        left.Take(taken);
+        if (next < 0 && !left.Empty()) next = left.FirstId();
         client.ReleaseAnswer();
 
         grail::FormatItem(item, sizeof item, grail::kMessageBody, id);

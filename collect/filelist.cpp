@@ -1,5 +1,6 @@
 #include "collect/filelist.h"
 
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -54,15 +55,54 @@ void WriteLibraryHeading(TextOut& out, uint8_t flags, const std::string& confere
     out.Write("\n");
 }
 
-std::string FileLine(const grail::Record& row, const DateBound& date,
-                     const FileListOptions& options) {
+// The date settings of the list, read once per collection: the order of
+// iDate and the first character of sDate, as the board's date texts use them.
+struct DateStyle {
+    int order = kOrderMonthDayYear;
+    char separator[2] = "-";
+};
+
+DateStyle ReadDateStyle() {
+    DateStyle style;
+    style.order = win::GetProfileInt("intl", "iDate", kOrderMonthDayYear);
+    win::GetProfileString("intl", "sDate", "-", style.separator, sizeof style.separator);
+    return style;
+}
+
+// "%d%s%02d%s%02d" in the order of the settings, the year's last two digits.
+int FormatListDate(char* text, size_t size, const DateBound& date, const DateStyle& style) {
+    const int y = date.year % 100;
+    int first = date.month, second = date.day, third = y;
+    if (style.order == kOrderDayMonthYear) {
+        first = date.day;
+        second = date.month;
+    } else if (style.order == kOrderYearMonthDay) {
+        first = y;
+        second = date.month;
+        third = date.day;
+    }
+    return std::snprintf(text, size, "%d%s%02d%s%02d", first, style.separator, second,
+                         style.separator, third);
+}
+
+// One file's line, appended to `line` (cleared first, so one string serves
+// every line of a collection).
+void FileLine(const grail::Record& row, const DateBound& date, const DateStyle& style,
+              const FileListOptions& options, std::string& line) {
     using grail::FileRow;
+    line.clear();
     const std::string name =
         row.Text(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn);
-    std::string line =
-        Format("%12s\t%8ld\t%10s\t", name.c_str(), static_cast<long>(row.Int32(FileRow::kFileSize)),
-               FormatDate(date.year, date.month, date.day));
-    if (options.flags & kShowDownloads) line += Format("%4d\t", row.Int16(FileRow::kDownloads));
+    char dateText[40];
+    FormatListDate(dateText, sizeof dateText, date, style);
+    char field[160];
+    int length = std::snprintf(field, sizeof field, "%12s\t%8ld\t%10s\t", name.c_str(),
+                               static_cast<long>(row.Int32(FileRow::kFileSize)), dateText);
+    line.append(field, static_cast<size_t>(length));
+    if (options.flags & kShowDownloads) {
+        length = std::snprintf(field, sizeof field, "%4d\t", row.Int16(FileRow::kDownloads));
+        line.append(field, static_cast<size_t>(length));
+    }
     if (options.flags & kShowDescription) {
         const std::string description = row.Text(FileRow::kDescription, grail::kDescriptionWidth);
         line += grail::DescriptionMissing(description.c_str()) ? options.missingDescription
@@ -82,14 +122,13 @@ std::string FileLine(const grail::Record& row, const DateBound& date,
     }
     if (!line.empty() && line.back() == '\n') line.pop_back();
     line.push_back('\n');
-    return line;
 }
 
 // One library: its record, its conference's name, its files. False when
 // Grail stopped answering.
 bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListOptions& options,
-                  const DateBound& from, const DateBound& to, TextOut& out, long& files,
-                  long& bytes) {
+                  const DateStyle& style, const DateBound& from, const DateBound& to, TextOut& out,
+                  long& files, long& bytes) {
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kLibraryRecord, libraryId);
     const base::Result<grail::Record> libraryAnswer = client.Request(item);
@@ -117,6 +156,7 @@ bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListO
     }
     grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, libraryId);
     using grail::FileRow;
+    std::string line;
     const base::Result<void> listed =
         grail::ReadRowList(client, item, FileRow::kSize, [&](const grail::Record& row) {
             const grail::StampDate stamp = grail::DecodeTimeStamp(row.UInt32(FileRow::kUploaded));
@@ -133,7 +173,8 @@ bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListO
             }
             ++files;
             bytes += row.Int32(FileRow::kFileSize);
-            out.Write(FileLine(row, date, options));
+            FileLine(row, date, style, options, line);
+            out.Write(line);
         });
     return listed.ok();
 }
@@ -232,9 +273,9 @@ CollectResult GenerateFileList(grail::GrailClient& client, const char* path,
                                OutputFile& file,
                                const std::function<void(const std::string& path)>& show) {
     progress.Show("Collecting files, please wait...");
-    const int dateOrder = win::GetProfileInt("intl", "iDate", 0);
-    const DateBound from = ParseDateText(options.fromDate, dateOrder);
-    const DateBound to = UpperBound(ParseDateText(options.toDate, dateOrder));
+    const DateStyle style = ReadDateStyle();
+    const DateBound from = ParseDateText(options.fromDate, style.order);
+    const DateBound to = UpperBound(ParseDateText(options.toDate, style.order));
     if (path == nullptr || path[0] == '\0') {
         progress.Remove();
         return CollectResult::NoFileName;
@@ -259,7 +300,7 @@ CollectResult GenerateFileList(grail::GrailClient& client, const char* path,
         progress.SetGauge(static_cast<int>(i));
         long files = 0;
         long bytes = 0;
-        if (!WriteLibrary(client, libraryIds[i], options, from, to, file, files, bytes)) {
+        if (!WriteLibrary(client, libraryIds[i], options, style, from, to, file, files, bytes)) {
             file.Discard();
             progress.RemoveGauge();
             progress.Remove();

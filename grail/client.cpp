@@ -172,8 +172,13 @@ base::Result<Record> GrailClient::WaitForAnswer() {
     uint32_t measuringStart = 0;
     // Wakes the rounds that have nothing to dispatch, so the clock is looked
     // at without the wait spinning.
-    QTimer wake;
-    wake.start(kRoundMs);
+    if (!wake_) {
+        wake_ = std::make_unique<QTimer>();
+        QObject::connect(wake_.get(), &QTimer::timeout, [this] {
+            if (!waiting_) wake_->stop();
+        });
+    }
+    if (!wake_->isActive()) wake_->start(kRoundMs);
     waiting_ = true;
     while (answer_ == nullptr && !refused_ && serverWindow_ != 0) {
         DispatchWaitingMessages();

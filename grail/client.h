@@ -18,6 +18,8 @@
 #include "grail/items.h"
 #include "platform/dde/dde.h"
 
+class QTimer;
+
 namespace kivui {
 class TWindow;
 }
@@ -159,6 +161,10 @@ class GrailClient : public win::DdeWindow {
     uint8_t returnCode_ = 0;
     ExecuteState execute_ = ExecuteState::None;
     bool waiting_ = false;
+    // Wakes the rounds of a wait that have nothing to dispatch. Made once and
+    // left running from one wait to the next; it stops itself at the first
+    // tick that finds no wait, so a run of requests starts no timer per wait.
+    std::unique_ptr<QTimer> wake_;
 };
 
 }  // namespace grail

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "boarddb/schema.h"
-#include "host/grail-server/vocabulary.h"
 
 namespace grail_server {
 namespace {
@@ -29,8 +28,8 @@ void PutText(std::string& out, std::string_view text, uint32_t width) {
     out.append(width - used, '\0');
 }
 
-std::string RecordOf(const boarddb::Row& row, const Item& item) {
-    std::string record;
+// Appends the row's record, laid out as the item's columns ask, to `record`.
+void AppendRecord(std::string& record, const boarddb::Row& row, const Item& item) {
     for (size_t i = 0; i < item.columns.size(); ++i) {
         const Column& column = *item.columns[i];
         const int index = static_cast<int>(i);
@@ -51,10 +50,28 @@ std::string RecordOf(const boarddb::Row& row, const Item& item) {
             }
         }
     }
-    return record;
+}
+
+void PutCount(std::string& part, size_t at, size_t count) {
+    for (int i = 0; i < 4; ++i)
+        part[at + i] = static_cast<char>(static_cast<uint32_t>(count) >> (8 * i));
 }
 
 }  // namespace
+
+std::string SelectOf(const Item& item) {
+    // Every name in the statement comes from the tables of the vocabulary;
+    // the only value from the item is the condition's number, and it is bound.
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < item.columns.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql += item.columns[i]->expression;
+    }
+    sql += std::string(" FROM ") + item.table->from;
+    if (item.key) sql += std::string(" WHERE ") + item.key->expression + " = ?1";
+    sql += std::string(" ORDER BY ") + item.table->order;
+    return sql;
+}
 
 std::string Database::Open(const std::string& target) {
     base::Result<std::unique_ptr<boarddb::Connection>> opened =
@@ -96,50 +113,62 @@ ItemAnswer Database::Answer(const std::string& itemText, uint32_t partRows) {
         answer.refusal = kUnknownItem;
         return answer;
     }
-    // Every name in the statement comes from the tables above; the only value
-    // from the item is the condition's number, and it is bound.
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < item->columns.size(); ++i) {
-        if (i > 0) sql += ", ";
-        sql += item->columns[i]->expression;
-    }
-    sql += std::string(" FROM ") + item->table->from;
-    if (item->key) sql += std::string(" WHERE ") + item->key->expression + " = ?1";
-    sql += std::string(" ORDER BY ") + item->table->order;
+    const std::string sql = SelectOf(*item);
     boarddb::Values parameters;
     if (item->key) parameters.emplace_back(int64_t{item->value});
 
-    std::vector<std::string> records;
     const bool single = item->SingleRecord();
-    base::Result<void> asked = db_->Query(sql, parameters, [&](const boarddb::Row& row) {
-        records.push_back(RecordOf(row, *item));
-        return !single;
-    });
-    if (!asked) {
+    base::Result<std::unique_ptr<boarddb::Cursor>> cursor = db_->OpenCursor(sql, parameters);
+    if (!cursor) {
         answer.refusal = kUnknownItem;
         return answer;
     }
     if (single) {
-        if (records.empty()) {
+        size_t rows = 0;
+        base::Result<bool> read = (*cursor)->Next(1, [&](const boarddb::Row& row) {
+            AppendRecord(answer.part, row, *item);
+            ++rows;
+            return true;
+        });
+        if (!read) {
+            answer.part.clear();
+            answer.refusal = kUnknownItem;
+        } else if (rows == 0) {
             answer.refusal = kNoSuchRecord;
-            return answer;
         }
-        answer.parts.push_back(std::move(records.front()));
         return answer;
     }
 
     const size_t fitting = (kMaxPartBytes - 4) / std::max<uint32_t>(item->RecordSize(), 1);
     const size_t perPart = std::max<size_t>(std::min<size_t>(partRows, fitting), 1);
-    size_t next = 0;
-    do {
-        const size_t count = std::min(perPart, records.size() - next);
-        std::string part;
-        PutInt(part, static_cast<int64_t>(count), 4);
-        for (size_t i = 0; i < count; ++i) part += records[next + i];
-        answer.parts.push_back(std::move(part));
-        next += count;
-    } while (next < records.size());
+    auto parts = std::make_unique<RowListParts>(std::move(*cursor), *item, perPart);
+    bool more = false;
+    if (!parts->Next(answer.part, more)) {
+        answer.part.clear();
+        answer.refusal = kUnknownItem;
+        return answer;
+    }
+    if (more) answer.rest = std::move(parts);
     return answer;
+}
+
+bool RowListParts::Next(std::string& part, bool& more) {
+    // The rows go straight into the part: its count first, filled in at the end.
+    part.clear();
+    part.reserve(4 + perPart_ * item_.RecordSize());
+    part.append(4, '\0');
+    size_t count = 0;
+    base::Result<bool> read = cursor_->Next(perPart_, [&](const boarddb::Row& row) {
+        AppendRecord(part, row, item_);
+        ++count;
+        return true;
+    });
+    if (!read) return false;
+    PutCount(part, 0, count);
+    more = *read;
+    // The database's moment is let go as soon as the last row is out.
+    if (!more) cursor_.reset();
+    return true;
 }
 
 }  // namespace grail_server

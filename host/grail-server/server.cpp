@@ -134,6 +134,13 @@ void Server::Arrived(int id, const Frame& frame) {
                 Drop(id);
                 return;
             }
+            // Without a delay, a frame that finds nothing ahead of it is
+            // answered at once: the order stays that of arrival.
+            if (options_.delayMs == 0 && conversation.waiting.empty() &&
+                !conversation.timerRunning) {
+                Answer(conversation, frame);
+                return;
+            }
             conversation.waiting.push_back(frame);
             if (!conversation.timerRunning) {
                 conversation.timerRunning = true;
@@ -173,11 +180,11 @@ void Server::Answer(Conversation& conversation, const Frame& frame) {
         case FrameKind::Ack: {
             const bool positive = (frame.status & win::kDdeAck) != 0;
             Log(std::string(positive ? "ack: " : "nack: ") + Printable(frame.item));
-            if (frame.item != conversation.pendingItem || conversation.pendingParts.empty()) return;
+            if (frame.item != conversation.pendingItem || !conversation.pendingParts) return;
             if (positive) {
-                SendPart(conversation);
+                SendNextPart(conversation);
             } else {
-                conversation.pendingParts.clear();
+                conversation.pendingParts.reset();
             }
             return;
         }
@@ -221,7 +228,7 @@ void Server::SendAck(Conversation& conversation, AckOf of, uint8_t refusal,
 
 void Server::Request(Conversation& conversation, const std::string& item) {
     // A new request ends what was left of the one before.
-    conversation.pendingParts.clear();
+    conversation.pendingParts.reset();
     conversation.pendingItem.clear();
     if (!conversation.authorized) {
         SendAck(conversation, AckOf::Item, kBadPassword, item);
@@ -233,22 +240,36 @@ void Server::Request(Conversation& conversation, const std::string& item) {
         return;
     }
     conversation.pendingItem = item;
-    for (std::string& part : answer.parts) conversation.pendingParts.push_back(std::move(part));
-    SendPart(conversation);
+    const bool more = answer.rest != nullptr;
+    conversation.pendingParts = std::move(answer.rest);
+    SendPart(conversation, std::move(answer.part), more);
 }
 
-void Server::SendPart(Conversation& conversation) {
-    if (conversation.pendingParts.empty()) return;
+void Server::SendNextPart(Conversation& conversation) {
+    std::string part;
+    bool more = false;
+    if (!conversation.pendingParts->Next(part, more)) {
+        // The board could not be read on: the answer cannot be made whole,
+        // and a part sent as the last would pass a cut list off as complete.
+        Log("the rest of the answer could not be read: " + Printable(conversation.pendingItem));
+        conversation.pendingParts.reset();
+        conversation.link->Close();
+        return;
+    }
+    if (!more) conversation.pendingParts.reset();
+    SendPart(conversation, std::move(part), more);
+}
+
+void Server::SendPart(Conversation& conversation, std::string part, bool more) {
     Frame data;
     data.kind = FrameKind::Data;
     data.item = conversation.pendingItem;
     data.format = "Grail";
-    data.data = std::move(conversation.pendingParts.front());
-    conversation.pendingParts.pop_front();
+    data.data = std::move(part);
     data.flags = win::kDdeResponse;
     // Every part but the last asks to be acknowledged: the next one follows
     // the acknowledgement.
-    if (!conversation.pendingParts.empty()) data.flags |= win::kDdeAckReq;
+    if (more) data.flags |= win::kDdeAckReq;
     conversation.link->Send(data);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ class Server : public QObject {
         // The rest of a row list, sent part by part as the client
         // acknowledges the part before.
         std::string pendingItem;
-        std::deque<std::string> pendingParts;
+        std::unique_ptr<RowListParts> pendingParts;
         // Frames waiting for --delay-ms before they are answered.
         std::deque<win::dde::Frame> waiting;
         bool timerRunning = false;
@@ -54,7 +55,8 @@ class Server : public QObject {
     void Initiate(Conversation& conversation, const win::dde::Frame& frame);
     void Request(Conversation& conversation, const std::string& item);
     void Execute(Conversation& conversation, const std::string& command);
-    void SendPart(Conversation& conversation);
+    void SendPart(Conversation& conversation, std::string part, bool more);
+    void SendNextPart(Conversation& conversation);
     void SendAck(Conversation& conversation, win::dde::AckOf of, uint8_t refusal,
                  const std::string& item);
     void Drop(int id);

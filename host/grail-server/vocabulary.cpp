@@ -120,7 +120,6 @@ const std::vector<Table> kTables = {
      {{"ID", "x.id"}, {"USERID", "x.to_id"}}},
 };
 
-
 // DDE item names are atoms, and atoms are matched without regard to case: a
 // client may send an item in the case it was first added in.
 std::string Upper(std::string text) {

@@ -84,6 +84,53 @@ TEST_P(BoardDatabase, AnswersStreamAndStopWhenAsked) {
     EXPECT_EQ(*boarddb::QueryInt(*db, "SELECT count(*) FROM users"), 5000);
 }
 
+// A cursor hands out its rows a few at a time and says whether more follow,
+// also when the rows end exactly at a call's end; two cursors and a query
+// of one statement at once read independently of each other.
+TEST_P(BoardDatabase, CursorsReadAFewRowsAtATime) {
+    auto db = OpenBoard();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->ExecuteScript(
+        "INSERT INTO users (id) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+        "WHERE x < 10) SELECT x FROM n"));
+    const std::string sql = "SELECT id FROM users WHERE id > ?1 ORDER BY id";
+    auto first = db->OpenCursor(sql, {int64_t{0}});
+    ASSERT_TRUE(first) << first.error().message;
+    std::vector<int64_t> ids;
+    const auto collect = [&](const boarddb::Row& row) {
+        ids.push_back(row.Int(0));
+        return true;
+    };
+    auto more = (*first)->Next(4, collect);
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(*more);
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4}));
+
+    auto second = db->OpenCursor(sql, {int64_t{7}});
+    ASSERT_TRUE(second) << second.error().message;
+    std::vector<int64_t> others;
+    more = (*second)->Next(10, [&](const boarddb::Row& row) {
+        others.push_back(row.Int(0));
+        return true;
+    });
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(*more);
+    EXPECT_EQ(others, (std::vector<int64_t>{8, 9, 10}));
+    EXPECT_EQ(Texts(*db, sql, {int64_t{8}}), (std::vector<std::string>{"9", "10"}));
+
+    more = (*first)->Next(6, collect);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(*more) << "the rows end with this call";
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    more = (*first)->Next(6, collect);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(*more);
+    EXPECT_EQ(ids.size(), 10u);
+
+    auto refused = db->OpenCursor("SELECT id FROM nowhere", {});
+    EXPECT_FALSE(refused);
+}
+
 TEST_P(BoardDatabase, AFailedTransactionLeavesNothing) {
     auto db = OpenBoard();
     ASSERT_TRUE(db);

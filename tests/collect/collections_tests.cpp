@@ -1,6 +1,9 @@
 // The three collections against grail-server, without windows: what they
 // ask Grail for, in which order, and the files they write.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,6 +36,55 @@ class CollectionTest : public CollectTest {
     TestClient client;
     collect::Progress quiet;
 };
+
+// ---- Output files -----------------------------------------------------------
+
+using OutputFileTest = kivtest::TempWindirTest;
+
+// Many short writes, far beyond one block, make exactly the text written.
+TEST_F(OutputFileTest, ManySmallWritesMakeTheWholeText) {
+    collect::OutputFile file;
+    ASSERT_TRUE(file.Create("big.txt"));
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        file.Printf("%05d\t", i);
+        file.Write("x");
+        if (i % 997 == 0) file.Separator('-');
+        expected += collect::Format("%05d\tx", i);
+        if (i % 997 == 0) expected += std::string(collect::kSeparatorWidth, '-') + "\n";
+    }
+    // A text longer than the stack line still comes whole.
+    const std::string longText(3000, 'L');
+    file.Printf("%s\n", longText.c_str());
+    expected += longText + "\n";
+    EXPECT_FALSE(std::filesystem::exists(work / "big.txt")) << "nothing in place before the commit";
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(kivtest::ReadText(work / "big.txt"), expected);
+}
+
+// A write that fails (here: beyond the process's file size limit) fails the
+// commit, and the file that was there stays as it was, with no temporary left.
+TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFile) {
+    kivtest::WriteText(work / "out.txt", "the file of yesterday\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        collect::OutputFile file;
+        if (!file.Create("out.txt")) ::_exit(2);
+        for (int i = 0; i < 20000; ++i) file.Write("0123456789");
+        ::_exit(file.Commit() || file.Error().empty() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit reports the failed write";
+    EXPECT_EQ(kivtest::ReadText(work / "out.txt"), "the file of yesterday\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), {}), 1)
+        << "no temporary file is left";
+}
 
 // ---- Conference messages -------------------------------------------------
 
@@ -276,6 +328,33 @@ TEST_F(FileListTest, DateRangeInTheOrderOfTheSettings) {
                                                "ABCDEFGHIJKL\t     400\t  96-01-25\t\n"
                                                "\n\t3 files in 700 bytes.\n\n" +
                                                Totals(3, 700));
+}
+
+// The list's dates follow the order and the separator of the settings, as
+// the heading's date does.
+TEST_F(FileListTest, DatesInTheOrderAndSeparatorOfTheSettings) {
+    struct Case {
+        const char* ini;
+        const char* today;
+        const char* dates[3];
+    };
+    const Case cases[] = {
+        {"[intl]\niDate=1\nsDate=.\n", "22.12.26", {"   1.06.95", "  30.12.96", "  14.02.96"}},
+        {"[intl]\niDate=0\nsDate=/\n", "12/22/26", {"   6/01/95", "  12/30/96", "   2/14/96"}},
+        {"[intl]\niDate=2\n", "26-12-22", {"  95-06-01", "  96-12-30", "  96-02-14"}},
+    };
+    for (const Case& c : cases) {
+        WriteWinIni(c.ini);
+        FileList list(client, work);
+        EXPECT_EQ(list.Generate({1}, Options(collect::kShowNothing)),
+                  kHeading.substr(0, kHeading.find("12-22-26")) + c.today + " 10:30 AM\n" +
+                      Line('=') + "\n" + LibraryHeading("Files/Uploads") +
+                      "    ZERO.TXT\t    1000\t" + c.dates[0] + "\t\n" +
+                      "    LATE.ZIP\t    2000\t" + c.dates[1] + "\t\n" +
+                      "     FEB.ZIP\t    3000\t" + c.dates[2] + "\t\n" +
+                      "\n\t3 files in 6000 bytes.\n\n" + Totals(3, 6000))
+            << c.ini;
+    }
 }
 
 TEST_F(FileListTest, DateTextsCountOnlyWithTheirDashes) {
