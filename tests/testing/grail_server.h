@@ -28,6 +28,16 @@ class GrailServerProcess {
     bool Start(const std::filesystem::path& db, const std::vector<std::string>& arguments) {
         QStringList args{"--db", QString::fromStdString(db.string()), "--verbose"};
         for (const std::string& argument : arguments) args << QString::fromStdString(argument);
+        // A server of an earlier start that has not been reaped yet (a
+        // loaded machine) is ended first: QProcess starts no second one.
+        Stop();
+        if (process_.state() != QProcess::NotRunning) {
+            error_ = "the earlier grail-server did not end";
+            return false;
+        }
+        // Only this start's "ready" line counts; earlier output is kept for
+        // the tests that count requests across restarts.
+        const size_t before = out_.size();
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QString(KIV_BIN_DIR "/grail-server"), args);
         if (!process_.waitForStarted(5000)) {
@@ -38,7 +48,7 @@ class GrailServerProcess {
         clock.start();
         while (clock.elapsed() < 10000) {
             Read(50);
-            if (out_.find("ready\n") != std::string::npos) return true;
+            if (out_.find("ready\n", before) != std::string::npos) return true;
             if (process_.state() == QProcess::NotRunning) break;
         }
         error_ = "no ready line; stderr: " + process_.readAllStandardError().toStdString();
@@ -68,7 +78,9 @@ class GrailServerProcess {
     void Kill() {
         if (process_.state() == QProcess::NotRunning) return;
         process_.kill();
-        process_.waitForFinished(5000);
+        // A killed process ends at once, but on a loaded machine it may take
+        // a while to be reaped.
+        process_.waitForFinished(30000);
     }
     // SIGTERM, as an operator stops it. Returns the exit code, -1 if it did
     // not exit by itself.
