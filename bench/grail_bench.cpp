@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/raw_exchange.h"
 #include "boarddb/connection.h"
 #include "boarddb/sqlite_connection.h"
 #include "grail/client.h"
@@ -41,101 +42,11 @@ constexpr const char* kListItem = "FILE 0,2,6,7,9,10,12,13,19,20 LIBID==3";
 constexpr int kRows = 100000;
 constexpr int kPartRows = 500;
 
-class BenchClient : public grail::GrailClient {
-  public:
-    BenchClient() : GrailClient(nullptr, Policy(errors)) {}
-    int errors = 0;
-
-  private:
-    static grail::ErrorPolicy Policy(int& errors) {
-        grail::ErrorPolicy policy;
-        policy.onError = [&errors](uint8_t) { ++errors; };
-        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
-        policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
-        return policy;
-    }
-};
-
-// ---- The raw exchange ------------------------------------------------------------
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::read(fd, bytes, count);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A child that, for every `question` bytes it reads, writes `reply` bytes.
-class RawPeer {
-  public:
-    RawPeer(size_t question, size_t reply) : in(reply, '\0'), out(question, 'q') {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ends[0]);
-            std::string question_(question, '\0');
-            std::string reply_(reply, 'r');
-            while (ReadAll(ends[1], question_.data(), question_.size()) &&
-                   WriteAll(ends[1], reply_.data(), reply_.size())) {
-            }
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        fd = ends[0];
-    }
-    ~RawPeer() {
-        if (fd >= 0) ::close(fd);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-    bool Exchange() {
-        return WriteAll(fd, out.data(), out.size()) && ReadAll(fd, in.data(), in.size());
-    }
-    bool Ok() const { return fd >= 0; }
-
-  private:
-    std::string in;
-    std::string out;
-    int fd = -1;
-    pid_t pid = -1;
-};
-
-size_t RequestFrameSize(const char* item) {
-    win::dde::Frame frame;
-    frame.kind = win::dde::FrameKind::Request;
-    frame.item = item;
-    frame.format = "Grail";
-    return win::dde::EncodeFrame(frame).value().size();
-}
-
-size_t DataFrameSize(const char* item, size_t dataSize) {
-    win::dde::Frame frame;
-    frame.kind = win::dde::FrameKind::Data;
-    frame.item = item;
-    frame.format = "Grail";
-    frame.data.assign(dataSize, '\0');
-    return win::dde::EncodeFrame(frame).value().size();
-}
-
-size_t AckFrameSize(const char* item) {
-    win::dde::Frame frame;
-    frame.kind = win::dde::FrameKind::Ack;
-    frame.item = item;
-    return win::dde::EncodeFrame(frame).value().size();
-}
+using kivbench::AckFrameSize;
+using kivbench::BenchClient;
+using kivbench::DataFrameSize;
+using kivbench::RawPeer;
+using kivbench::RequestFrameSize;
 
 int64_t StatusKb(int pid, const char* key) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/raw_exchange.h"
 #include "grail/client.h"
 #include "grail/rows.h"
 #include "platform/dde/frame.h"
@@ -38,112 +39,10 @@ constexpr int kRows = 100000;
 constexpr int kPartRows = 500;
 constexpr int kRowSize = 418;
 
-// The client with the collector's rules and a hook that only counts.
-class BenchClient : public grail::GrailClient {
-  public:
-    BenchClient() : GrailClient(nullptr, Policy(errors)) {}
-    int errors = 0;
-
-  private:
-    static grail::ErrorPolicy Policy(int& errors) {
-        grail::ErrorPolicy policy;
-        policy.onError = [&errors](uint8_t) { ++errors; };
-        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
-        policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
-        return policy;
-    }
-};
-
-// ---- The raw floors -------------------------------------------------------------
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::read(fd, bytes, count);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A child that, for every `question` bytes it reads, writes `reply` bytes.
-class RawPeer {
-  public:
-    RawPeer(size_t question, size_t reply) : question(question), reply(reply) {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ends[0]);
-            std::string in(question, '\0');
-            std::string out(reply, 'r');
-            while (ReadAll(ends[1], in.data(), in.size()) &&
-                   WriteAll(ends[1], out.data(), out.size())) {
-            }
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        fd = ends[0];
-        in.assign(reply, '\0');
-        out.assign(question, 'q');
-    }
-    ~RawPeer() {
-        if (fd >= 0) ::close(fd);
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-    }
-    bool Exchange() {
-        return WriteAll(fd, out.data(), out.size()) && ReadAll(fd, in.data(), in.size());
-    }
-    // Reads the reply in blocks as a transfer does.
-    bool Transfer(std::string& block) {
-        if (!WriteAll(fd, out.data(), out.size())) return false;
-        size_t left = reply;
-        while (left > 0) {
-            const ssize_t n = ::read(fd, block.data(), std::min(left, block.size()));
-            if (n <= 0) return false;
-            left -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    bool Ok() const { return fd >= 0; }
-
-  private:
-    size_t question;
-    size_t reply;
-    int fd = -1;
-    pid_t pid = -1;
-    std::string in;
-    std::string out;
-};
-
-// ---- The frames' sizes ----------------------------------------------------------
-
-size_t RequestFrameSize(const char* item) {
-    win::dde::Frame frame;
-    frame.kind = win::dde::FrameKind::Request;
-    frame.item = item;
-    frame.format = "Grail";
-    return win::dde::EncodeFrame(frame).value().size();
-}
-
-size_t DataFrameSize(const char* item, size_t dataSize) {
-    win::dde::Frame frame;
-    frame.kind = win::dde::FrameKind::Data;
-    frame.item = item;
-    frame.format = "Grail";
-    frame.data.assign(dataSize, '\0');
-    return win::dde::EncodeFrame(frame).value().size();
-}
+using kivbench::BenchClient;
+using kivbench::DataFrameSize;
+using kivbench::RawPeer;
+using kivbench::RequestFrameSize;
 
 size_t ListBytes() {
     size_t total = 0;
