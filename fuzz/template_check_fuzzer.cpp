@@ -221,20 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (out.texts.empty()) kivfuzz::Fail("the first text record was not written");
     const std::string& first = out.texts.front();
-    if (firstClean) {
-        size_t at = 0;
-        for (const std::string& word : t.literals) {
-            const size_t found = first.find(word, at);
-            if (found == std::string::npos)
-                kivfuzz::Fail("a literal word of a clean text is missing from the generated text");
-            at = found + word.size();
-        }
-        if (first.find(kivfuzz::kDroppedCaret) != std::string::npos)
-            kivfuzz::Fail("the plug-in dropped a caret of a text the checker calls clean");
-        for (const std::string& name : t.misspelt)
-            if (first.find(name) != std::string::npos)
-                kivfuzz::Fail("a misspelt name shows in a text the checker calls clean");
-    }
+    if (firstClean) kivfuzz::ExpectCleanOutput(first, t);
     const std::string generatedScreen = ReadFile(generated);
     const bool shapeCopied =
         shape && generatedScreen.find(std::string(kShapeRecord, sizeof kShapeRecord - 1)) !=

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "macros/table.h"
 
 namespace kivfuzz {
@@ -123,6 +124,23 @@ inline Template Generate(Input& in, std::span<const MacroRow> table) {
         }
     }
     return t;
+}
+
+// What a plug-in wrote for a template the checker calls clean: every
+// literal word in order, no dropped caret, no misspelt name.
+inline void ExpectCleanOutput(const std::string& written, const Template& t) {
+    size_t at = 0;
+    for (const std::string& word : t.literals) {
+        const size_t found = written.find(word, at);
+        if (found == std::string::npos)
+            Fail("a literal word of a clean template is missing from what the plug-in wrote");
+        at = found + word.size();
+    }
+    if (written.find(kDroppedCaret) != std::string::npos)
+        Fail("the plug-in dropped a caret of a template the checker calls clean");
+    for (const std::string& name : t.misspelt)
+        if (written.find(name) != std::string::npos)
+            Fail("a misspelt name shows in what the plug-in wrote for a clean template");
 }
 
 }  // namespace kivfuzz

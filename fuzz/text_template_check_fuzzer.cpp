@@ -82,17 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             kivfuzz::Fail("an unknown name the checker reports is not in the output");
     }
     if (!findings.empty()) return 0;
-    size_t at = 0;
-    for (const std::string& word : t.literals) {
-        const size_t found = written.find(word, at);
-        if (found == std::string::npos)
-            kivfuzz::Fail("a literal word of a clean template is missing from the output");
-        at = found + word.size();
-    }
-    if (written.find(kivfuzz::kDroppedCaret) != std::string::npos)
-        kivfuzz::Fail("the plug-in dropped a caret of a template the checker calls clean");
-    for (const std::string& name : t.misspelt)
-        if (written.find(name) != std::string::npos)
-            kivfuzz::Fail("a misspelt name shows in a template the checker calls clean");
+    kivfuzz::ExpectCleanOutput(written, t);
     return 0;
 }
