@@ -284,6 +284,7 @@ void Server::Execute(Conversation& conversation, const std::string& command) {
     Log("execute: password");
     conversation.authorized =
         options_.password.empty() || SamePassword(password, options_.password);
+    if (conversation.authorized) conversation.link->Authenticated();
     SendAck(conversation, AckOf::Execute, conversation.authorized ? 0 : kBadPassword, {});
 }
 
