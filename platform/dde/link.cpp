@@ -75,8 +75,11 @@ std::string PeerText(const QHostAddress& address) {
     return plain.toString().toStdString();
 }
 
+std::string lastRefusal;
+
 base::Error Refusal(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", ProgramName(), text.c_str());
+    lastRefusal = text;
     return base::MakeError(text);
 }
 
@@ -92,6 +95,8 @@ class NetworkServer : public QTcpServer {
   private:
     Listener* listener_;
 };
+
+const std::string& LastNetworkRefusal() { return lastRefusal; }
 
 bool NetDdeInsecure() {
     const char* value = std::getenv("KIV_NETDDE_INSECURE");
@@ -243,6 +248,7 @@ base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, i
 base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
                                                         int ms) {
     const std::string server = ServerName(host, port);
+    lastRefusal.clear();
     QElapsedTimer clock;
     clock.start();
     auto left = [&] { return static_cast<int>(std::max<qint64>(0, ms - clock.elapsed())); };

@@ -85,6 +85,9 @@ base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, i
 // stderr, since the programs only say that Grail did not answer.
 base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
                                                         int ms);
+// The refusal of the last ConnectNetwork (a changed key, no TLS), or empty
+// when it was not refused for such a reason.
+const std::string& LastNetworkRefusal();
 
 // What a network listener lets in. A peer that shows up beyond a cap is
 // closed at once; one that does not initiate (or authenticate) in time is
