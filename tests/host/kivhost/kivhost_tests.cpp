@@ -183,3 +183,83 @@ TEST_F(KivHost, CallerFileThatIsNoRegularFileIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A library that would run inside the host when loaded: the text plug-in
+// under the screen plug-in's name, or a file that is no library at all.
+void PlantPlugins(const fs::path& dir) {
+    fs::create_directories(dir);
+    fs::copy_file(kivtest::BinProgram("kivprotp.so"), dir / "kivpro.so",
+                  fs::copy_options::overwrite_existing);
+    kivtest::WriteText(dir / "KIVPROST.SO", "not a library");
+}
+
+TEST_F(KivHost, PluginsPlantedInTheBoardOrWindowsDirectoryAreNotLoaded) {
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    PlantPlugins(board);
+    PlantPlugins(windir);
+    const ProgramResult run = HostProgram("MAIN");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The screen plug-in ran and its screen was shown with the support library.
+    EXPECT_EQ(run.out.rfind("status: Kiv Pro 1.0 Working...\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("show: kiv00001.scr\n"), std::string::npos) << run.out;
+}
+
+// kivhost installed elsewhere, with the plug-ins in the board only: they are
+// loaded from there only when the sysop names the board as their place.
+TEST_F(KivHost, PluginsComeFromTheInstalledDirectoryOrOneTheSysopNames) {
+    BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+    const fs::path prefix = root / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(kivtest::BinProgram("kivhost"), prefix / "bin" / "kivhost");
+    for (const char* library : {"kivpro.so", "kivprost.so"}) {
+        fs::copy_file(kivtest::BinProgram(library), board / library);
+    }
+    const auto host = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"screen", "MAIN", "--board", board.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(prefix / "bin" / "kivhost", args);
+    };
+
+    ProgramResult run = host({});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "kivhost: cannot find KIVPRO.DLL in " + (prefix / "bin").string() + ", " +
+                           (prefix / "lib" / "kiv").string() +
+                           " (KIV_PLUGIN_PATH names further directories)\n");
+
+    const struct {
+        const char* how;
+        const char* variable;
+        std::vector<std::string> extra;
+    } named[] = {
+        {"--plugin-dir", "", {"--plugin-dir", board.string()}},
+        {"--plugin-dir relative to the start", "", {"--plugin-dir", "../board"}},
+        {"KIV_PLUGIN_PATH", board.c_str(), {}},
+        {"KIV_PLUGIN_PATH '.' (the board)", "/nowhere:.", {}},
+    };
+    for (const auto& way : named) {
+        SCOPED_TRACE(way.how);
+        const kivtest::ScopedEnv variable("KIV_PLUGIN_PATH", way.variable);
+        run = host(way.extra);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("show: kiv00001.scr\n"), std::string::npos) << run.out;
+    }
+
+    // Installed beside the program, they need no naming; a library planted in
+    // the board then does not replace them.
+    fs::create_directories(prefix / "lib" / "kiv");
+    for (const char* library : {"kivpro.so", "kivprost.so"}) {
+        fs::rename(board / library, prefix / "lib" / "kiv" / library);
+    }
+    PlantPlugins(board);
+    run = host({});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("status: Kiv Pro 1.0 Working...\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("show: kiv00001.scr\n"), std::string::npos) << run.out;
+}
+
+}  // namespace
