@@ -22,11 +22,15 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/args.h"
+#include "base/decimal.h"
 #include "boarddb/connection.h"
 #include "host/grail-server/database.h"
 #include "host/grail-server/server.h"
@@ -38,6 +42,8 @@
 namespace {
 
 const char kProgram[] = "grail-server";
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 int signalPipe[2] = {-1, -1};
 
@@ -46,27 +52,55 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t ignored = ::write(signalPipe[1], &byte, 1);
 }
 
+std::string UsageLine() {
+    return std::string("usage: ") + kProgram +
+           " --db DB [--seed SQL] [--password TEXT] [--part-rows N] [--delay-ms N] "
+           "[--netdde HOST:PORT] [--verbose] [--tls-cert FILE --tls-key FILE] "
+           "[--state-dir DIR] [--print-fingerprint] [--insecure-netdde] [--max-connections N] "
+           "[--max-per-address N] [--initiate-timeout SECONDS] [--auth-timeout SECONDS]";
+}
+
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-    std::fprintf(stderr,
-                 "usage: %s --db DB [--seed SQL] [--password TEXT] [--part-rows N] "
-                 "[--delay-ms N] [--netdde HOST:PORT] [--verbose] "
-                 "[--tls-cert FILE --tls-key FILE] [--state-dir DIR] [--print-fingerprint] "
-                 "[--insecure-netdde] [--max-connections N] [--max-per-address N] "
-                 "[--initiate-timeout SECONDS] [--auth-timeout SECONDS]\n",
-                 kProgram);
-    return 2;
+    std::fprintf(stderr, "%s: %s\n%s\n", kProgram, problem.c_str(), UsageLine().c_str());
+    return kExitUsage;
 }
 
 int Fail(const std::string& problem) {
     std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-    return 1;
+    return kExitFailed;
 }
 
-bool ParseCount(const char* text, long low, long high, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return *text != '\0' && *end == '\0' && value >= low && value <= high;
+// A whole decimal number from `low` to `high`, nothing before or after it.
+bool ParseCount(std::string_view text, long low, long high, long& value) {
+    const base::DecimalResult<long> number = base::ParseDecimal<long>(
+        text, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::Accept});
+    value = number.value;
+    return number.digits && !number.overflowed && number.used == text.size() && value >= low &&
+           value <= high;
+}
+
+// An option whose value is a count from `low` to `high`.
+std::function<base::Result<void>(std::string_view)> CountOption(const char* name, long low,
+                                                                long high, long& value) {
+    return [name, low, high, &value](std::string_view text) -> base::Result<void> {
+        if (!ParseCount(text, low, high, value))
+            return base::MakeError(std::string("bad ") + name + " " + std::string(text));
+        return {};
+    };
+}
+
+// The password's argument is blanked where other users of the machine read a
+// program's arguments (/proc/PID/cmdline): "--password TEXT" and
+// "--password=TEXT" alike.
+void BlankPasswordArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+            std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+            ++i;
+        } else if (std::strncmp(argv[i], "--password=", 11) == 0) {
+            std::memset(argv[i] + 11, 'x', std::strlen(argv[i] + 11));
+        }
+    }
 }
 
 // Where the clients' known-servers line says the server is: the address it
@@ -84,64 +118,83 @@ std::string FingerprintLine(const QHostAddress& address, uint16_t port,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dbPath, seedPath, netdde, tlsCert, tlsKey, stateDir;
-    bool printFingerprint = false, insecure = false;
-    long initiateSeconds = 10, authSeconds = 30;
+    std::string dbPath, seedPath, netdde;
+    long partRows = 0, delayMs = 0;
+    bool partRowsGiven = false, delayGiven = false, help = false, version = false;
     grail_server::Options options;
-    win::dde::Admission admission;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        if (arg == "--print-fingerprint" || arg == "--insecure-netdde") {
-            (arg == "--insecure-netdde" ? insecure : printFingerprint) = true;
-            continue;
-        }
-        char* text = value();
-        if (text == nullptr) return Usage(arg + " needs a value");
-        long number = 0;
-        if (arg == "--db") {
-            dbPath = text;
-        } else if (arg == "--seed") {
-            seedPath = text;
-        } else if (arg == "--password") {
-            options.password = text;
-            // Other users can read a program's arguments; the copy is kept
-            // and the argument blanked.
-            std::memset(text, 'x', std::strlen(text));
-        } else if (arg == "--part-rows") {
-            if (!ParseCount(text, 1, 1000000, number))
-                return Usage("bad --part-rows " + std::string(text));
-            options.partRows = static_cast<uint32_t>(number);
-        } else if (arg == "--delay-ms") {
-            if (!ParseCount(text, 0, 3600000, number))
-                return Usage("bad --delay-ms " + std::string(text));
-            options.delayMs = static_cast<int>(number);
-        } else if (arg == "--netdde") {
-            netdde = text;
-        } else if (arg == "--tls-cert") {
-            tlsCert = text;
-        } else if (arg == "--tls-key") {
-            tlsKey = text;
-        } else if (arg == "--state-dir") {
-            stateDir = text;
-        } else if (arg == "--max-connections" || arg == "--max-per-address") {
-            if (!ParseCount(text, 1, 1000000, number))
-                return Usage("bad " + arg + " " + std::string(text));
-            (arg == "--max-connections" ? admission.maxConnections : admission.maxPerAddress) =
-                static_cast<int>(number);
-        } else if (arg == "--initiate-timeout" || arg == "--auth-timeout") {
-            if (!ParseCount(text, 1, 86400, number))
-                return Usage("bad " + arg + " " + std::string(text));
-            (arg == "--initiate-timeout" ? initiateSeconds : authSeconds) = number;
-        } else {
-            return Usage("unknown argument " + arg);
-        }
+    std::string tlsCert, tlsKey, stateDir;
+    bool printFingerprint = false, insecure = false;
+    long maxConnections = 256, maxPerAddress = 32, initiateSeconds = 10, authSeconds = 30;
+
+    base::ArgsParser parser(base::OptionSyntax::kGnu, base::ErrorWording::kPlain);
+    parser.AddOption("--db", dbPath, "DB",
+                     "the board database: an SQLite file (made when missing),\n"
+                     "                        postgresql://... or a libpq connection string");
+    parser.AddOption("--seed", seedPath, "SQL",
+                     "statements run once into a database that holds no rows yet");
+    parser.AddOption("--password", options.password, "TEXT",
+                     "the password a conversation executes before it may read");
+    parser.AddOption(
+        "--part-rows",
+        [&](std::string_view text) {
+            partRowsGiven = true;
+            return CountOption("--part-rows", 1, 1000000, partRows)(text);
+        },
+        "N", "rows in one part of a row list (default 50)");
+    parser.AddOption(
+        "--delay-ms",
+        [&](std::string_view text) {
+            delayGiven = true;
+            return CountOption("--delay-ms", 0, 3600000, delayMs)(text);
+        },
+        "N", "wait N ms before answering each message (default 0)");
+    parser.AddOption("--netdde", netdde, "HOST:PORT",
+                     "accept network DDE conversations on this TCP address too");
+    parser.AddFlag("--verbose", options.verbose, "one line on stdout per message received");
+    parser.AddOption("--tls-cert", tlsCert, "FILE",
+                     "the PEM certificate network DDE shows (with --tls-key)");
+    parser.AddOption("--tls-key", tlsKey, "FILE", "the PEM private key of --tls-cert");
+    parser.AddOption("--state-dir", stateDir, "DIR",
+                     "where the server's own key and certificate are made and kept\n"
+                     "                        (default: the database file's directory)");
+    parser.AddFlag("--print-fingerprint", printFingerprint,
+                   "print the line the clients' kiv_known_servers holds for this server");
+    parser.AddFlag("--insecure-netdde", insecure,
+                   "network DDE in plain TCP, for clients with KIV_NETDDE_INSECURE=1");
+    parser.AddOption("--max-connections",
+                     CountOption("--max-connections", 1, 1000000, maxConnections), "N",
+                     "network connections at most (default 256)");
+    parser.AddOption("--max-per-address",
+                     CountOption("--max-per-address", 1, 1000000, maxPerAddress), "N",
+                     "network connections from one address at most (default 32)");
+    parser.AddOption("--initiate-timeout",
+                     CountOption("--initiate-timeout", 1, 86400, initiateSeconds), "SECONDS",
+                     "a network connection must initiate within this (default 10)");
+    parser.AddOption("--auth-timeout", CountOption("--auth-timeout", 1, 86400, authSeconds),
+                     "SECONDS", "and then, with --password, prove it within this (default 30)");
+    parser.AddFlag("--help", help, "show this help", base::AfterOption::kStop);
+    parser.AddFlag("--version", version, "show the version", base::AfterOption::kStop);
+    // The words are copied out before the password's is blanked.
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    BlankPasswordArguments(argc, argv);
+    const base::Result<void> parsed = parser.Parse(words);
+    if (!parsed) return Usage(parsed.error().message);
+    if (help) {
+        std::printf(
+            "%s\n\nGrail, the board's database server, for the DDE clients of the suite:\n"
+            "answers Grail's items from the board database over a local socket and,\n"
+            "with --netdde, over TCP. Prints \"ready\" when it listens; SIGTERM or\n"
+            "SIGINT stops it.\n\n%s",
+            UsageLine().c_str(), parser.OptionsHelp().c_str());
+        return 0;
+    }
+    if (version) {
+        std::printf("%s (Kiv Pro) %s\n", kProgram, KIV_VERSION);
+        return 0;
     }
     if (dbPath.empty()) return Usage("--db is required");
+    if (partRowsGiven) options.partRows = static_cast<uint32_t>(partRows);
+    if (delayGiven) options.delayMs = static_cast<int>(delayMs);
     if (tlsCert.empty() != tlsKey.empty()) return Usage("--tls-cert and --tls-key go together");
     if (insecure && (!tlsCert.empty() || printFingerprint)) {
         return Usage("--insecure-netdde speaks no TLS: it takes no certificate");
@@ -158,7 +211,7 @@ int main(int argc, char** argv) {
         const size_t colon = netdde.rfind(':');
         if (colon == std::string::npos ||
             !netAddress.setAddress(QString::fromStdString(netdde.substr(0, colon))) ||
-            !ParseCount(netdde.c_str() + colon + 1, 0, 65535, netPort)) {
+            !ParseCount(std::string_view(netdde).substr(colon + 1), 0, 65535, netPort)) {
             return Usage("--netdde wants ADDRESS:PORT, not " + netdde);
         }
     }
@@ -218,6 +271,9 @@ int main(int argc, char** argv) {
         } else {
             listener.UseTls(identity.certificate, identity.key);
         }
+        win::dde::Admission admission;
+        admission.maxConnections = static_cast<int>(maxConnections);
+        admission.maxPerAddress = static_cast<int>(maxPerAddress);
         admission.initiateMs = static_cast<int>(initiateSeconds * 1000);
         admission.authenticateMs =
             options.password.empty() ? 0 : static_cast<int>(authSeconds * 1000);
