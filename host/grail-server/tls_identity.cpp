@@ -119,9 +119,10 @@ base::Result<TlsIdentity> LoadTlsIdentity(const std::filesystem::path& certifica
     if (identity.key.isNull()) {
         return base::MakeError(key.string() + " holds no PEM private key (EC, RSA or DSA)");
     }
+    // A key every account may read proves nothing about who shows it.
     struct stat info {};
-    if (::stat(key.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
-        return base::MakeError(key.string() + " may be read by other users; make it mode 0600");
+    if (::stat(key.c_str(), &info) == 0 && (info.st_mode & 007) != 0) {
+        return base::MakeError(key.string() + " is open to every user; make it mode 0600");
     }
     return identity;
 }
@@ -131,6 +132,10 @@ base::Result<TlsIdentity> StateTlsIdentity(const std::filesystem::path& stateDir
     const std::filesystem::path certificate = stateDir / kCertificateFile;
     const std::filesystem::path key = stateDir / kKeyFile;
     std::error_code ignored;
+    if (!std::filesystem::exists(stateDir, ignored)) {
+        std::filesystem::create_directories(stateDir.parent_path(), ignored);
+        ::mkdir(stateDir.c_str(), 0700);
+    }
     if (!std::filesystem::exists(certificate, ignored) || !std::filesystem::exists(key, ignored)) {
         if (base::Result<void> made = MakeIdentity(certificate, key, commonName); !made) {
             return made.error();

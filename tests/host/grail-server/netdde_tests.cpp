@@ -254,7 +254,6 @@ class NetDdeTest : public kivtest::TempWindirTest {
         if (std::find(arguments.begin(), arguments.end(), "--insecure-netdde") == arguments.end()) {
             arguments.insert(arguments.end(), {"--state-dir", (root / stateDir).string()});
         }
-        std::filesystem::create_directories(root / stateDir);
         const bool started = server.Start(root / "grail.db", arguments);
         if (!started) ADD_FAILURE() << server.Error();
         errors_.clear();
@@ -277,7 +276,6 @@ class NetDdeTest : public kivtest::TempWindirTest {
     std::string ServerName() const { return "127.0.0.1:" + std::to_string(port); }
     // The known-servers line of a state directory's key, as the sysop gets it.
     std::string FingerprintLine(const std::string& stateDir) {
-        std::filesystem::create_directories(root / stateDir);
         const kivtest::ProgramResult printed =
             kivtest::RunProgram(kGrailServer, {"--db", (root / "grail.db").string(), "--state-dir",
                                                (root / stateDir).string(), "--print-fingerprint",
@@ -340,6 +338,31 @@ TEST_F(NetDdeTest, TheServersKeyIsWrittenDownOnFirstUseAndCheckedEverAfter) {
     EXPECT_EQ(seeded.exitStatus, 0) << seeded.err;
     EXPECT_EQ(seeded.err, "");
     EXPECT_EQ(KnownServers(), "# given by the sysop\n" + FingerprintLine("other-state"));
+}
+
+TEST_F(NetDdeTest, TheServersOwnKeyIsMadeOnceAndKeptPrivate) {
+    const std::filesystem::path state = root / "new" / "state";
+    const std::string first = FingerprintLine("new/state");
+    EXPECT_EQ(std::filesystem::status(state / "grail-server.key").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    // Made once: every later start shows the same key.
+    EXPECT_EQ(FingerprintLine("new/state"), first);
+    ASSERT_TRUE(Start({}, "new/state"));
+    EXPECT_EQ(server.Output(0).substr(0, first.size()), first);
+    server.Stop();
+
+    // A key of the sysop's own is refused while every user may read it.
+    std::filesystem::permissions(state / "grail-server.key", std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const kivtest::ProgramResult open = kivtest::RunProgram(
+        kGrailServer, {"--db", (root / "grail.db").string(), "--netdde", "127.0.0.1:0",
+                       "--tls-cert", (state / "grail-server.crt").string(), "--tls-key",
+                       (state / "grail-server.key").string()});
+    EXPECT_EQ(open.exitStatus, 1);
+    EXPECT_NE(open.err.find("is open to every user"), std::string::npos) << open.err;
 }
 
 TEST_F(NetDdeTest, ImpostorsOnThePortAreToldNothing) {
