@@ -1,6 +1,5 @@
 #include "platform/dde/link.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
