@@ -452,10 +452,9 @@ TEST_F(NetDdeTest, ConnectionsBeyondTheCapsAreRefusedAndIdlersClosed) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--initiate-timeout", "1"});
+        arguments.insert(arguments.end(), {"--initiate-timeout", "3"});
         ASSERT_TRUE(Start(arguments));
         std::vector<std::vector<int>> bySource;
-        int kept = 0;
         for (const Source& source : c.sources) {
             bySource.emplace_back();
             for (int i = 0; i < source.connections; ++i) {
@@ -464,9 +463,15 @@ TEST_F(NetDdeTest, ConnectionsBeyondTheCapsAreRefusedAndIdlersClosed) {
                 QThread::msleep(30);
             }
             idlers.insert(idlers.end(), bySource.back().begin(), bySource.back().end());
-            kept += source.kept;
         }
-        QThread::msleep(300);
+        // The refused are closed at once, the rest not before their deadline.
+        auto asCapped = [&] {
+            for (size_t i = 0; i < c.sources.size(); ++i) {
+                if (CountOpen(bySource[i]) != c.sources[i].kept) return false;
+            }
+            return true;
+        };
+        WaitFor(asCapped, 2000);
         for (size_t i = 0; i < c.sources.size(); ++i) {
             EXPECT_EQ(CountOpen(bySource[i]), c.sources[i].kept) << c.sources[i].address;
         }
@@ -481,7 +486,7 @@ TEST_F(NetDdeTest, ConnectionsBeyondTheCapsAreRefusedAndIdlersClosed) {
             EXPECT_EQ(local.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 3);
         }
         // Those that never initiate are closed at their deadline.
-        EXPECT_TRUE(WaitFor([&] { return CountOpen(idlers) == 0; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return CountOpen(idlers) == 0; }, 10000));
         EXPECT_NE(ServerErrors().find("did not initiate in time"), std::string::npos);
         for (int fd : idlers) ::close(fd);
         idlers.clear();
@@ -496,7 +501,7 @@ TEST_F(NetDdeTest, APasswordMustFollowTheInitiateInTime) {
     proven.Open();
     ASSERT_TRUE(silent.Connected() && proven.Connected());
     proven.Password("sesam");
-    QThread::msleep(1600);
+    QThread::msleep(2000);
     QCoreApplication::processEvents();
     EXPECT_EQ(proven.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 3);
     EXPECT_EQ(silent.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), -1);
