@@ -59,6 +59,7 @@ std::vector<std::filesystem::path> SearchDirectories() {
     dirs.push_back(std::filesystem::current_path(ec));
     dirs.push_back(WindowsDirectory());
     dirs.push_back(ProgramDirectory());
+    dirs.push_back(InstalledPluginDirectory());
     if (const char* path = std::getenv("PATH"); path != nullptr) {
         const std::string list(path);
         size_t start = 0;
@@ -96,6 +97,12 @@ std::filesystem::path ProgramDirectory() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return exe.parent_path();
+}
+
+std::filesystem::path InstalledPluginDirectory() {
+    const std::filesystem::path program = ProgramDirectory();
+    if (program.empty()) return {};
+    return (program.parent_path() / "lib" / "kiv").lexically_normal();
 }
 
 }  // namespace win

@@ -17,4 +17,10 @@ std::optional<std::filesystem::path> FindModule(std::string_view windowsName);
 // The directory of the running program.
 std::filesystem::path ProgramDirectory();
 
+// Where an installed program finds the plug-ins and libalchemw: lib/kiv
+// beside the program's own bin/ (/usr/bin/kivhost: /usr/lib/kiv). Found from
+// the running program, so an installation under any prefix or DESTDIR finds
+// its own plug-ins; empty when the program's directory is unknown.
+std::filesystem::path InstalledPluginDirectory();
+
 }  // namespace win
