@@ -6,7 +6,8 @@
 #   share/kiv/            the sample board and the Grail seed
 #   share/man/man1, man5  the manual pages
 #   lib/systemd/system/   the services and the statistics timer
-#   /etc/kiv/             each service's options (absolute, also under DESTDIR)
+#   /etc/kiv/             each service's options (<prefix>/etc/kiv for a prefix
+#                         other than /usr; packaging/CMakeLists.txt)
 #
 # Each file belongs to one package (install component): kiv holds everything
 # that needs no Qt Widgets, kiv-windows the three window programs.
@@ -18,7 +19,6 @@ set(KIV_INSTALL_DATADIR share/kiv)
 set(KIV_INSTALL_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(KIV_INSTALL_UNITDIR lib/systemd/system)
 set(KIV_INSTALL_SYSUSERSDIR lib/sysusers.d)
-set(KIV_INSTALL_CONFDIR /etc/kiv)
 set(KIV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 
 # The programs with windows (Qt Widgets); every other program is in kiv.

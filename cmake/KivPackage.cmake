@@ -10,6 +10,8 @@ set(CPACK_PACKAGE_CONTACT "Kiv Pro for Linux developers <kiv@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The units are written for the prefix they are installed under: /usr.
+set(CPACK_SET_DESTDIR ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL kiv kiv-windows)
