@@ -92,17 +92,49 @@ std::optional<std::filesystem::path> FindModule(std::string_view windowsName) {
     return std::nullopt;
 }
 
+std::filesystem::path InstalledPluginDirectory() {
+    const std::filesystem::path program = ProgramDirectory();
+    if (program.empty()) return {};
+    return (program.parent_path() / "lib" / "kiv").lexically_normal();
+}
+
+std::vector<std::filesystem::path> PluginDirectories(
+    const std::vector<std::filesystem::path>& named) {
+    std::vector<std::filesystem::path> dirs{ProgramDirectory(), InstalledPluginDirectory()};
+    dirs.insert(dirs.end(), named.begin(), named.end());
+    if (const char* path = std::getenv(kPluginPathVariable); path != nullptr) {
+        const std::string list(path);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            // An empty entry names nothing: the current directory is named as ".".
+            if (end > start) dirs.emplace_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::filesystem::path> usable;
+    for (const std::filesystem::path& dir : dirs) {
+        if (!dir.empty()) usable.push_back(dir);
+    }
+    return usable;
+}
+
+std::optional<std::filesystem::path> FindPlugin(std::string_view windowsName,
+                                                const std::vector<std::filesystem::path>& named) {
+    if (windowsName.empty() || LeavesDirectory(windowsName)) return std::nullopt;
+    const std::string name(windowsName);
+    for (const std::filesystem::path& dir : PluginDirectories(named)) {
+        if (std::optional<std::filesystem::path> found = FindInDirectory(dir, name)) return found;
+    }
+    return std::nullopt;
+}
+
 std::filesystem::path ProgramDirectory() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return exe.parent_path();
-}
-
-std::filesystem::path InstalledPluginDirectory() {
-    const std::filesystem::path program = ProgramDirectory();
-    if (program.empty()) return {};
-    return (program.parent_path() / "lib" / "kiv").lexically_normal();
 }
 
 }  // namespace win

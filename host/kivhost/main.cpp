@@ -4,6 +4,7 @@
 //   kivhost screen "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
 //   kivhost text "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
 //   kivhost preview "PARAMS" [--board DIR] [--caller FILE] [--db DB --caller-id N]
+//   (each also [--plugin-dir DIR]...)
 //
 // The board directory (default: the current one) becomes the working
 // directory; the screen directory is the caller file's ScreenDirectory,
@@ -11,6 +12,11 @@
 // caller's record is caller N's of the board database; a caller file given
 // as well then gives the board's values (BbsName, PageFrom, ...). Exit status 0 when PLUGPROCESS
 // returned non-zero, 1 when it returned 0, 2 for a usage or loading error.
+//
+// The plug-ins and the display library are loaded from kivhost's own
+// directory and the installed plug-in directory (lib/kiv beside it), then
+// from each --plugin-dir DIR and the directories of KIV_PLUGIN_PATH; never
+// from the board directory unless it is named so.
 //
 // kivhost itself needs no Qt, so a board can run the plug-ins without it:
 // "preview" starts the previewer kivpreview from kivhost's own directory

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: kivhost preview \"PARAMS\" [--board DIR] [--caller FILE] [--db DB "
-                     "--caller-id N]\n");
+                     "--caller-id N] [--plugin-dir DIR]...\n");
         return 2;
     }
     std::optional<std::string> callerPath;
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    PreviewSession session(callerPath, options->callerInDatabase);
+    PreviewSession session(callerPath, options->callerInDatabase, options->pluginDirectories);
     PreviewWindow window(session);
     window.show();
     window.Open(options->parameters);
