@@ -47,7 +47,7 @@ TEST_P(EveryProgram, AnswersVersionAndHelpOnStandardOutput) {
     const kivtest::ProgramResult version =
         kivtest::RunProgram(kivtest::BinProgram(program), {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, program + " (Kiv Pro for Linux) " KIV_SUITE_VERSION "\n");
+    EXPECT_EQ(version.out, program + " (Kiv Pro) " KIV_SUITE_VERSION "\n");
     EXPECT_EQ(version.err, "");
 
     const kivtest::ProgramResult help =
@@ -63,6 +63,7 @@ TEST_P(EveryProgram, ManualPageNamesEveryOptionOfTheHelp) {
     ASSERT_FALSE(page.empty()) << "no manual page for " << program;
     std::string title = program;
     for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    title = InRoff(title);
     EXPECT_EQ(page.rfind(".TH " + title + " 1 ", 0), 0u) << "the page's title is not " << title;
     const std::string help = kivtest::RunProgram(kivtest::BinProgram(program), {"--help"}).out;
     const std::regex option("--[a-z][a-z-]*[a-z]");
