@@ -438,6 +438,8 @@ ProfileSnapshot::~ProfileSnapshot() = default;
 
 ProfileRead ProfileSnapshot::Read() const { return text->read; }
 
+void ProfileSnapshot::ReportIfRefused() const { ReportRefused(text->path, text->read); }
+
 const char* DescribeProfileRead(ProfileRead read) {
     switch (read) {
         case ProfileRead::kRead:

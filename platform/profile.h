@@ -49,6 +49,9 @@ class ProfileSnapshot {
     uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                        uint32_t size) const;
     ProfileRead Read() const;
+    // Reports a refused file as a look-up does (once for each path), for a
+    // reader whose file holds ordinary settings.
+    void ReportIfRefused() const;
 
   private:
     std::shared_ptr<const ProfileText> text;
