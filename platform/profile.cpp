@@ -459,7 +459,6 @@ const char* DescribeProfileRead(ProfileRead read) {
 uint32_t ProfileSnapshot::GetString(const char* section, const char* key, const char* defaultValue,
                                     char* buffer, uint32_t size) const {
     if (buffer == nullptr || size == 0) return 0;
-    ReportRefused(text->path, text->read);
     return ProfileString(*text, section, key, defaultValue, buffer, size);
 }
 

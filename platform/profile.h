@@ -36,9 +36,8 @@ struct ProfileText;
 
 // A profile file read once, for a reader that looks up many keys of it at one
 // moment: GetString gives what GetPrivateProfileString gives for the file as
-// it was when the snapshot was made. Its look-ups report a refused file as
-// the others do; a reader that says itself why it cannot use the file (the
-// caller file) asks Read first.
+// it was when the snapshot was made. A snapshot does not report a refused
+// file: its reader says what the file is for (Read tells how it went).
 class ProfileSnapshot {
   public:
     explicit ProfileSnapshot(const char* fileName);
