@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -138,6 +140,23 @@ std::filesystem::path ProfilePath(const char* fileName) {
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// kiv.ini holds the Grail password, and kvconfig writes it for the operator
+// alone; one made by hand may be open to everybody until then. Whoever reads
+// it says so on stderr, once per process, with the fix.
+void WarnIfOpenToOthers(const std::filesystem::path& path, int file) {
+    static std::atomic<bool> warned{false};
+    if (warned.load(std::memory_order_relaxed)) return;
+    if (lstrcmpi(path.filename().c_str(), kKivIni) != 0) return;
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || (info.st_mode & 077) == 0) return;
+    if (warned.exchange(true)) return;
+    std::fprintf(stderr,
+                 "%s: warning: %s is open to other users (mode %04o), and it holds the Grail "
+                 "password; make it private with: chmod 600 %s\n",
+                 program_invocation_short_name, path.c_str(),
+                 static_cast<unsigned>(info.st_mode & 07777), path.c_str());
+}
+
 ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
     // Plain reads: the date and time texts read win.ini several times for one
     // value, so a stream's set-up would cost more than the file.
@@ -146,6 +165,7 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
         std::error_code ec;
         return std::filesystem::exists(path, ec) || ec ? ReadResult::Failed : ReadResult::Missing;
     }
+    WarnIfOpenToOthers(path, file);
     std::string contents;
     char block[4096];
     while (true) {
