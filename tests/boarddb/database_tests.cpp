@@ -282,8 +282,9 @@ TEST_F(BoardOpening, ANewBoardIsPrivate) {
     {
         auto board = boarddb::OpenBoard(path.string(), boarddb::Missing::Create);
         ASSERT_TRUE(board) << board.error().message;
-        ASSERT_TRUE((*board)->ExecuteScript("PRAGMA journal_mode=WAL; CREATE TABLE t(x);"
-                                            "INSERT INTO t VALUES (1);"));
+        ASSERT_TRUE(
+            (*board)->ExecuteScript("PRAGMA journal_mode=WAL; CREATE TABLE t(x);"
+                                    "INSERT INTO t VALUES (1);"));
         for (const char* file : {"board.db", "board.db-wal"}) {
             struct stat info {};
             ASSERT_EQ(::stat((root / file).c_str(), &info), 0) << file;
@@ -296,7 +297,8 @@ TEST_F(BoardOpening, ANewBoardIsPrivate) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "the sysop's own choice is kept";
-    auto nowhere = boarddb::OpenBoard((root / "no" / "board.db").string(), boarddb::Missing::Create);
+    auto nowhere =
+        boarddb::OpenBoard((root / "no" / "board.db").string(), boarddb::Missing::Create);
     ASSERT_FALSE(nowhere);
     EXPECT_NE(nowhere.error().message.find("no/board.db"), std::string::npos);
     ::umask(mask);

@@ -74,7 +74,7 @@ TEST_F(Profile, AKivIniOpenToOthersIsReportedOnceWhenRead) {
         bool warned;
     };
     const Case cases[] = {
-        {"kiv.ini", 0644, true}, {"KIV.INI", 0604, true}, {"kiv.ini", 0620, true},
+        {"kiv.ini", 0644, true},  {"KIV.INI", 0604, true},  {"kiv.ini", 0620, true},
         {"kiv.ini", 0600, false}, {"kiv.ini", 0400, false}, {"win.ini", 0644, false},
     };
     for (const Case& c : cases) {
