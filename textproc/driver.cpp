@@ -128,13 +128,23 @@ class TemplateReader {
 
 // The output's bytes through a buffer. A write that fails (the disk full) is
 // remembered, as for the screen plug-in's generated screens, so that a half
-// text is never handed to the host.
+// text is never handed to the host; so is a write beyond what the run may
+// still write, which is then not made.
 class OutputWriter {
   public:
-    explicit OutputWriter(win::HFILE file) : file_(file) {}
+    OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
     ~OutputWriter() { Flush(); }
 
     void Write(const char* text, size_t length) {
+        if (length > bytesLeft_) {
+            // The run's text is incomplete from here on: what any of its
+            // outputs would write after this fails too.
+            bytesLeft_ = 0;
+            tooLarge_ = true;
+            failed_ = true;
+            return;
+        }
+        bytesLeft_ -= length;
         if (length > kFileBufferSize - pending_) {
             Flush();
             if (length > kFileBufferSize) {
@@ -153,6 +163,10 @@ class OutputWriter {
         return !failed_;
     }
     bool Failed() const { return failed_; }
+    WordsResult Result() const {
+        if (tooLarge_) return WordsResult::kTooLarge;
+        return failed_ ? WordsResult::kNotWritten : WordsResult::kWritten;
+    }
 
   private:
     void WriteOut(const char* data, size_t length) {
@@ -162,9 +176,11 @@ class OutputWriter {
     }
 
     win::HFILE file_;
+    uint64_t& bytesLeft_;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
     size_t pending_ = 0;
     bool failed_ = false;
+    bool tooLarge_ = false;
 };
 
 struct Word {
@@ -213,14 +229,14 @@ void ApplyCaseMode(int16_t caseMode, std::string& text) {
 
 }  // namespace
 
-bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
+WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     TemplateReader reader(input);
-    OutputWriter writer(output);
+    OutputWriter writer(output, instance.bytesLeft);
     std::string expanded;
     Word word;
     do {
         // After a failed write the rest of the text has nowhere to go.
-        if (writer.Failed()) return false;
+        if (writer.Failed()) return writer.Result();
         // Plain words go out as they stand, as many at once as there are.
         if (instance.caseMode == kCaseUnchanged) {
             const char* run = nullptr;
@@ -251,5 +267,6 @@ bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
         expanded += ' ';
         writer.Write(expanded.data(), expanded.size());
     } while (!word.last);
-    return writer.Flush();
+    writer.Flush();
+    return writer.Result();
 }
