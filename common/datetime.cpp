@@ -87,6 +87,7 @@ DateTimeSettings ReadDateTimeSettings() {
     // win.ini read once for the six keys: a run reads them together, and the
     // file need not be looked up six times.
     const win::ProfileSnapshot profile("win.ini");
+    profile.ReportIfRefused();
     DateTimeSettings settings{};
     settings.dateOrder = ProfileNumber(profile, "iDate", kOrderMonthDayYear);
     profile.GetString(kIntl, "sDate", "-", settings.dateSeparator, sizeof settings.dateSeparator);
