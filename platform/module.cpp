@@ -59,6 +59,7 @@ std::vector<std::filesystem::path> SearchDirectories() {
     dirs.push_back(std::filesystem::current_path(ec));
     dirs.push_back(WindowsDirectory());
     dirs.push_back(ProgramDirectory());
+    dirs.push_back(InstalledPluginDirectory());
     if (const char* path = std::getenv("PATH"); path != nullptr) {
         const std::string list(path);
         size_t start = 0;
