@@ -1,6 +1,7 @@
 #include "collect/batch.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,11 @@ constexpr char kUsage[] =
     "       kivcoll --collect filelist --ids LIBID,... --output FILE [--from TEXT] [--to TEXT]\n"
     "               [--show description|uploaders|nothing] [--downloads] [--local-path]\n"
     "               [--include-empty] [--missing TEXT] [--uploader USERID] [--view]\n"
-    "       kivcoll --collect mail --user USERID --mode to|from --output FILE [--view]\n";
+    "       kivcoll --collect mail --user USERID --mode to|from --output FILE [--view]\n"
+    "       each collection also takes --deadline SECONDS (default 300; 0: none)\n";
+
+// The largest deadline: its milliseconds fit a timer.
+constexpr int kLongestDeadlineSeconds = 2000000;
 
 void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str()); }
 
@@ -79,8 +84,20 @@ void CopyText(char* buffer, size_t size, const std::string& text) {
     std::snprintf(buffer, size, "%s", text.c_str());
 }
 
+// What a run that ran out of time says.
+void ReportDeadline(const BatchRequest& request) {
+    Complain("Grail did not answer within the deadline of " +
+             std::to_string(request.deadlineSeconds) + " seconds (--deadline); " +
+             request.output + " was not written");
+}
+
 // Grail's answer to the end of a collection, as the batch run reports it.
-int Report(CollectResult result, const BatchRequest& request, const OutputFile& file) {
+int Report(CollectResult result, const BatchRequest& request, const OutputFile& file,
+           const grail::GrailClient& client) {
+    if (result == CollectResult::NoAnswer && client.Abandoned()) {
+        ReportDeadline(request);
+        return 1;
+    }
     switch (result) {
         case CollectResult::Written:
             return 0;
@@ -108,7 +125,11 @@ int Collect(grail::GrailClient& client, const BatchRequest& request) {
         case BatchCollection::Conferences: {
             ConferenceCollection conferences;
             if (!conferences.Fill(client, quiet)) {
-                Complain("no answer from Grail; " + request.output + " was not written");
+                if (client.Abandoned()) {
+                    ReportDeadline(request);
+                } else {
+                    Complain("no answer from Grail; " + request.output + " was not written");
+                }
                 return 1;
             }
             std::vector<int> indexes;
@@ -143,7 +164,7 @@ int Collect(grail::GrailClient& client, const BatchRequest& request) {
             }
             break;
     }
-    return Report(result, request, file);
+    return Report(result, request, file, client);
 }
 
 }  // namespace
@@ -242,6 +263,19 @@ base::Result<BatchRequest> ParseBatchArguments(const std::vector<std::string>& a
         },
         "USERID");
     parser.AddOption(
+        "--deadline",
+        [&](std::string_view value) -> Result<void> {
+            const std::optional<int32_t> seconds = ParseId(value);
+            if (!seconds || *seconds < 0 || *seconds > kLongestDeadlineSeconds) {
+                return MakeError("--deadline wants a number of seconds from 0 to " +
+                                 std::to_string(kLongestDeadlineSeconds) + ", not \"" +
+                                 std::string(value) + "\"");
+            }
+            request.deadlineSeconds = *seconds;
+            return {};
+        },
+        "SECONDS");
+    parser.AddOption(
         "--mode",
         [&](std::string_view value) -> Result<void> {
             if (value == "to") {
@@ -323,6 +357,13 @@ int RunBatch(int argc, char** argv) {
     grail::GrailClient client(nullptr,
                               CollectorPolicy([](uint8_t code) { Complain(DdeErrorText(code)); },
                                               [] { Complain(kLockFailureText); }));
+    // When the run is not over by the deadline, Grail is given up: the wait
+    // in progress ends without an answer and the collection stops there.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, [&client] { client.Abandon(); });
+    if (request->deadlineSeconds > 0) deadline.start(request->deadlineSeconds * 1000);
     client.Open();
     if (!client.Connected()) {
         Complain("No response from Grail. Make sure that Grail is running and try again.");

@@ -6,6 +6,10 @@
 //           [--include-empty] [--missing TEXT] [--uploader USERID] [--view]
 //   kivcoll --collect mail --user USERID --mode to|from --output FILE [--view]
 //
+// Every collection also takes --deadline SECONDS: when the run has not ended
+// by then (Grail stopped answering), it gives Grail up, says so and ends with
+// status 1, leaving an earlier output file as it was. 0 means no deadline.
+//
 // The same collection code and Grail client as the windows; Grail's
 // refusals, the timeout notice and errors go to stderr. Exit status 0 when
 // the file was written, 1 otherwise.
@@ -23,6 +27,9 @@ namespace collect {
 
 enum class BatchCollection { Conferences, FileList, Mail };
 
+// The deadline of a run that names none: long enough for a large board.
+inline constexpr int kDefaultDeadlineSeconds = 300;
+
 struct BatchRequest {
     BatchCollection collection = BatchCollection::Conferences;
     std::vector<int32_t> ids;  // conference or library ids, in the order given
@@ -31,6 +38,7 @@ struct BatchRequest {
     FileListOptions options;  // the file list's
     int32_t user = 0;         // the mail's
     MailMode mode = MailMode::To;
+    int deadlineSeconds = kDefaultDeadlineSeconds;  // 0: none
     bool help = false;  // --help: the usage, nothing else
 };
 

@@ -180,9 +180,9 @@ base::Result<Record> GrailClient::WaitForAnswer() {
     }
     if (!wake_->isActive()) wake_->start(kRoundMs);
     waiting_ = true;
-    while (answer_ == nullptr && !refused_ && serverWindow_ != 0) {
+    while (answer_ == nullptr && !refused_ && !abandoned_ && serverWindow_ != 0) {
         DispatchWaitingMessages();
-        if (answer_ != nullptr || refused_ || serverWindow_ == 0) break;
+        if (answer_ != nullptr || refused_ || abandoned_ || serverWindow_ == 0) break;
         if (notice || static_cast<uint32_t>(Ticks() - start) <= timeout_) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             continue;
@@ -196,7 +196,9 @@ base::Result<Record> GrailClient::WaitForAnswer() {
     waiting_ = false;
     // Why the wait ended, before the report may forget a refusal.
     std::string reason;
-    if (answer_ == nullptr) {
+    if (answer_ == nullptr && abandoned_) {
+        reason = "Grail was given up on";
+    } else if (answer_ == nullptr) {
         reason = refused_ ? "Grail refused it (return code " + std::to_string(returnCode_) + ")"
                           : "no conversation with Grail";
         ReportError(returnCode_);
@@ -215,8 +217,9 @@ void GrailClient::EndConversation() {
     // Without a conversation there is nobody to wait for.
     if (serverWindow_ == 0) return;
     win::PostDdeMessage(serverWindow_, win::WM_DDE_TERMINATE, HWindow(), 0);
-    // Only Grail's WM_DDE_TERMINATE is taken from the queue meanwhile.
-    win::PeekDdeMessage(HWindow(), win::WM_DDE_TERMINATE, timeout_);
+    // Only Grail's WM_DDE_TERMINATE is taken from the queue meanwhile; a
+    // Grail given up on is not waited for.
+    if (!abandoned_) win::PeekDdeMessage(HWindow(), win::WM_DDE_TERMINATE, timeout_);
     serverWindow_ = 0;
 }
 

@@ -121,6 +121,12 @@ class GrailClient : public win::DdeWindow {
     void ReleaseAnswer();
     // Ends the conversation; also done when the client is destroyed.
     void EndConversation();
+    // Gives up on Grail, for a run that must end by a deadline: the wait in
+    // progress ends and every later one ends at once, without an answer and
+    // without a report (the owner knows why); ending the conversation then
+    // does not wait for Grail's reply.
+    void Abandon() { abandoned_ = true; }
+    bool Abandoned() const { return abandoned_; }
 
     uint32_t Timeout() const { return timeout_; }
     // A refusal came and was not forgotten: every wait ends at once.
@@ -161,6 +167,7 @@ class GrailClient : public win::DdeWindow {
     uint8_t returnCode_ = 0;
     ExecuteState execute_ = ExecuteState::None;
     bool waiting_ = false;
+    bool abandoned_ = false;
     // Wakes the rounds of a wait that have nothing to dispatch. Made once and
     // left running from one wait to the next; it stops itself at the first
     // tick that finds no wait, so a run of requests starts no timer per wait.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "base/decimal.h"
 #include "boarddb/schema.h"
 #include "common/stats.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/path.h"
 #include "platform/profile.h"
@@ -128,44 +130,27 @@ BoardTime ClockNow() {
     return BoardTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
-// Writes every file to a temporary name in its own directory first and
-// renames them into place only when all are written, so that a failure
-// leaves every previous file whole and a reader never sees part of one.
+// Writes every file beside its target first (win::ReplacementFile: nameless
+// until it is put in place) and renames them into place only when all are
+// written and on disk, so that a failure leaves every previous file whole and
+// a reader never sees part of one.
 base::Result<void> ReplaceFiles(const std::vector<std::pair<fs::path, std::string>>& files) {
-    std::vector<std::string> temporaries;
-    const auto discard = [&] {
-        for (const std::string& temporary : temporaries) ::unlink(temporary.c_str());
-    };
+    std::vector<std::unique_ptr<win::ReplacementFile>> replacements;
     for (const auto& [path, data] : files) {
-        std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX"));
-        const int descriptor = ::mkstemp(pattern.data());
-        if (descriptor < 0) {
-            const std::string reason = std::strerror(errno);
-            discard();
-            return base::MakeError("cannot write " + path.string() + ": " + reason);
+        auto replacement = std::make_unique<win::ReplacementFile>();
+        base::Result<void> done = replacement->Open(path, 0644);
+        if (done) done = replacement->Write(data);
+        if (done) done = replacement->Sync();
+        if (!done) {
+            return base::MakeError("cannot write " + path.string() + ": " +
+                                   std::strerror(replacement->ErrorNumber()));
         }
-        temporaries.push_back(pattern);
-        size_t written = 0;
-        while (written < data.size()) {
-            const ssize_t count = ::write(descriptor, data.data() + written, data.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
-            written += static_cast<size_t>(count);
-        }
-        const bool whole =
-            written == data.size() && ::fchmod(descriptor, 0644) == 0 && ::fsync(descriptor) == 0;
-        const std::string reason = std::strerror(errno);
-        if (::close(descriptor) != 0 || !whole) {
-            discard();
-            return base::MakeError("cannot write " + path.string() + ": " + reason);
-        }
+        replacements.push_back(std::move(replacement));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) {
-            const std::string reason = std::strerror(errno);
-            temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<long>(i));
-            discard();
-            return base::MakeError("cannot replace " + files[i].first.string() + ": " + reason);
+        if (!replacements[i]->Commit()) {
+            return base::MakeError("cannot replace " + files[i].first.string() + ": " +
+                                   std::strerror(replacements[i]->ErrorNumber()));
         }
     }
     return {};
@@ -294,6 +279,8 @@ int Main(int argc, char** argv) {
         },
         "TIME", "take TIME as the time of the statistics");
     parser.AddFlag("--help", options.help, "show this help");
+    bool version = false;
+    parser.AddFlag("--version", version, "show the program's version");
     if (base::Result<void> parsed = parser.Parse(argc, argv); !parsed) {
         Report(parsed.error().message);
         std::fprintf(stderr, "%s\n", UsageLine().c_str());
@@ -304,6 +291,10 @@ int Main(int argc, char** argv) {
             "%s\n\nWrites the board's statistics files KIVPROIO.KVB and KIVPROUL.KVB "
             "from the board database,\nthen DateOfStats in kiv.ini.\n\n%s",
             UsageLine().c_str(), parser.OptionsHelp().c_str());
+        return kExitDone;
+    }
+    if (version) {
+        std::printf("%s\n", base::VersionLine(kProgram).c_str());
         return kExitDone;
     }
 

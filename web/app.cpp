@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "screenfile/layout.h"
 #include "templatecheck/check.h"
 #include "tools/render/screen_renderer.h"
@@ -475,15 +476,9 @@ bool App::NodeCallerFile(int node, bool guest, std::string& path) {
     std::string text = "[caller]\n" + config_.boardValues + "FileNumber=" + std::to_string(node) +
                        "\nLineNumber=" + std::to_string(node) + "\n";
     if (guest) text += "UserId=0\nUserHandle=Guest\n";
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
+    // Made whole beside its place and renamed there: a killed server leaves
+    // no half file and no temporary.
+    return win::ReplaceFileAtomically(path, text, 0600).ok();
 }
 
 Response App::Failure(const Session& session, const std::string& parameters,

@@ -2,6 +2,10 @@
 // grail-server, its exit status and what it says on stderr.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,97 @@ TEST_F(BatchTest, SlowGrailPrintsTheTimeoutNotice) {
     EXPECT_NE(result.err.find("\nkivcoll: You may adjust DDE Timeout to at least "),
               std::string::npos);
     EXPECT_NE(kivtest::ReadText(work / "m.kvt").find("Subject: Meeting\n"), std::string::npos);
+}
+
+// The names in the working directory, sorted.
+Lines WorkFiles(const std::filesystem::path& dir) {
+    Lines names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts kivcoll without waiting for it.
+void StartKivcoll(QProcess& kivcoll, const Lines& arguments) {
+    QStringList args;
+    for (const std::string& argument : arguments) args << QString::fromStdString(argument);
+    kivcoll.start(KIV_BIN_DIR "/kivcoll", args);
+    ASSERT_TRUE(kivcoll.waitForStarted(5000));
+}
+
+// A run whose Grail stops answering in the middle of a collection (after its
+// first answer) ends at its deadline with status 1 and says why; yesterday's
+// file stays as it was.
+TEST_F(BatchTest, AStoppedGrailEndsTheRunAtItsDeadline) {
+    const Lines cases[] = {
+        {"--collect", "filelist", "--ids", "1,2", "--output", "out.kvt"},
+        {"--collect", "conferences", "--ids", "1", "--output", "out.kvt"},
+        {"--collect", "mail", "--user", "1", "--mode", "from", "--output", "out.kvt"},
+    };
+    for (const Lines& c : cases) {
+        SCOPED_TRACE(c[1]);
+        // Slow enough that the server is stopped before it answers the second
+        // request.
+        ASSERT_TRUE(StartServer({"--delay-ms", "500"}));
+        kivtest::WriteText(work / "out.kvt", "yesterday's output\n");
+        Lines arguments = c;
+        arguments.insert(arguments.end(), {"--deadline", "4"});
+        // The server's output runs on across its restarts.
+        const int before = kivtest::CountLines(server.Output(0), "request: ");
+        QProcess kivcoll;
+        StartKivcoll(kivcoll, arguments);
+        ASSERT_TRUE(server.WaitForLines("request: ", before + 2, 10000)) << server.Output(0);
+        ::kill(static_cast<pid_t>(server.Pid()), SIGSTOP);
+        const bool ended = kivcoll.waitForFinished(60000);
+        ::kill(static_cast<pid_t>(server.Pid()), SIGCONT);
+        ASSERT_TRUE(ended) << "kivcoll kept waiting past its deadline";
+        EXPECT_EQ(kivcoll.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(kivcoll.exitCode(), 1);
+        const std::string err = kivcoll.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("kivcoll: Grail did not answer within the deadline of 4 seconds "
+                           "(--deadline); out.kvt was not written\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("DDE Error"), std::string::npos) << err;
+        EXPECT_EQ(WorkFiles(work), Lines{"out.kvt"});
+        EXPECT_EQ(kivtest::ReadText(work / "out.kvt"), "yesterday's output\n");
+        server.Stop();
+    }
+}
+
+// The deadline counts whole seconds from 0 (none) up; anything else is refused.
+TEST_F(BatchTest, TheDeadlineIsANumberOfSeconds) {
+    for (const char* bad : {"-1", "soon", "1.5", "", "2000001"}) {
+        const auto result = Run({"--collect", "mail", "--user", "1", "--mode", "to", "--output",
+                                 "m.kvt", "--deadline", bad});
+        EXPECT_EQ(result.exitStatus, 1) << bad;
+        EXPECT_NE(result.err.find("--deadline wants a number of seconds"), std::string::npos)
+            << result.err;
+    }
+    ASSERT_TRUE(StartServer());
+    for (const char* good : {"0", "1", "2000000"}) {
+        const auto result = Run({"--collect", "mail", "--user", "1", "--mode", "to", "--output",
+                                 "m.kvt", "--deadline", good});
+        EXPECT_EQ(result.exitStatus, 0) << good << result.err;
+    }
+}
+
+// A collection killed while it writes leaves yesterday's file and nothing
+// else: the new file has no name until it is complete.
+TEST_F(BatchTest, AKilledCollectionLeavesOnlyTheOldFile) {
+    ASSERT_TRUE(StartServer({"--delay-ms", "100"}));
+    kivtest::WriteText(work / "out.kvt", "yesterday's output\n");
+    QProcess kivcoll;
+    StartKivcoll(kivcoll, {"--collect", "filelist", "--ids", "1,2", "--output", "out.kvt"});
+    // Killed in the middle: once the first part of the list has been asked for.
+    ASSERT_TRUE(server.WaitForLines("request: FILE ", 1, 10000)) << server.Output(0);
+    ::kill(static_cast<pid_t>(kivcoll.processId()), SIGKILL);
+    ASSERT_TRUE(kivcoll.waitForFinished(30000));
+    EXPECT_EQ(kivcoll.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(WorkFiles(work), Lines{"out.kvt"});
+    EXPECT_EQ(kivtest::ReadText(work / "out.kvt"), "yesterday's output\n");
 }
 
 TEST_F(BatchTest, ViewerOnlyWhenAsked) {

@@ -1,0 +1,102 @@
+// What every program answers alike, and its manual page: --version and
+// --help on standard output with status 0, every option of the help in the
+// manual page, and each page rendered by man without a warning.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "testing/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// grail-server's command line is its own; its page is checked below.
+const char* const kPrograms[] = {"kivcoll",  "kivdb",  "kivhost", "kivpreview", "kivscr",
+                                 "kivstats", "kivver", "kivweb",  "kvconfig"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path ManualPage(const std::string& name) {
+    const fs::path dir = fs::path(KIV_SOURCE_DIR) / "packaging" / "man";
+    return fs::exists(dir / (name + ".1")) ? dir / (name + ".1") : dir / (name + ".5");
+}
+
+// "--caller-id" as roff writes it: "\-\-caller\-id".
+std::string InRoff(const std::string& option) {
+    std::string out;
+    for (char c : option) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+class EveryProgram : public testing::TestWithParam<const char*> {};
+
+TEST_P(EveryProgram, AnswersVersionAndHelpOnStandardOutput) {
+    const std::string program = GetParam();
+    const kivtest::ProgramResult version =
+        kivtest::RunProgram(kivtest::BinProgram(program), {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, program + " (Kiv Pro for Linux) " KIV_SUITE_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+
+    const kivtest::ProgramResult help =
+        kivtest::RunProgram(kivtest::BinProgram(program), {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("usage: " + program), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_P(EveryProgram, ManualPageNamesEveryOptionOfTheHelp) {
+    const std::string program = GetParam();
+    const std::string page = ReadFile(ManualPage(program));
+    ASSERT_FALSE(page.empty()) << "no manual page for " << program;
+    std::string title = program;
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(page.rfind(".TH " + title + " 1 ", 0), 0u) << "the page's title is not " << title;
+    const std::string help = kivtest::RunProgram(kivtest::BinProgram(program), {"--help"}).out;
+    const std::regex option("--[a-z][a-z-]*[a-z]");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    options.insert({"--help", "--version"});
+    for (const std::string& name : options)
+        EXPECT_NE(page.find(InRoff(name)), std::string::npos)
+            << program << "'s manual page does not name " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(ManualPages, RenderWithoutWarnings) {
+    const fs::path groff = "/usr/bin/groff";
+    if (!fs::exists(groff)) GTEST_SKIP() << "groff is not installed (groff-base)";
+    size_t pages = 0;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(KIV_SOURCE_DIR) / "packaging" / "man")) {
+        ++pages;
+        const kivtest::ProgramResult rendered =
+            kivtest::RunProgram(groff, {"-ww", "-man", "-z", entry.path().string()});
+        EXPECT_EQ(rendered.exitStatus, 0) << entry.path();
+        EXPECT_EQ(rendered.err, "") << entry.path();
+    }
+    EXPECT_GT(pages, 0u);
+}
+
+}  // namespace
