@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (version) {
-        std::printf("%s (Kiv Pro) %s\n", kProgram, KIV_VERSION);
+        std::printf("%s\n", base::VersionLine(kProgram).c_str());
         return 0;
     }
     if (dbPath.empty()) return Usage("--db is required");

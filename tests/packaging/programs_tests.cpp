@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // grail-server's command line is its own; its page is checked below.
-const char* const kPrograms[] = {"kivcoll",  "kivdb",  "kivhost", "kivpreview", "kivscr",
-                                 "kivstats", "kivver", "kivweb",  "kvconfig"};
+const char* const kPrograms[] = {"grail-server", "kivcoll",  "kivdb",  "kivhost", "kivpreview",
+                                 "kivscr",       "kivstats", "kivver", "kivweb",  "kvconfig"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +63,8 @@ TEST_P(EveryProgram, ManualPageNamesEveryOptionOfTheHelp) {
     ASSERT_FALSE(page.empty()) << "no manual page for " << program;
     std::string title = program;
     for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(page.rfind(".TH " + title + " 1 ", 0), 0u) << "the page's title is not " << title;
+    EXPECT_EQ(page.rfind(".TH " + InRoff(title) + " 1 ", 0), 0u)
+        << "the page's title is not " << title;
     const std::string help = kivtest::RunProgram(kivtest::BinProgram(program), {"--help"}).out;
     const std::regex option("--[a-z][a-z-]*[a-z]");
     std::set<std::string> options;
