@@ -39,6 +39,12 @@ class FrameLink : public QObject {
     // Ends the link without a word to the peer.
     void Close();
     bool Ended() const { return ended_; }
+    // Bytes handed to Send that have not gone to the peer yet: a peer that
+    // does not read lets them pile up.
+    qint64 BytesUnsent() const;
+    // Who is at the other end, for logs and limits: the peer's address over
+    // TCP, "local user UID" over a local socket.
+    std::string PeerName() const;
 
     // The link ends (as if the peer had gone) unless an initiate arrives
     // within `initiateMs`; then, when `authenticateMs` is not 0, unless
@@ -57,6 +63,8 @@ class FrameLink : public QObject {
     // A deadline of SetDeadlines passed ("initiate" or "authenticate"); the
     // link ends right after.
     void DeadlinePassed(const char* what);
+    // Some of the bytes written went to the peer (see BytesUnsent).
+    void BytesSent();
 
   private:
     void ReadAvailable();

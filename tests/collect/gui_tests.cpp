@@ -121,8 +121,8 @@ TEST_F(KivcollTest, ANetworkServerWithAnotherKeyIsNamedNotMissing) {
     const uint16_t port = kivtest::FreePort();
     kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));
     kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "SERVER1=127.0.0.1");
-    ASSERT_TRUE(StartServer(
-        {"--netdde", "127.0.0.1:" + std::to_string(port), "--state-dir", root.string()}));
+    ASSERT_TRUE(StartServer({"--netdde", "127.0.0.1:" + std::to_string(port), "--open-board",
+                             "--state-dir", root.string()}));
     WriteIni("[KIV]\nNetDDE=SERVER1\n");
     // The line of a key the server does not have.
     kivtest::WriteText(windir / "kiv_known_servers",

@@ -661,8 +661,8 @@ TEST_F(Kvconfig, ANetworkServerWithAnotherKeyIsNamedAndNothingLoads) {
     const uint16_t port = kivtest::FreePort();
     kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));
     kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "GRAILPC=127.0.0.1");
-    ASSERT_TRUE(StartGrail(
-        {"--netdde", "127.0.0.1:" + std::to_string(port), "--state-dir", root.string()}));
+    ASSERT_TRUE(StartGrail({"--netdde", "127.0.0.1:" + std::to_string(port), "--open-board",
+                            "--state-dir", root.string()}));
     WriteText(windir / "kiv.ini", "[KIV]\nNetDDE=GRAILPC\nGrailPass=Secret\n");
     WriteText(windir / "kiv_known_servers",
               "127.0.0.1:" + std::to_string(port) +

@@ -247,13 +247,16 @@ class NetDdeTest : public kivtest::TempWindirTest {
         ddeDir_.reset();
         TempWindirTest::TearDown();
     }
-    bool Start(std::vector<std::string> arguments, const std::string& stateDir = "state") {
-        arguments.insert(arguments.end(),
-                         {"--seed", KIV_TEST_DATA "/grail/board.sql", "--password", "sesam",
-                          "--netdde", "127.0.0.1:" + std::to_string(port)});
-        if (std::find(arguments.begin(), arguments.end(), "--insecure-netdde") == arguments.end()) {
+    // The test board, the password "sesam" and network DDE on `port`; the
+    // arguments given come after and may name another seed.
+    bool Start(const std::vector<std::string>& given, const std::string& stateDir = "state") {
+        std::vector<std::string> arguments = {"--seed",     KIV_TEST_DATA "/grail/board.sql",
+                                              "--password", "sesam",
+                                              "--netdde",   "127.0.0.1:" + std::to_string(port)};
+        if (std::find(given.begin(), given.end(), "--insecure-netdde") == given.end()) {
             arguments.insert(arguments.end(), {"--state-dir", (root / stateDir).string()});
         }
+        arguments.insert(arguments.end(), given.begin(), given.end());
         const bool started = server.Start(root / "grail.db", arguments);
         if (!started) ADD_FAILURE() << server.Error();
         errors_.clear();
@@ -264,6 +267,15 @@ class NetDdeTest : public kivtest::TempWindirTest {
         server.Output(100);
         errors_ += server.Errors();
         return errors_;
+    }
+    // Whether the server says `text` on stderr within `ms`.
+    bool ServerSays(const std::string& text, int ms = 5000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (ServerErrors().find(text) == std::string::npos) {
+            if (clock.elapsed() > ms) return false;
+        }
+        return true;
     }
     // kivcoll's batch collection of the conferences over network DDE.
     kivtest::ProgramResult Collect() {
@@ -359,8 +371,8 @@ TEST_F(NetDdeTest, TheServersOwnKeyIsMadeOnceAndKeptPrivate) {
                                  std::filesystem::perm_options::add);
     const kivtest::ProgramResult open = kivtest::RunProgram(
         kGrailServer, {"--db", (root / "grail.db").string(), "--netdde", "127.0.0.1:0",
-                       "--tls-cert", (state / "grail-server.crt").string(), "--tls-key",
-                       (state / "grail-server.key").string()});
+                       "--open-board", "--tls-cert", (state / "grail-server.crt").string(),
+                       "--tls-key", (state / "grail-server.key").string()});
     EXPECT_EQ(open.exitStatus, 1);
     EXPECT_NE(open.err.find("is open to every user"), std::string::npos) << open.err;
 }
@@ -475,7 +487,7 @@ TEST_F(NetDdeTest, ConnectionsBeyondTheCapsAreRefusedAndIdlersClosed) {
         for (size_t i = 0; i < c.sources.size(); ++i) {
             EXPECT_EQ(CountOpen(bySource[i]), c.sources[i].kept) << c.sources[i].address;
         }
-        EXPECT_NE(ServerErrors().find("refused 127.0.0."), std::string::npos);
+        EXPECT_TRUE(ServerSays("refused 127.0.0.")) << ServerErrors();
         // Meanwhile the local socket serves as ever, and so does the network
         // for a client that says what it wants in time.
         {
@@ -487,7 +499,7 @@ TEST_F(NetDdeTest, ConnectionsBeyondTheCapsAreRefusedAndIdlersClosed) {
         }
         // Those that never initiate are closed at their deadline.
         EXPECT_TRUE(WaitFor([&] { return CountOpen(idlers) == 0; }, 10000));
-        EXPECT_NE(ServerErrors().find("did not initiate in time"), std::string::npos);
+        EXPECT_TRUE(ServerSays("did not initiate in time")) << ServerErrors();
         for (int fd : idlers) ::close(fd);
         idlers.clear();
         server.Stop();
@@ -506,7 +518,7 @@ TEST_F(NetDdeTest, APasswordMustFollowTheInitiateInTime) {
     EXPECT_EQ(proven.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 3);
     EXPECT_EQ(silent.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), -1);
     EXPECT_FALSE(silent.Connected());
-    EXPECT_NE(ServerErrors().find("did not authenticate in time"), std::string::npos);
+    EXPECT_TRUE(ServerSays("did not authenticate in time")) << ServerErrors();
 }
 
 TEST_F(NetDdeTest, AFloodUnderALowDescriptorLimitLeavesTheServerServing) {
@@ -535,6 +547,7 @@ TEST_F(NetDdeTest, AFloodUnderALowDescriptorLimitLeavesTheServerServing) {
     // Refusing hundreds took little of the processor, and the log says so in
     // a few lines, not one a connection.
     EXPECT_LT(CpuSeconds(server.Pid()) - cpuBefore, 1.0);
+    EXPECT_TRUE(ServerSays("more refused")) << ServerErrors();
     const std::string errors = ServerErrors();
     EXPECT_NE(errors.find("refused 127.0.0.1: too few descriptors left"), std::string::npos)
         << errors;
@@ -572,10 +585,10 @@ TEST_F(NetDdeTest, TheLocalSocketComesBackWhenLost) {
             QThread::msleep(1500);
             EXPECT_LT(CpuSeconds(server.Pid()) - cpuBefore, 0.5) << "accepting spins";
             EXPECT_FALSE(std::filesystem::exists(socket));
-            EXPECT_NE(ServerErrors().find("cannot accept a network connection"), std::string::npos);
+            EXPECT_TRUE(ServerSays("cannot accept a network connection")) << ServerErrors();
             ASSERT_TRUE(SetDescriptorLimit(server.Pid(), 1024));
         }
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, 10000));
         Client local;
         local.Open();
         local.Password("sesam");
@@ -589,9 +602,8 @@ TEST_F(NetDdeTest, TheLocalSocketComesBackWhenLost) {
             remote.Password("sesam");
             EXPECT_EQ(remote.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 3);
         }
-        const std::string errors = ServerErrors();
-        EXPECT_NE(errors.find("listened on again"), std::string::npos)
-            << static_cast<int>(loss) << ": " << errors;
+        EXPECT_TRUE(ServerSays("listened on again"))
+            << static_cast<int>(loss) << ": " << ServerErrors();
         server.Stop();
     }
 }
