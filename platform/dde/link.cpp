@@ -107,6 +107,11 @@ FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), sock
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
     connect(socket, &QIODevice::bytesWritten, this, &FrameLink::BytesSent);
+    // Over TLS the bytes written are first encrypted into a buffer of their
+    // own; they have gone to the peer only when that one has gone.
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+        connect(ssl, &QSslSocket::encryptedBytesWritten, this, &FrameLink::BytesSent);
+    }
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
         connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
         connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
@@ -157,7 +162,14 @@ bool FrameLink::WaitForBytes(int ms) {
     return true;
 }
 
-qint64 FrameLink::BytesUnsent() const { return socket_ ? socket_->bytesToWrite() : 0; }
+qint64 FrameLink::BytesUnsent() const {
+    if (!socket_) return 0;
+    qint64 unsent = socket_->bytesToWrite();
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket_.data())) {
+        unsent += ssl->encryptedBytesToWrite();
+    }
+    return unsent;
+}
 
 std::string FrameLink::PeerName() const {
     if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {

@@ -608,4 +608,76 @@ TEST_F(NetDdeTest, TheLocalSocketComesBackWhenLost) {
     }
 }
 
+TEST_F(NetDdeTest, APeerThatDoesNotReadHoldsAFewPartsOverTlsToo) {
+    constexpr int kFiles = 20000;
+    const std::filesystem::path seed = root / "files.sql";
+    kivtest::WriteText(seed,
+                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+                           std::to_string(kFiles) +
+                           ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
+                           "FROM n;\n");
+    ASSERT_TRUE(Start({"--seed", seed.string()}));
+    std::string bomb = "FILE 19";
+    for (int i = 1; i < 32; ++i) bomb += ",19";
+    {
+        Client warm;
+        warm.Open();
+        warm.Password("sesam");
+        EXPECT_EQ(warm.CountRows(grail::kConferenceList, grail::ConferenceRow::kSize), 0);
+    }
+    const auto peakKb = [&] {
+        std::ifstream status("/proc/" + std::to_string(server.Pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        }
+        return -1L;
+    };
+    const long startKb = peakKb();
+
+    // A peer that proves the password, asks for a large answer again and
+    // again and never reads one.
+    QSslSocket silent;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    silent.setSslConfiguration(config);
+    silent.connectToHostEncrypted("127.0.0.1", port);
+    ASSERT_TRUE(silent.waitForEncrypted(5000)) << silent.errorString().toStdString();
+    auto send = [&](const win::dde::Frame& frame) {
+        const std::string bytes = win::dde::EncodeFrame(frame).value();
+        silent.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    };
+    win::dde::Frame initiate;
+    initiate.kind = win::dde::FrameKind::Initiate;
+    initiate.application = "\\\\SERVER1\\ndde$";
+    initiate.topic = "GRAIL$";
+    send(initiate);
+    win::dde::Frame execute;
+    execute.kind = win::dde::FrameKind::Execute;
+    execute.data = "[password(sesam)]";
+    send(execute);
+    ASSERT_TRUE(silent.waitForBytesWritten(5000));
+    ASSERT_TRUE(silent.waitForReadyRead(5000));
+    // From here on it takes in no more than this.
+    silent.setReadBufferSize(16384);
+    win::dde::Frame request;
+    request.kind = win::dde::FrameKind::Request;
+    request.format = "Grail";
+    request.item = bomb;
+    for (int r = 0; r < 200; ++r) send(request);
+    while (silent.bytesToWrite() > 0 && silent.waitForBytesWritten(2000)) {
+    }
+    QThread::msleep(1000);
+
+    // Meanwhile another client gets its whole answer.
+    Client reader;
+    reader.Open();
+    reader.Password("sesam");
+    EXPECT_EQ(reader.CountRows(bomb.c_str(), 32 * 256), kFiles);
+    const long grownKb = peakKb() - startKb;
+    EXPECT_LT(grownKb, 48 * 1024) << "200 first parts would be " << 200 * 50 * 8 << " kB";
+    EXPECT_EQ(silent.state(), QAbstractSocket::ConnectedState);
+}
+
 }  // namespace
