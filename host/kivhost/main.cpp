@@ -52,8 +52,8 @@ constexpr const char* kHelp =
     "  --caller FILE    the caller file: the caller's record and the board's values\n"
     "  --db DB          the board database; with --caller-id N the caller's record\n"
     "                   is caller N's\n"
-    "  --plugin-dir DIR a further directory of plug-ins, after kivhost's own and\n"
-    "                   lib/kiv beside it (KIV_PLUGIN_PATH names more)\n"
+    "  --plugin-dir DIR also look for the plug-ins in DIR (after kivhost's own\n"
+    "                   directory and lib/kiv beside it; KIV_PLUGIN_PATH names more)\n"
     "\n"
     "Exit status 0 when the plug-in succeeded, 1 when it failed, 2 for a usage\n"
     "or loading error.\n";
