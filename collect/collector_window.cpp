@@ -55,7 +55,13 @@ void CollectorWindow::SetupWindow() {
     kivui::TWindow::SetupWindow();
     grail_.Open();
     if (!grail_.Connected()) {
-        MessageBox(kNoGrail, kCaption, win::MB_OK);
+        // A server that must not be talked to is named as such: "no
+        // response" would send the user to start a Grail that is running.
+        if (!grail_.ConnectionRefusal().empty()) {
+            MessageBox(grail_.ConnectionRefusal().c_str(), kCaption, win::MB_OK | win::MB_ICONSTOP);
+        } else {
+            MessageBox(kNoGrail, kCaption, win::MB_OK);
+        }
         std::fprintf(stderr, "kivcoll: no response from Grail\n");
         kivui::PostQuitMessage(1);
         return;

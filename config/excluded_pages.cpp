@@ -99,6 +99,10 @@ void ExcludedUsersPage::CmConnect() {
     if (grail.Connected()) grail.EndConversation();
     grail.Initiate();
     if (!grail.Connected()) {
+        if (!grail.ConnectionRefusal().empty()) {
+            StandardMessageBox(this, grail.ConnectionRefusal().c_str(), kCriticalError,
+                               win::MB_OK | win::MB_ICONSTOP);
+        }
         LoadFailed();
         return;
     }

@@ -92,6 +92,7 @@ void GrailClient::Initiate() {
     const win::ATOM topicAtom = win::GlobalAddAtom(topic);
     win::SendDdeMessage(win::HWND_BROADCAST, win::WM_DDE_INITIATE, HWindow(),
                         win::MAKELPARAM(applicationAtom, topicAtom));
+    connectionRefusal_ = serverWindow_ == 0 ? win::LastDdeRefusal() : std::string();
     win::GlobalDeleteAtom(applicationAtom);
     win::GlobalDeleteAtom(topicAtom);
     grailFormat_ = win::RegisterClipboardFormat("Grail");

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "base/result.h"
 #include "grail/items.h"
@@ -101,6 +102,9 @@ class GrailClient : public win::DdeWindow {
     // Afterwards Connected() is false when no server answered.
     void Initiate();
     bool Connected() const { return serverWindow_ != 0; }
+    // When the last Initiate found a network server that must not be talked
+    // to (another key than before, no TLS): why, in words for the user.
+    const std::string& ConnectionRefusal() const { return connectionRefusal_; }
 
     // Presents a password: "[password(%s)]". An empty text sends nothing.
     void Password(const char* text);
@@ -156,6 +160,7 @@ class GrailClient : public win::DdeWindow {
     ErrorPolicy policy_;
     uint32_t timeout_ = 0;
     win::DdeHwnd serverWindow_ = 0;
+    std::string connectionRefusal_;
     bool initiating_ = false;
     uint16_t grailFormat_ = 0;
     win::ATOM itemAtom_ = 0;

@@ -4,24 +4,39 @@
 //
 //   grail-server --db DB [--seed SQL] [--password-file FILE] [--part-rows N]
 //                [--delay-ms N] [--netdde HOST:PORT [--open-board]] [--verbose]
+//                [--tls-cert FILE --tls-key FILE] [--state-dir DIR]
+//                [--print-fingerprint] [--insecure-netdde]
+//                [--max-connections N] [--max-per-address N]
+//                [--initiate-timeout SECONDS] [--auth-timeout SECONDS]
+//
+// Network DDE speaks TLS with the certificate and key named, or with a key
+// and certificate made once in the state directory (by default the
+// database file's directory). The key's line for the clients' known servers
+// is printed at start-up, and alone with --print-fingerprint.
 
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/args.h"
 #include "base/decimal.h"
+#include "boarddb/connection.h"
 #include "host/grail-server/database.h"
 #include "host/grail-server/password_source.h"
 #include "host/grail-server/server.h"
+#include "host/grail-server/tls_identity.h"
+#include "platform/dde/address.h"
+#include "platform/dde/known_servers.h"
 #include "platform/dde/link.h"
 
 namespace {
@@ -40,7 +55,11 @@ void OnSignal(int) {
 std::string UsageLine() {
     return std::string("usage: ") + kProgram +
            " --db DB [--seed SQL] [--password-file FILE | --password TEXT] [--part-rows N]\n"
-           "                    [--delay-ms N] [--netdde HOST:PORT [--open-board]] [--verbose]";
+           "                    [--delay-ms N] [--netdde HOST:PORT [--open-board]] [--verbose]\n"
+           "                    [--tls-cert FILE --tls-key FILE] [--state-dir DIR] "
+           "[--print-fingerprint]\n"
+           "                    [--insecure-netdde] [--max-connections N] [--max-per-address N]\n"
+           "                    [--initiate-timeout SECONDS] [--auth-timeout SECONDS]";
 }
 
 int Usage(const std::string& problem) {
@@ -81,6 +100,18 @@ bool SendablePassword(const std::string& password) {
     return true;
 }
 
+// Where the clients' known-servers line says the server is: the address it
+// listens on, or this computer's name when it listens on every address.
+std::string FingerprintLine(const QHostAddress& address, uint16_t port,
+                            const grail_server::TlsIdentity& identity) {
+    const bool anyAddress = address.isNull() || address == QHostAddress::Any ||
+                            address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6;
+    const std::string host =
+        anyAddress ? QHostInfo::localHostName().toStdString() : address.toString().toStdString();
+    return win::dde::KnownServerLine(win::dde::ServerName(host, port),
+                                     win::dde::KeyFingerprint(identity.certificate));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +124,9 @@ int main(int argc, char** argv) {
     bool partRowsGiven = false, delayGiven = false, openBoard = false, help = false,
          version = false;
     grail_server::Options options;
+    std::string tlsCert, tlsKey, stateDir;
+    bool printFingerprint = false, insecure = false;
+    long maxConnections = 256, maxPerAddress = 32, initiateSeconds = 10, authSeconds = 30;
 
     base::ArgsParser parser(base::OptionSyntax::kGnu, base::ErrorWording::kPlain);
     parser.AddOption("--db", dbPath, "DB",
@@ -140,6 +174,27 @@ int main(int argc, char** argv) {
                    "serve network DDE without a password: anyone who reaches the port\n"
                    "                        reads every caller's mail");
     parser.AddFlag("--verbose", options.verbose, "one line on stdout per message received");
+    parser.AddOption("--tls-cert", tlsCert, "FILE",
+                     "the PEM certificate network DDE shows (with --tls-key)");
+    parser.AddOption("--tls-key", tlsKey, "FILE", "the PEM private key of --tls-cert");
+    parser.AddOption("--state-dir", stateDir, "DIR",
+                     "where the server's own key and certificate are made and kept\n"
+                     "                        (default: the database file's directory)");
+    parser.AddFlag("--print-fingerprint", printFingerprint,
+                   "print the line the clients' kiv_known_servers holds for this server");
+    parser.AddFlag("--insecure-netdde", insecure,
+                   "network DDE in plain TCP, for clients with KIV_NETDDE_INSECURE=1");
+    parser.AddOption("--max-connections",
+                     CountOption("--max-connections", 1, 1000000, maxConnections), "N",
+                     "network connections at most (default 256)");
+    parser.AddOption("--max-per-address",
+                     CountOption("--max-per-address", 1, 1000000, maxPerAddress), "N",
+                     "network connections from one address at most (default 32)");
+    parser.AddOption("--initiate-timeout",
+                     CountOption("--initiate-timeout", 1, 86400, initiateSeconds), "SECONDS",
+                     "a network connection must initiate within this (default 10)");
+    parser.AddOption("--auth-timeout", CountOption("--auth-timeout", 1, 86400, authSeconds),
+                     "SECONDS", "and then, with --password, prove it within this (default 30)");
     parser.AddFlag("--help", help, "show this help", base::AfterOption::kStop);
     parser.AddFlag("--version", version, "show the version", base::AfterOption::kStop);
     const base::Result<void> parsed = parser.Parse(argc, argv);
@@ -169,13 +224,23 @@ int main(int argc, char** argv) {
             "the password holds a bracket, a parenthesis or a control character, which no "
             "client can send");
     }
-    if (!netdde.empty() && options.password.empty() && !openBoard) {
+    // --print-fingerprint serves nobody: it needs no password.
+    if (!netdde.empty() && options.password.empty() && !openBoard && !printFingerprint) {
         return Usage(
             "--netdde without a password lets whoever reaches the port read every caller's "
             "mail; give --password-file FILE, or --open-board if an open board is meant");
     }
     if (partRowsGiven) options.partRows = static_cast<uint32_t>(partRows);
     if (delayGiven) options.delayMs = static_cast<int>(delayMs);
+    if (tlsCert.empty() != tlsKey.empty()) return Usage("--tls-cert and --tls-key go together");
+    if (insecure && (!tlsCert.empty() || printFingerprint)) {
+        return Usage("--insecure-netdde speaks no TLS: it takes no certificate");
+    }
+    if (stateDir.empty()) {
+        stateDir = boarddb::IsPostgresTarget(dbPath)
+                       ? "."
+                       : std::filesystem::absolute(dbPath).parent_path().string();
+    }
 
     QHostAddress netAddress;
     long netPort = 0;
@@ -189,6 +254,24 @@ int main(int argc, char** argv) {
     }
 
     QCoreApplication app(argc, argv);
+
+    // The identity of network DDE, made before the database is opened so
+    // that --print-fingerprint needs no database.
+    grail_server::TlsIdentity identity;
+    if (!insecure && (!netdde.empty() || printFingerprint)) {
+        base::Result<grail_server::TlsIdentity> loaded =
+            tlsCert.empty()
+                ? grail_server::StateTlsIdentity(stateDir, QHostInfo::localHostName().toStdString())
+                : grail_server::LoadTlsIdentity(tlsCert, tlsKey);
+        if (!loaded) return Fail(loaded.error().message);
+        identity = *loaded;
+    }
+    if (printFingerprint) {
+        const uint16_t port =
+            netdde.empty() ? win::dde::kDefaultNetDdePort : static_cast<uint16_t>(netPort);
+        std::printf("%s\n", FingerprintLine(netAddress, port, identity).c_str());
+        return 0;
+    }
 
     grail_server::Database database;
     if (std::string error = database.Open(dbPath); !error.empty()) return Fail(error);
@@ -216,10 +299,32 @@ int main(int argc, char** argv) {
     if (base::Result<void> listening = listener.ListenLocal("GRAIL", "GRAIL"); !listening)
         return Fail(listening.error().message);
     if (!netdde.empty()) {
+        if (insecure) {
+            std::fprintf(stderr,
+                         "%s: network DDE in plain TCP (--insecure-netdde): the Grail password "
+                         "and every answer can be read on the way\n",
+                         kProgram);
+            listener.UsePlainNetwork();
+        } else {
+            listener.UseTls(identity.certificate, identity.key);
+        }
+        win::dde::Admission admission;
+        admission.maxConnections = static_cast<int>(maxConnections);
+        admission.maxPerAddress = static_cast<int>(maxPerAddress);
+        admission.initiateMs = static_cast<int>(initiateSeconds * 1000);
+        admission.authenticateMs =
+            options.password.empty() ? 0 : static_cast<int>(authSeconds * 1000);
+        listener.SetAdmission(admission);
         if (base::Result<void> listening =
                 listener.ListenNetwork(netAddress, static_cast<uint16_t>(netPort));
             !listening) {
             return Fail(listening.error().message);
+        }
+        // The line the clients' known servers file holds for this server, so
+        // that the sysop can give it to them before their first use.
+        if (!insecure) {
+            std::printf("%s\n",
+                        FingerprintLine(netAddress, listener.NetworkPort(), identity).c_str());
         }
     }
     grail_server::Server server(database, options);

@@ -365,6 +365,7 @@ void Server::Execute(Conversation& conversation, const std::string& command) {
     }
     conversation.authorized = SamePassword(password, options_.password);
     if (conversation.authorized) {
+        conversation.link->Authenticated();
         SendAck(conversation, AckOf::Execute, 0, {});
         return;
     }

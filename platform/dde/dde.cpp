@@ -217,10 +217,16 @@ std::string AtomName(ATOM atom) {
     return name;
 }
 
+std::string lastRefusal;
+
 base::Result<std::unique_ptr<FrameLink>> ConnectService(const std::string& application,
                                                         const std::string& topic, int ms) {
+    lastRefusal.clear();
     if (std::optional<std::string> computer = dde::NetDdeComputer(application)) {
-        return dde::ConnectNetwork(dde::NetDdeAddress(*computer), dde::NetDdePort(), ms);
+        base::Result<std::unique_ptr<FrameLink>> link =
+            dde::ConnectNetwork(dde::NetDdeAddress(*computer), dde::NetDdePort(), ms);
+        lastRefusal = dde::LastNetworkRefusal();
+        return link;
     }
     // A directory that someone else could have prepared holds no server of ours.
     if (base::Result<void> checked = dde::CheckDdeDirectory(false); !checked) {
@@ -339,6 +345,8 @@ DdeWindow::~DdeWindow() {
         Reg().windows_.erase(it);
     }
 }
+
+std::string LastDdeRefusal() { return lastRefusal; }
 
 int DdeSendLimitMs() {
     if (const char* text = std::getenv("KIV_DDE_SEND_LIMIT_MS"); text != nullptr && *text != '\0') {

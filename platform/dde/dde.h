@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dde/global.h"
 
@@ -86,6 +87,12 @@ class DdeWindow {
 // Returns 1 when the message was handed to a server (for the initiate: when a
 // server answered), 0 otherwise; other messages are not sent.
 uint32_t SendDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lParam);
+
+// Why the last WM_DDE_INITIATE of this process reached no network DDE server:
+// the server it found must not be talked to (it showed another key than
+// before, or speaks no TLS). Empty when the initiate was not refused for such
+// a reason. The programs show it instead of saying that nobody answered.
+std::string LastDdeRefusal();
 
 // Posts WM_DDE_REQUEST (format, item atom), WM_DDE_ACK (status, item atom) or
 // WM_DDE_TERMINATE to the server of a conversation of `sender`. False when

@@ -1,17 +1,29 @@
 #include "platform/dde/link.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/dde/address.h"
+#include "platform/dde/known_servers.h"
 
 namespace win::dde {
 
@@ -31,13 +43,75 @@ void KeepFreedFrameMemory() {
     });
 }
 
+// Descriptors kept free for the local socket's clients, the database and
+// the server's own files: a network peer that would take one of the last of
+// them is refused.
+constexpr long kReservedDescriptors = 16;
+// How long accepting pauses when the process is out of descriptors.
+constexpr int kAcceptPauseMs = 250;
+// How often the local socket is looked at.
+constexpr int kLocalWatchMs = 1000;
+// Refusals logged per second at most; the rest are counted.
+constexpr int kLoggedPerSecond = 5;
+
+const char* ProgramName() { return program_invocation_short_name; }
+
+// The TLS settings both sides share: TLS 1.2 at least, and no check of the
+// certificate against authorities, because the key itself is checked against
+// the known servers.
+QSslConfiguration TlsConfiguration() {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return config;
+}
+
+std::string PeerText(const QHostAddress& address) {
+    QHostAddress plain = address;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) plain = QHostAddress(v4);
+    return plain.toString().toStdString();
+}
+
+std::string lastRefusal;
+
+base::Error Refusal(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), text.c_str());
+    lastRefusal = text;
+    return base::MakeError(text);
+}
+
 }  // namespace
+
+class NetworkServer : public QTcpServer {
+  public:
+    explicit NetworkServer(Listener* listener) : QTcpServer(listener), listener_(listener) {}
+
+  protected:
+    void incomingConnection(qintptr descriptor) override { listener_->Incoming(descriptor); }
+
+  private:
+    Listener* listener_;
+};
+
+const std::string& LastNetworkRefusal() { return lastRefusal; }
+
+bool NetDdeInsecure() {
+    const char* value = std::getenv("KIV_NETDDE_INSECURE");
+    return value != nullptr && std::string(value) == "1";
+}
 
 FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), socket_(socket) {
     KeepFreedFrameMemory();
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
     connect(socket, &QIODevice::bytesWritten, this, &FrameLink::BytesSent);
+    // Over TLS the bytes written are first encrypted into a buffer of their
+    // own; they have gone to the peer only when that one has gone.
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+        connect(ssl, &QSslSocket::encryptedBytesWritten, this, &FrameLink::BytesSent);
+    }
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
         connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
         connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
@@ -88,7 +162,14 @@ bool FrameLink::WaitForBytes(int ms) {
     return true;
 }
 
-qint64 FrameLink::BytesUnsent() const { return socket_ ? socket_->bytesToWrite() : 0; }
+qint64 FrameLink::BytesUnsent() const {
+    if (!socket_) return 0;
+    qint64 unsent = socket_->bytesToWrite();
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket_.data())) {
+        unsent += ssl->encryptedBytesToWrite();
+    }
+    return unsent;
+}
 
 std::string FrameLink::PeerName() const {
     if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
@@ -115,6 +196,27 @@ void FrameLink::Close() {
     }
 }
 
+void FrameLink::SetDeadlines(int initiateMs, int authenticateMs) {
+    authenticateMs_ = authenticateMs;
+    if (!deadline_) {
+        deadline_ = new QTimer(this);
+        deadline_->setSingleShot(true);
+        connect(deadline_, &QTimer::timeout, this, &FrameLink::Expire);
+    }
+    deadline_->start(initiateMs);
+}
+
+void FrameLink::Authenticated() {
+    authenticateMs_ = 0;
+    if (deadline_) deadline_->stop();
+}
+
+void FrameLink::Expire() {
+    if (ended_) return;
+    emit DeadlinePassed(initiated_ ? "authenticate" : "initiate");
+    End();
+}
+
 void FrameLink::ReadAvailable() {
     if (ended_ || !socket_) return;
     // Chunk by chunk, so that a frame announced too long ends the link as soon
@@ -133,6 +235,17 @@ void FrameLink::ReadAvailable() {
                 return;
             }
             if (!next->has_value()) break;
+            if (!initiated_ && (*next)->kind == FrameKind::Initiate) {
+                // The first deadline is met; the second, if any, starts now.
+                initiated_ = true;
+                if (deadline_ && deadline_->isActive()) {
+                    if (authenticateMs_ > 0) {
+                        deadline_->start(authenticateMs_);
+                    } else {
+                        deadline_->stop();
+                    }
+                }
+            }
             // The receiver may close this link while it handles the frame.
             emit FrameArrived(**next);
             if (!alive || ended_ || !socket_) return;
@@ -164,22 +277,66 @@ base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, i
 
 base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
                                                         int ms) {
-    auto* socket = new QTcpSocket;
-    socket->connectToHost(QString::fromLatin1(host.c_str()), port);
-    if (!socket->waitForConnected(ms)) {
-        base::Error error =
-            base::MakeError("nobody answers at " + host + ":" + std::to_string(port) + ": " +
-                            socket->errorString().toStdString());
-        delete socket;
-        return error;
+    const std::string server = ServerName(host, port);
+    lastRefusal.clear();
+    QElapsedTimer clock;
+    clock.start();
+    auto left = [&] { return static_cast<int>(std::max<qint64>(0, ms - clock.elapsed())); };
+    if (NetDdeInsecure()) {
+        auto* socket = new QTcpSocket;
+        socket->connectToHost(QString::fromLatin1(host.c_str()), port);
+        if (!socket->waitForConnected(ms)) {
+            base::Error error = base::MakeError("nobody answers at " + server + ": " +
+                                                socket->errorString().toStdString());
+            delete socket;
+            return error;
+        }
+        return std::make_unique<FrameLink>(socket);
     }
-    return std::make_unique<FrameLink>(socket);
+    if (!QSslSocket::supportsSsl()) {
+        return Refusal("network DDE needs TLS, and Qt's TLS support is not available");
+    }
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setSslConfiguration(TlsConfiguration());
+    socket->connectToHost(QString::fromLatin1(host.c_str()), port);
+    if (!socket->waitForConnected(left())) {
+        return base::MakeError("nobody answers at " + server + ": " +
+                               socket->errorString().toStdString());
+    }
+    socket->startClientEncryption();
+    if (!socket->waitForEncrypted(left())) {
+        // A server that speaks plain TCP answers the greeting with nothing, or
+        // ends the connection: either way nothing of ours has been sent.
+        const std::string why = socket->errorString().toStdString();
+        socket->abort();
+        return Refusal("no TLS from " + server + " (" + why +
+                       "); a server started with --insecure-netdde is reached only with "
+                       "KIV_NETDDE_INSECURE=1");
+    }
+    base::Result<KeyCheck> checked =
+        CheckServerKey(server, KeyFingerprint(socket->peerCertificate()));
+    if (!checked) {
+        socket->abort();
+        return Refusal(checked.error().message);
+    }
+    if (*checked == KeyCheck::kPinned) {
+        std::fprintf(stderr, "%s: %s met for the first time; its key %s is written to %s\n",
+                     ProgramName(), server.c_str(),
+                     KeyFingerprint(socket->peerCertificate()).c_str(), KnownServersPath().c_str());
+    }
+    return std::make_unique<FrameLink>(socket.release());
 }
 
-Listener::Listener(QObject* parent) : QObject(parent) {}
+Listener::Listener(QObject* parent) : QObject(parent) {
+    // One descriptor held in reserve: when the process has run out, it is
+    // given up for a moment to take the waiting connection off the queue and
+    // close it, so the queue does not keep waking the server.
+    spareDescriptor_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 Listener::~Listener() {
     if (local_) local_->close();
+    if (spareDescriptor_ >= 0) ::close(spareDescriptor_);
 }
 
 base::Result<void> Listener::ListenLocal(const std::string& application, const std::string& topic) {
@@ -187,34 +344,83 @@ base::Result<void> Listener::ListenLocal(const std::string& application, const s
         return checked;
     }
     const std::filesystem::path path = LocalServicePath(application, topic);
-    const QString name = QString::fromLocal8Bit(path.c_str());
+    localName_ = QString::fromLocal8Bit(path.c_str());
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
         QLocalSocket probe;
-        probe.connectToServer(name);
+        probe.connectToServer(localName_);
         if (probe.waitForConnected(1000)) {
             return base::MakeError("another server already serves " + application + " " + topic);
         }
-        QLocalServer::removeServer(name);
     }
     local_ = new QLocalServer(this);
     local_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!local_->listen(name)) {
-        std::string error = local_->errorString().toStdString();
-        delete local_;
-        local_ = nullptr;
-        return base::MakeError("cannot listen on " + path.string() + ": " + error);
-    }
     connect(local_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = local_->nextPendingConnection()) {
             emit Connected(new FrameLink(socket), false);
         }
     });
+    if (!StartLocal()) {
+        std::string error = local_->errorString().toStdString();
+        delete local_;
+        local_ = nullptr;
+        return base::MakeError("cannot listen on " + path.string() + ": " + error);
+    }
+    localWatch_ = new QTimer(this);
+    connect(localWatch_, &QTimer::timeout, this, &Listener::WatchLocal);
+    localWatch_->start(kLocalWatchMs);
     return {};
 }
 
+bool Listener::StartLocal() {
+    QLocalServer::removeServer(localName_);
+    if (!local_->listen(localName_)) return false;
+    struct stat info {};
+    localInode_ = ::lstat(localName_.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+    return true;
+}
+
+void Listener::WatchLocal() {
+    // Qt closes a local server whose accept fails (the process out of
+    // descriptors) and removes its file; somebody may remove the file too.
+    // Either way the clients of this computer could no longer reach us.
+    struct stat info {};
+    const bool fileThere = ::lstat(localName_.toLocal8Bit().constData(), &info) == 0 &&
+                           S_ISSOCK(info.st_mode) && info.st_ino == localInode_;
+    if (local_->isListening() && fileThere) return;
+    if (!fileThere && S_ISSOCK(info.st_mode)) {
+        // Another server has made the file since: it serves this computer's
+        // clients now, and this one leaves it alone.
+        QLocalSocket probe;
+        probe.connectToServer(localName_);
+        if (probe.waitForConnected(200)) {
+            std::fprintf(stderr, "%s: another server has taken over %s\n", ProgramName(),
+                         localName_.toLocal8Bit().constData());
+            localWatch_->stop();
+            return;
+        }
+    }
+    local_->close();
+    if (CheckDdeDirectory(true) && StartLocal()) {
+        std::fprintf(stderr, "%s: the local socket %s was lost and is listened on again\n",
+                     ProgramName(), localName_.toLocal8Bit().constData());
+    }
+}
+
+void Listener::UseTls(const QSslCertificate& certificate, const QSslKey& key) {
+    certificate_ = certificate;
+    key_ = key;
+    tls_ = true;
+}
+
+void Listener::UsePlainNetwork() { plain_ = true; }
+
 base::Result<void> Listener::ListenNetwork(const QHostAddress& address, uint16_t port) {
-    network_ = new QTcpServer(this);
+    if (!tls_ && !plain_) return base::MakeError("network DDE needs a TLS certificate and key");
+    if (tls_ && !QSslSocket::supportsSsl()) {
+        return base::MakeError("network DDE needs TLS, and Qt's TLS support is not available");
+    }
+    network_ = new NetworkServer(this);
     if (!network_->listen(address, port)) {
         std::string error = network_->errorString().toStdString();
         delete network_;
@@ -222,12 +428,116 @@ base::Result<void> Listener::ListenNetwork(const QHostAddress& address, uint16_t
         return base::MakeError("cannot listen on " + address.toString().toStdString() + ":" +
                                std::to_string(port) + ": " + error);
     }
-    connect(network_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = network_->nextPendingConnection()) {
-            emit Connected(new FrameLink(socket), true);
-        }
-    });
+    connect(network_, &QTcpServer::acceptError, this, [this] { AcceptFailed(); });
     return {};
+}
+
+void Listener::Refuse(const std::string& why) {
+    const long long now = QDateTime::currentMSecsSinceEpoch();
+    if (now - logWindowStart_ >= 1000 && unlogged_ == 0) {
+        logWindowStart_ = now;
+        loggedInWindow_ = 0;
+    }
+    if (loggedInWindow_ < kLoggedPerSecond) {
+        ++loggedInWindow_;
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), why.c_str());
+    } else if (unlogged_++ == 0) {
+        // The count is told at the end of the second even if nothing follows.
+        QTimer::singleShot(static_cast<int>(std::max<long long>(1, logWindowStart_ + 1000 - now)),
+                           this, [this] { FlushRefusals(); });
+    }
+}
+
+void Listener::FlushRefusals() {
+    if (unlogged_ > 0) {
+        std::fprintf(stderr, "%s: %d more refused in the second before\n", ProgramName(),
+                     unlogged_);
+    }
+    logWindowStart_ = QDateTime::currentMSecsSinceEpoch();
+    loggedInWindow_ = 0;
+    unlogged_ = 0;
+}
+
+void Listener::AcceptFailed() {
+    // Qt has stopped accepting. Out of descriptors, the connection stays in
+    // the queue and would wake us at once again: with the spare descriptor
+    // given up it is taken off and closed.
+    if (spareDescriptor_ >= 0) {
+        ::close(spareDescriptor_);
+        const int taken = ::accept4(static_cast<int>(network_->socketDescriptor()), nullptr,
+                                    nullptr, SOCK_CLOEXEC);
+        if (taken >= 0) ::close(taken);
+        spareDescriptor_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    Refuse("cannot accept a network connection: " + network_->errorString().toStdString() +
+           "; accepting again in " + std::to_string(kAcceptPauseMs) + " ms");
+    QTimer::singleShot(kAcceptPauseMs, this, [this] {
+        if (network_) network_->resumeAccepting();
+    });
+}
+
+void Listener::Incoming(qintptr descriptor) {
+    const int fd = static_cast<int>(descriptor);
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    QHostAddress address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
+        address.setAddress(reinterpret_cast<sockaddr*>(&peer));
+    }
+    const std::string peerText = PeerText(address);
+    // Descriptors are handed out lowest first, so a high one means that few
+    // are left.
+    rlimit limit{};
+    const bool nearLimit = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+                           limit.rlim_cur != RLIM_INFINITY &&
+                           static_cast<rlim_t>(fd) + kReservedDescriptors >= limit.rlim_cur;
+    std::string refusal;
+    if (nearLimit) {
+        refusal = "too few descriptors left";
+    } else if (connections_ >= admission_.maxConnections) {
+        refusal = std::to_string(connections_) + " network connections already";
+    } else if (perAddress_[peerText] >= admission_.maxPerAddress) {
+        refusal = std::to_string(perAddress_[peerText]) + " connections from that address already";
+    }
+    if (!refusal.empty()) {
+        if (perAddress_[peerText] == 0) perAddress_.erase(peerText);
+        ::close(fd);
+        Refuse("refused " + peerText + ": " + refusal);
+        return;
+    }
+
+    QTcpSocket* socket = tls_ ? new QSslSocket : new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    ++connections_;
+    ++perAddress_[peerText];
+    connect(socket, &QObject::destroyed, this, [this, peerText] {
+        --connections_;
+        if (--perAddress_[peerText] <= 0) perAddress_.erase(peerText);
+    });
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+        QSslConfiguration config = TlsConfiguration();
+        config.setLocalCertificate(certificate_);
+        config.setPrivateKey(key_);
+        ssl->setSslConfiguration(config);
+        connect(ssl, &QAbstractSocket::errorOccurred, this,
+                [this, ssl, peerText](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::SslHandshakeFailedError) {
+                        Refuse("refused " + peerText + ": no TLS (" +
+                               ssl->errorString().toStdString() + ")");
+                    }
+                });
+        ssl->startServerEncryption();
+    }
+    auto* link = new FrameLink(socket);
+    link->SetDeadlines(admission_.initiateMs, admission_.authenticateMs);
+    connect(link, &FrameLink::DeadlinePassed, this, [this, peerText](const char* what) {
+        Refuse("closed " + peerText + ": did not " + what + " in time");
+    });
+    emit Connected(link, true);
 }
 
 uint16_t Listener::NetworkPort() const { return network_ ? network_->serverPort() : 0; }

@@ -1,9 +1,13 @@
 // One end of a DDE conversation's connection, and the listening side of a
-// DDE server: frames in and out over a local socket or a TCP connection.
+// DDE server: frames in and out over a local socket or, for network DDE, a
+// TLS connection (plain TCP only when both sides are told to use it).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,6 +17,7 @@
 class QIODevice;
 class QLocalServer;
 class QTcpServer;
+class QTimer;
 class QHostAddress;
 
 namespace win::dde {
@@ -41,6 +46,13 @@ class FrameLink : public QObject {
     // TCP, "local user UID" over a local socket.
     std::string PeerName() const;
 
+    // The link ends (as if the peer had gone) unless an initiate arrives
+    // within `initiateMs`; then, when `authenticateMs` is not 0, unless
+    // Authenticated is called within that time after the initiate.
+    void SetDeadlines(int initiateMs, int authenticateMs);
+    // The peer has proven the password: no deadline any more.
+    void Authenticated();
+
     // Receivers of these signals that are done with the link delete it with
     // deleteLater, never at once: the socket may be in the middle of a signal.
   signals:
@@ -48,22 +60,52 @@ class FrameLink : public QObject {
     // The peer went away, or sent what is not a frame: either way the
     // conversation is over. Emitted once.
     void LinkEnded();
+    // A deadline of SetDeadlines passed ("initiate" or "authenticate"); the
+    // link ends right after.
+    void DeadlinePassed(const char* what);
     // Some of the bytes written went to the peer (see BytesUnsent).
     void BytesSent();
 
   private:
     void ReadAvailable();
     void End();
+    void Expire();
 
     QPointer<QIODevice> socket_;
     FrameReader reader_;
     bool ended_ = false;
+    QTimer* deadline_ = nullptr;
+    int authenticateMs_ = 0;
+    bool initiated_ = false;
 };
+
+// Whether this process speaks plain TCP for network DDE: KIV_NETDDE_INSECURE=1.
+// Plain TCP lets anybody on the way read the Grail password; it is for a
+// server started with --insecure-netdde only.
+bool NetDdeInsecure();
 
 // Connects to a service; fails when nobody listens there within `ms`.
 base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms);
+// Over TLS (1.2 at least) unless NetDdeInsecure(): the server's key is checked
+// against the known servers (known_servers.h), written down on first use, and
+// a server that shows another key than before, or does not speak TLS, is
+// refused before a byte of DDE is sent. Such a refusal is also written on
+// stderr, since the programs only say that Grail did not answer.
 base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
                                                         int ms);
+// The refusal of the last ConnectNetwork (a changed key, no TLS), or empty
+// when it was not refused for such a reason.
+const std::string& LastNetworkRefusal();
+
+// What a network listener lets in. A peer that shows up beyond a cap is
+// closed at once; one that does not initiate (or authenticate) in time is
+// closed when its deadline passes.
+struct Admission {
+    int maxConnections = 256;
+    int maxPerAddress = 32;
+    int initiateMs = 10000;
+    int authenticateMs = 0;  // 0: no password is asked for
+};
 
 // Accepts conversations on the local socket of an application and topic,
 // and, when asked, on a TCP address for network DDE.
@@ -77,7 +119,15 @@ class Listener : public QObject {
     // Creates the DDE directory as needed. A socket file left behind by a
     // server that is gone is replaced; one that still answers is not.
     // Returns an error text, empty on success.
+    // The local socket is kept: when it is closed or its file goes away it
+    // is made again.
     base::Result<void> ListenLocal(const std::string& application, const std::string& topic);
+
+    // Network DDE speaks TLS with this certificate and key, or, after
+    // UsePlainNetwork, plain TCP; ListenNetwork fails without either.
+    void UseTls(const QSslCertificate& certificate, const QSslKey& key);
+    void UsePlainNetwork();
+    void SetAdmission(const Admission& admission) { admission_ = admission; }
     base::Result<void> ListenNetwork(const QHostAddress& address, uint16_t port);
     // The TCP port listened on (useful when 0 was asked for).
     uint16_t NetworkPort() const;
@@ -87,8 +137,31 @@ class Listener : public QObject {
     void Connected(win::dde::FrameLink* link, bool network);
 
   private:
+    friend class NetworkServer;
+    void Incoming(qintptr descriptor);
+    void AcceptFailed();
+    void WatchLocal();
+    bool StartLocal();
+    void Refuse(const std::string& why);
+    void FlushRefusals();
+
     QLocalServer* local_ = nullptr;
+    QString localName_;
+    unsigned long long localInode_ = 0;
+    QTimer* localWatch_ = nullptr;
     QTcpServer* network_ = nullptr;
+    bool tls_ = false;
+    bool plain_ = false;
+    QSslCertificate certificate_;
+    QSslKey key_;
+    Admission admission_;
+    int connections_ = 0;
+    std::map<std::string, int> perAddress_;
+    int spareDescriptor_ = -1;
+    // Refusals are logged a few a second; the rest are counted.
+    long long logWindowStart_ = 0;
+    int loggedInWindow_ = 0;
+    int unlogged_ = 0;
 };
 
 }  // namespace win::dde

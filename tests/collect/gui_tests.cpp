@@ -117,6 +117,26 @@ TEST_F(KivcollTest, WithoutGrailOnlyTheMessageThenTheEnd) {
     EXPECT_TRUE(runs.empty()) << "no main dialog";
 }
 
+TEST_F(KivcollTest, ANetworkServerWithAnotherKeyIsNamedNotMissing) {
+    const uint16_t port = kivtest::FreePort();
+    kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));
+    kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "SERVER1=127.0.0.1");
+    ASSERT_TRUE(StartServer({"--netdde", "127.0.0.1:" + std::to_string(port), "--open-board",
+                             "--state-dir", root.string()}));
+    WriteIni("[KIV]\nNetDDE=SERVER1\n");
+    // The line of a key the server does not have.
+    kivtest::WriteText(windir / "kiv_known_servers",
+                       "127.0.0.1:" + std::to_string(port) +
+                           " sha256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n");
+    EXPECT_EQ(RunCollector({}), 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text.rfind("the server's key has changed: 127.0.0.1:", 0), 0u)
+        << boxes.Calls()[0].text;
+    EXPECT_EQ(boxes.Calls()[0].style, win::MB_OK | win::MB_ICONSTOP);
+    EXPECT_TRUE(runs.empty()) << "no main dialog";
+    EXPECT_EQ(kivtest::CountLines(server.Output(), "initiate:"), 0);
+}
+
 TEST_F(KivcollTest, MainDialogOpensAndClosingItEndsTheProgram) {
     ASSERT_TRUE(StartServer());
     const int code = RunCollector({[&](TDialog& main) {

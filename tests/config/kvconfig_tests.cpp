@@ -658,6 +658,31 @@ TEST_F(Kvconfig, NoServerGivesNoConnectionAndALaterConnectSucceeds) {
     });
 }
 
+TEST_F(Kvconfig, ANetworkServerWithAnotherKeyIsNamedAndNothingLoads) {
+    const uint16_t port = kivtest::FreePort();
+    kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));
+    kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "GRAILPC=127.0.0.1");
+    ASSERT_TRUE(StartGrail({"--netdde", "127.0.0.1:" + std::to_string(port), "--open-board",
+                            "--state-dir", root.string()}));
+    WriteText(windir / "kiv.ini", "[KIV]\nNetDDE=GRAILPC\nGrailPass=Secret\n");
+    WriteText(windir / "kiv_known_servers",
+              "127.0.0.1:" + std::to_string(port) +
+                  " sha256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n");
+    RunProgram("no", [this](TPropertyDialog& d) {
+        auto* page = PageOf<ExcludedUsersPage>(d);
+        ASSERT_TRUE(ConnectAndWait(page));
+        EXPECT_EQ(Entries(page->ListBox(IDC_INCLUDED_USERS)),
+                  std::vector<std::string>{kNoConnection});
+        ASSERT_FALSE(boxes.Calls().empty());
+        EXPECT_EQ(boxes.Calls().back().text.rfind("the server's key has changed: 127.0.0.1:", 0),
+                  0u)
+            << boxes.Calls().back().text;
+        EXPECT_EQ(boxes.Calls().back().style, win::MB_OK | win::MB_ICONSTOP);
+        Click(d.GetDlgItem(kivui::IDCANCEL));
+    });
+    EXPECT_EQ(kivtest::CountLines(server.Output(), "initiate:"), 0);
+}
+
 TEST_F(Kvconfig, ExcludedUsersFileThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(WriteExclusionFile((board / "excluded.kvb").string(), {3}));
     ASSERT_TRUE(StartGrail());

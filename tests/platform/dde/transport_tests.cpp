@@ -11,6 +11,7 @@
 #include "platform/dde/dde.h"
 #include "platform/dde/frame.h"
 #include "platform/dde/global.h"
+#include "platform/dde/known_servers.h"
 #include "testing/fake_dde_peer.h"
 #include "testing/grail_server.h"
 #include "testing/temp_dir.h"
@@ -296,6 +297,47 @@ class TransportTest : public kivtest::TempWindirTest {
   private:
     std::optional<kivtest::ScopedEnv> ddeDir_;
 };
+
+TEST_F(TransportTest, KnownServersFileIsReadAsSshReadsItsOwn) {
+    EXPECT_EQ(win::dde::ServerName("GrailPC", 8642), "grailpc:8642");
+    EXPECT_EQ(win::dde::ServerName("::1", 8642), "[::1]:8642");
+    const std::filesystem::path file = windir / win::dde::kKnownServersFile;
+    struct Case {
+        const char* file;
+        const char* server;
+        const char* key;
+        bool refused;
+        const char* fileAfter;  // nullptr: as it was
+    };
+    const Case cases[] = {
+        {nullptr, "grailpc:8642", "sha256:K1", false, "grailpc:8642 sha256:K1\n"},
+        {"# the board's servers\n\n  other:1 sha256:K2\nGRAILPC:8642\tsha256:K1  \n",
+         "grailpc:8642", "sha256:K1", false, nullptr},
+        // Another port of the same computer is another server.
+        {"grailpc:8643 sha256:K2\n", "grailpc:8642", "sha256:K1", false,
+         "grailpc:8643 sha256:K2\ngrailpc:8642 sha256:K1\n"},
+        {"other:1 sha256:K2\ngrailpc:8642 sha256:K2\n", "grailpc:8642", "sha256:K1", true, nullptr},
+        // A first line for the server counts; a later one is no way round it.
+        {"other:1 sha256:K3\ngrailpc:8642 sha256:K2\ngrailpc:8642 sha256:K1\n", "grailpc:8642",
+         "sha256:K1", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (c.file != nullptr) kivtest::WriteText(file, c.file);
+        const base::Result<win::dde::KeyCheck> checked = win::dde::CheckServerKey(c.server, c.key);
+        EXPECT_EQ(!checked.ok(), c.refused) << c.file;
+        if (!checked.ok()) {
+            EXPECT_EQ(checked.error().message.rfind("the server's key has changed: grailpc:8642 "
+                                                    "shows sha256:K1, but " +
+                                                        file.string() + " line 2 holds sha256:K2",
+                                                    0),
+                      0u)
+                << checked.error().message;
+        }
+        const std::string after = c.fileAfter ? c.fileAfter : c.file ? c.file : "";
+        EXPECT_EQ(kivtest::ReadText(file), after) << (c.file ? c.file : "(no file)");
+    }
+}
 
 TEST_F(TransportTest, ConversationCarriesAtomsAndBlocks) {
     kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
