@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "boarddb/connection.h"
+#include "boarddb/schema.h"
 #include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
@@ -473,6 +475,48 @@ TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
     client.ReleaseAnswer();
     EXPECT_EQ(client.CountRows(item, grail::FileRow::kSize), 45000);
     EXPECT_TRUE(client.errors.empty());
+}
+
+// A list being read keeps its moment of the board, and the board's writers
+// (kivweb's sessions, kivstats) go on meanwhile: they neither wait for the
+// reader nor make it wait.
+TEST_F(GrailServerTest, WritersGoOnWhileAListIsRead) {
+    const std::filesystem::path seed = root / "files.sql";
+    kivtest::WriteText(seed,
+                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                       "200) INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
+                       "FROM n;\n");
+    ASSERT_TRUE(Start({"--part-rows", "10"}, seed.string()));
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
+    Client reader;
+    reader.Open();
+    ASSERT_TRUE(reader.Request(item).ok());
+    ASSERT_TRUE(reader.MoreToCome());
+
+    base::Result<std::unique_ptr<boarddb::Connection>> writer =
+        boarddb::OpenBoard((root / "grail.db").string(), boarddb::Missing::Fail);
+    ASSERT_TRUE(writer) << writer.error().message;
+    const auto started = std::chrono::steady_clock::now();
+    const base::Result<void> written =
+        boarddb::InTransaction(**writer, boarddb::Connection::Intent::Write, [&] {
+            return (*writer)->ExecuteScript(
+                "INSERT INTO files (id, library_id, name) VALUES (201, 1, 'F201')");
+        });
+    EXPECT_TRUE(written) << written.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    int rows = 10;
+    for (;;) {
+        base::Result<grail::Record> part = reader.NextPart();
+        ASSERT_TRUE(part);
+        rows += grail::RowPart(*part).Count();
+        if (!reader.MoreToCome()) break;
+    }
+    reader.ReleaseAnswer();
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(reader.CountRows(item, grail::FileRow::kSize), 201);
 }
 
 // One column asked 32 times over 20,000 files is a 164 MB answer; three
