@@ -637,7 +637,7 @@ TEST_F(GrailServerTest, HelpAndVersionAnswerAndStop) {
 
     const kivtest::ProgramResult version = kivtest::RunProgram(program, {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out.rfind("grail-server (Kiv Pro for Linux) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("grail-server (Kiv Pro) ", 0), 0u) << version.out;
     EXPECT_EQ(version.out.back(), '\n');
 }
 
