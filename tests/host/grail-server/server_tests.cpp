@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -532,6 +533,14 @@ TEST_F(GrailServerTest, LargeAnswersAndPeersThatDoNotReadStayWithinAFewParts) {
                            std::to_string(kFiles) +
                            ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
                            "FROM n;\n");
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine, so that the peak would
+    // count every part ever sent: this server runs without it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    kivtest::ScopedEnv noQuarantine("ASAN_OPTIONS",
+                                    std::string(sanitizer ? sanitizer : "") +
+                                        ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+#endif
     ASSERT_TRUE(Start({}, seed.string()));
     std::string bomb = "FILE 19";
     for (int i = 1; i < 32; ++i) bomb += ",19";
