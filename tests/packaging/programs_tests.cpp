@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// grail-server's command line is its own; its page is checked below.
 const char* const kPrograms[] = {"grail-server", "kivcoll",  "kivdb",  "kivhost", "kivpreview",
                                  "kivscr",       "kivstats", "kivver", "kivweb",  "kvconfig"};
 
