@@ -91,7 +91,7 @@ TEST_F(TimeText, SettingsReadTogetherAreThoseReadKeyByKey) {
         "iDate=+2\niTime=+1\n",
         "iDate=-1\niTime=1x\n",
         "iDate= 2 \niTime=01\n",  // trimmed, leading zeros
-        "iDate=- 2\niTime=\n",     // no digits behind the sign; an empty value
+        "iDate=- 2\niTime=\n",    // no digits behind the sign; an empty value
         "iDate=99999999999\niTime=-99999999999\n",
         "IDATE=2\nITIME=1\nSDATE=/\n",  // keys without regard to case
         "iDate=x\ns1159=morning\ns2359=\n",
