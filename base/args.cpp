@@ -1,5 +1,7 @@
 #include "base/args.h"
 
+#include <cstdio>
+
 namespace base {
 
 void ArgsParser::AddFlag(std::string name, bool& seen, std::string help, AfterOption after) {
@@ -112,11 +114,31 @@ std::string ArgsParser::OptionsHelp() const {
     for (const Option& option : options_) {
         std::string left = "  " + option.name;
         if (!option.valueName.empty()) left += " " + option.valueName;
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
         text += left + option.help + "\n";
     }
     return text;
+}
+
+std::string VersionLine(std::string_view program) {
+    return std::string(program) + " (Kiv Pro) " KIV_SUITE_VERSION;
+}
+
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view program,
+                                       std::string_view help) {
+    if (argc != 2) return std::nullopt;
+    const std::string_view word = argv[1];
+    if (word == "--help") {
+        std::fwrite(help.data(), 1, help.size(), stdout);
+    } else if (word == "--version") {
+        std::printf("%s\n", VersionLine(program).c_str());
+    } else {
+        return std::nullopt;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace base

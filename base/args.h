@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,5 +85,15 @@ class ArgsParser {
     std::vector<Option> options_;
     std::vector<std::string>* positionals_ = nullptr;
 };
+
+// "kivhost (Kiv Pro) 1.10": what every program's --version prints.
+std::string VersionLine(std::string_view program);
+
+// The words every program of the board answers alike, whatever else its
+// command line takes: with "--help" or "--version" as its only argument it
+// prints `help` or its version line on standard output and ends with status 0,
+// which this returns; otherwise nothing.
+std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view program,
+                                       std::string_view help);
 
 }  // namespace base

@@ -10,6 +10,7 @@
 // 1 when the database refused, 2 for a usage error.
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,13 +22,24 @@ namespace {
 
 constexpr const char* kProgram = "kivdb";
 
+constexpr const char* kUsage =
+    "usage: kivdb init --db DB\n"
+    "       kivdb seed --db DB FILE\n"
+    "       kivdb version --db DB\n";
+
+constexpr const char* kHelp =
+    "\nMakes and fills the board database.\n\n"
+    "  init      make the schema, or bring it up to date\n"
+    "  seed      run the SQL of FILE in one transaction, into a board that holds\n"
+    "            no callers, calls or files\n"
+    "  version   print the schema version\n\n"
+    "DB is an SQLite file (made when missing), postgresql://... or a libpq\n"
+    "connection string. Exit status 0 when done, 1 when the database refused,\n"
+    "2 for a usage error.\n";
+
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-    std::fprintf(stderr,
-                 "usage: %s init --db DB\n"
-                 "       %s seed --db DB FILE\n"
-                 "       %s version --db DB\n",
-                 kProgram, kProgram, kProgram);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -51,6 +63,9 @@ base::Result<bool> HoldsABoard(boarddb::Connection& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::optional<int> answered =
+            base::AnswerHelpOrVersion(argc, argv, kProgram, std::string(kUsage) + kHelp))
+        return *answered;
     std::string target;
     std::vector<std::string> words;
     base::ArgsParser parser;

@@ -1,5 +1,5 @@
 # The source folders in dependency order; tests/ mirrors them.
-set(KIV_SOURCE_FOLDERS base boarddb platform settings config common plugin screenfile macros templatecheck host support screengen textproc grail collect statistics tools examples web)
+set(KIV_SOURCE_FOLDERS base boarddb platform settings config common plugin screenfile macros templatecheck host support screengen textproc grail collect statistics tools examples web packaging)
 
 # kiv_add_folders(<folder>...): adds each folder that has a CMakeLists.txt.
 function(kiv_add_folders)

@@ -9,10 +9,13 @@
 #   kiv_plugin(<name> [NO_FRAME] SOURCES ... [LIBS ...] DESCRIPTION d VERSION v
 #              [INTERNAL_NAME n] [ORIGINAL_FILENAME f])
 #     a host plug-in <name>.so in <build>/bin, linked to alchemw, with the
-#     plug-in frame's exports (unless NO_FRAME) and nothing else visible.
-#   kiv_program(<name> SOURCES ... [LIBS ...] [DESCRIPTION d VERSION v
+#     plug-in frame's exports (unless NO_FRAME) and nothing else visible;
+#     installed to lib/kiv.
+#   kiv_program(<name> [NO_INSTALL] SOURCES ... [LIBS ...] [DESCRIPTION d VERSION v
 #               [INTERNAL_NAME n] [ORIGINAL_FILENAME f]])
-#     a program in <build>/bin, with a version resource when described.
+#     a program in <build>/bin, with a version resource when described;
+#     installed to bin/ (in the package cmake/KivInstall.cmake names) unless
+#     NO_INSTALL.
 #   kiv_add_test(<name> SOURCES ... LIBS ...)   (tests/CMakeLists.txt)
 #     one GoogleTest program, registered with CTest.
 #   kiv_needs_qt()
@@ -80,14 +83,24 @@ function(kiv_plugin name)
   # Symbols of the static helper libraries stay inside the plug-in, and a
   # missing symbol is an error at link time, not when the host loads it.
   target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  # Every plug-in names the C library, as a distribution's shared objects do,
+  # also one that calls nothing but the host (kivprost).
+  target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
   _kiv_describe(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "${KIV_PLUGIN_INSTALL_RPATH}")
+  install(TARGETS ${name} LIBRARY DESTINATION ${KIV_INSTALL_PLUGINDIR} COMPONENT kiv)
 endfunction()
 
 function(kiv_program name)
-  cmake_parse_arguments(P "" "DESCRIPTION;VERSION;INTERNAL_NAME;ORIGINAL_FILENAME"
+  cmake_parse_arguments(P "NO_INSTALL" "DESCRIPTION;VERSION;INTERNAL_NAME;ORIGINAL_FILENAME"
     "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   _kiv_describe(${name} ${ARGN})
+  if(NOT P_NO_INSTALL)
+    kiv_install_component(${name} component)
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "${KIV_PROGRAM_INSTALL_RPATH}")
+    install(TARGETS ${name} RUNTIME DESTINATION ${KIV_INSTALL_BINDIR} COMPONENT ${component})
+  endif()
 endfunction()

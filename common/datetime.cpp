@@ -1,7 +1,11 @@
 #include "common/datetime.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "base/decimal.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 
@@ -40,16 +44,57 @@ void FillNames(char (&table)[N][kNameSize], const char* const (&names)[N]) {
 
 }  // namespace
 
+namespace {
+
+// A whole value of the snapshot, however long: the buffer grows until the
+// value fits, so a number is read from all of its digits.
+std::string WholeValue(const win::ProfileSnapshot& profile, const char* key) {
+    std::string value(64, '\0');
+    while (true) {
+        const uint32_t size = static_cast<uint32_t>(value.size());
+        const uint32_t copied = profile.GetString(kIntl, key, "", value.data(), size);
+        if (copied + 1 < size) {
+            value.resize(copied);
+            return value;
+        }
+        value.resize(value.size() * 2);
+    }
+}
+
+// The number as GetProfileInt reads it from the same value (which comes
+// trimmed): an optional sign, then the leading digits, the magnitude stopping
+// at INT_MAX; the default for a missing key.
+int ProfileNumber(const win::ProfileSnapshot& profile, const char* key, int defaultValue) {
+    // No value holds a line feed, so only a missing key gives this default back.
+    char probe[2];
+    if (profile.GetString(kIntl, key, "\n", probe, sizeof probe) == 1 && probe[0] == '\n')
+        return defaultValue;
+    const std::string value = WholeValue(profile, key);
+    std::string_view digits = value;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    const int number = base::LeadingDecimal<int>(
+        digits, {base::Overflow::Saturate, base::LeadingBlanks::Keep, base::Sign::DigitsOnly});
+    return negative ? -number : number;
+}
+
+}  // namespace
+
 DateTimeSettings ReadDateTimeSettings() {
+    // win.ini read once for the six keys: a run reads them together, and the
+    // file need not be looked up six times.
+    const win::ProfileSnapshot profile("win.ini");
+    profile.ReportIfRefused();
     DateTimeSettings settings{};
-    settings.dateOrder = win::GetProfileInt(kIntl, "iDate", kOrderMonthDayYear);
-    win::GetProfileString(kIntl, "sDate", "-", settings.dateSeparator,
-                          sizeof settings.dateSeparator);
-    settings.clock24 = win::GetProfileInt(kIntl, "iTime", 0) == kClock24;
-    win::GetProfileString(kIntl, "sTime", ":", settings.timeSeparator,
-                          sizeof settings.timeSeparator);
-    win::GetProfileString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
-    win::GetProfileString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
+    settings.dateOrder = ProfileNumber(profile, "iDate", kOrderMonthDayYear);
+    profile.GetString(kIntl, "sDate", "-", settings.dateSeparator, sizeof settings.dateSeparator);
+    settings.clock24 = ProfileNumber(profile, "iTime", 0) == kClock24;
+    profile.GetString(kIntl, "sTime", ":", settings.timeSeparator, sizeof settings.timeSeparator);
+    profile.GetString(kIntl, "s1159", "AM", settings.morning, sizeof settings.morning);
+    profile.GetString(kIntl, "s2359", "PM", settings.afternoon, sizeof settings.afternoon);
     return settings;
 }
 

@@ -173,7 +173,9 @@ ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& ac
     const TableIndex& index = IndexOf(table.data(), static_cast<int>(table.size()));
     char* p = text;
     while (true) {
-        char* caret = strchrnul(p, '^');  // the caret, or the end of the text
+        // The caret, or the end of the text; a token mostly opens its text or
+        // ends it, which needs no search.
+        char* caret = *p == '^' || *p == '\0' ? p : strchrnul(p, '^');
         if (*caret == '\0') {
             actions.Literal(p, static_cast<size_t>(caret - p));
             return ScanEnd::kFinished;

@@ -59,6 +59,7 @@ std::vector<std::filesystem::path> SearchDirectories() {
     dirs.push_back(std::filesystem::current_path(ec));
     dirs.push_back(WindowsDirectory());
     dirs.push_back(ProgramDirectory());
+    dirs.push_back(InstalledPluginDirectory());
     if (const char* path = std::getenv("PATH"); path != nullptr) {
         const std::string list(path);
         size_t start = 0;
@@ -86,6 +87,44 @@ std::optional<std::filesystem::path> FindModule(std::string_view windowsName) {
     const std::string name(windowsName);
     for (const std::filesystem::path& dir : SearchDirectories()) {
         if (dir.empty()) continue;
+        if (std::optional<std::filesystem::path> found = FindInDirectory(dir, name)) return found;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path InstalledPluginDirectory() {
+    const std::filesystem::path program = ProgramDirectory();
+    if (program.empty()) return {};
+    return (program.parent_path() / "lib" / "kiv").lexically_normal();
+}
+
+std::vector<std::filesystem::path> PluginDirectories(
+    const std::vector<std::filesystem::path>& named) {
+    std::vector<std::filesystem::path> dirs{ProgramDirectory(), InstalledPluginDirectory()};
+    dirs.insert(dirs.end(), named.begin(), named.end());
+    if (const char* path = std::getenv(kPluginPathVariable); path != nullptr) {
+        const std::string list(path);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            // An empty entry names nothing: the current directory is named as ".".
+            if (end > start) dirs.emplace_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::vector<std::filesystem::path> usable;
+    for (const std::filesystem::path& dir : dirs) {
+        if (!dir.empty()) usable.push_back(dir);
+    }
+    return usable;
+}
+
+std::optional<std::filesystem::path> FindPlugin(std::string_view windowsName,
+                                                const std::vector<std::filesystem::path>& named) {
+    if (windowsName.empty() || LeavesDirectory(windowsName)) return std::nullopt;
+    const std::string name(windowsName);
+    for (const std::filesystem::path& dir : PluginDirectories(named)) {
         if (std::optional<std::filesystem::path> found = FindInDirectory(dir, name)) return found;
     }
     return std::nullopt;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,6 +32,8 @@ namespace win {
 // last line was terminated are kept, so that a rewrite changes only the lines
 // it has to.
 struct ProfileText {
+    std::filesystem::path path;
+    ProfileRead read = ProfileRead::kRead;
     std::vector<std::string> lines;
     std::string lineEnd = "\n";
     bool endsWithLineEnd = true;
@@ -138,7 +141,11 @@ std::filesystem::path ProfilePath(const char* fileName) {
     return TranslatePath(fileName);
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+// Whether a read gave the file's text (or found no file, which is an empty
+// profile) rather than refusing it.
+bool Usable(ProfileRead read) {
+    return read == ProfileRead::kRead || read == ProfileRead::kMissing;
+}
 
 // kiv.ini holds the Grail password, and kvconfig writes it for the operator
 // alone; one made by hand may be open to everybody until then. Whoever reads
@@ -157,13 +164,32 @@ void WarnIfOpenToOthers(const std::filesystem::path& path, int file) {
                  static_cast<unsigned>(info.st_mode & 07777), path.c_str());
 }
 
-ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
+// A profile file is read whole only when it is a regular file of at most
+// kProfileSizeLimit bytes. It is opened without blocking and checked again
+// with fstat, so that a FIFO, a device such as /dev/zero or a directory in
+// its place is refused at once instead of waited on in open() or read
+// without end; a file that grows past the limit while it is read is refused
+// as well.
+ProfileRead ReadWhole(const std::filesystem::path& path, std::string& data) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? ProfileRead::kMissing
+                                                   : ProfileRead::kUnreadable;
+    }
+    // A device is not even opened: opening some has effects of its own.
+    if (!S_ISREG(info.st_mode)) return ProfileRead::kNotRegular;
     // Plain reads: the date and time texts read win.ini several times for one
     // value, so a stream's set-up would cost more than the file.
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        std::error_code ec;
-        return std::filesystem::exists(path, ec) || ec ? ReadResult::Failed : ReadResult::Missing;
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return errno == ENOENT ? ProfileRead::kMissing : ProfileRead::kUnreadable;
+    // The name may have been replaced between the stat and the open.
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return ProfileRead::kNotRegular;
+    }
+    if (info.st_size > static_cast<off_t>(kProfileSizeLimit)) {
+        ::close(file);
+        return ProfileRead::kTooLarge;
     }
     WarnIfOpenToOthers(path, file);
     std::string contents;
@@ -173,14 +199,32 @@ ReadResult ReadWhole(const std::filesystem::path& path, std::string& data) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             ::close(file);
-            return ReadResult::Failed;
+            return ProfileRead::kUnreadable;
         }
         if (count == 0) break;
+        if (contents.size() + static_cast<size_t>(count) > kProfileSizeLimit) {
+            ::close(file);
+            return ProfileRead::kTooLarge;
+        }
         contents.append(block, static_cast<size_t>(count));
     }
     ::close(file);
     data = std::move(contents);
-    return ReadResult::Ok;
+    return ProfileRead::kRead;
+}
+
+// A refused settings file is reported once for each path, on stderr: every
+// look-up reads it again, and a screen looks up dozens of values.
+void ReportRefused(const std::filesystem::path& path, ProfileRead read) {
+    if (read != ProfileRead::kNotRegular && read != ProfileRead::kTooLarge) return;
+    static std::mutex reportedMutex;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard lock(reportedMutex);
+        if (!reported.insert(path.native()).second) return;
+    }
+    std::fprintf(stderr, "%s: %s is %s; its settings are not read and the defaults apply\n",
+                 program_invocation_short_name, path.c_str(), DescribeProfileRead(read));
 }
 
 // The version of a file or directory: a change to it, or a replacement,
@@ -231,10 +275,18 @@ void ForgetCachedProfiles() {
     cache.clear();
 }
 
+std::shared_ptr<const ProfileText> ProfileOf(const std::filesystem::path& path, ProfileRead read,
+                                             const std::string& data) {
+    auto text = std::make_shared<ProfileText>(Split(data));
+    text->path = path;
+    text->read = read;
+    return text;
+}
+
 std::shared_ptr<const ProfileText> ReadProfile(const std::filesystem::path& path) {
     std::string data;
-    ReadWhole(path, data);
-    return std::make_shared<const ProfileText>(Split(data));
+    const ProfileRead read = ReadWhole(path, data);
+    return ProfileOf(path, read, data);
 }
 
 std::shared_ptr<const ProfileText> Load(const char* fileName) {
@@ -263,12 +315,12 @@ std::shared_ptr<const ProfileText> Load(const char* fileName) {
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
     std::string data;
-    const ReadResult read = ReadWhole(path, data);
-    auto text = std::make_shared<const ProfileText>(Split(data));
+    const ProfileRead read = ReadWhole(path, data);
+    std::shared_ptr<const ProfileText> text = ProfileOf(path, read, data);
     struct stat after {};
     const bool exists = ::stat(path.c_str(), &after) == 0;
     // Kept only when nothing changed meanwhile and the versions have settled.
-    if (read != ReadResult::Failed && existed == exists && Settled(directory) &&
+    if (read != ProfileRead::kUnreadable && existed == exists && Settled(directory) &&
         (!exists || (SameVersion(before, after) && Settled(after)))) {
         entry.directory = directory;
         entry.exists = exists;
@@ -279,8 +331,15 @@ std::shared_ptr<const ProfileText> Load(const char* fileName) {
     return text;
 }
 
+// The file for a look-up, which reports it when it was refused.
+std::shared_ptr<const ProfileText> LoadForLookUp(const char* fileName) {
+    std::shared_ptr<const ProfileText> text = Load(fileName);
+    ReportRefused(text->path, text->read);
+    return text;
+}
+
 std::optional<std::string> LookUp(const char* section, const char* key, const char* fileName) {
-    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
+    const std::shared_ptr<const ProfileText> loaded = LoadForLookUp(fileName);
     const ProfileText& text = *loaded;
     const size_t header = FindSection(text, section);
     if (header == text.lines.size()) return std::nullopt;
@@ -388,13 +447,33 @@ uint32_t ProfileString(const ProfileText& text, const char* section, const char*
 uint32_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                  char* buffer, uint32_t size, const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
-    const std::shared_ptr<const ProfileText> loaded = Load(fileName);
+    const std::shared_ptr<const ProfileText> loaded = LoadForLookUp(fileName);
     return ProfileString(*loaded, section, key, defaultValue, buffer, size);
 }
 
 ProfileSnapshot::ProfileSnapshot(const char* fileName) : text(Load(fileName)) {}
 
 ProfileSnapshot::~ProfileSnapshot() = default;
+
+ProfileRead ProfileSnapshot::Read() const { return text->read; }
+
+void ProfileSnapshot::ReportIfRefused() const { ReportRefused(text->path, text->read); }
+
+const char* DescribeProfileRead(ProfileRead read) {
+    switch (read) {
+        case ProfileRead::kRead:
+            return "read";
+        case ProfileRead::kMissing:
+            return "missing";
+        case ProfileRead::kUnreadable:
+            return "not readable";
+        case ProfileRead::kNotRegular:
+            return "not a regular file";
+        case ProfileRead::kTooLarge:
+            return "larger than 64 KiB";
+    }
+    return "not readable";
+}
 
 uint32_t ProfileSnapshot::GetString(const char* section, const char* key, const char* defaultValue,
                                     char* buffer, uint32_t size) const {
@@ -427,9 +506,10 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 
     const std::filesystem::path path = ProfilePath(fileName);
     std::string data;
-    const ReadResult read = ReadWhole(path, data);
-    // A file that exists but cannot be read is left alone rather than replaced.
-    if (read == ReadResult::Failed) return false;
+    const ProfileRead read = ReadWhole(path, data);
+    // A file that exists but cannot be read, or is refused, is left alone
+    // rather than replaced by the one key.
+    if (!Usable(read)) return false;
     ProfileText text = Split(data);
 
     const size_t header = FindSection(text, section);

@@ -1,10 +1,25 @@
 // Profile files (kiv.ini, win.ini) in the manner of the Windows profile service.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace win {
+
+// The most a profile file may hold, as the old profile service read at most
+// this much: a larger file is not read.
+inline constexpr size_t kProfileSizeLimit = 64 * 1024;
+
+// How reading a profile file went. Only a regular file of at most
+// kProfileSizeLimit bytes is read; one of another kind (a FIFO, a device such
+// as /dev/zero, a directory) or a larger one is refused at once, and gives
+// the defaults as a missing or unreadable file does. The look-ups below
+// report a refused file once on stderr.
+enum class ProfileRead { kRead, kMissing, kUnreadable, kNotRegular, kTooLarge };
+
+// Why a file was not read, for a message: "missing", "not a regular file", ...
+const char* DescribeProfileRead(ProfileRead read);
 
 // A file name without a directory names a file in the Windows directory.
 // Section and key names are compared without regard to case. A missing file,
@@ -21,7 +36,8 @@ struct ProfileText;
 
 // A profile file read once, for a reader that looks up many keys of it at one
 // moment: GetString gives what GetPrivateProfileString gives for the file as
-// it was when the snapshot was made.
+// it was when the snapshot was made. A snapshot does not report a refused
+// file: its reader says what the file is for (Read tells how it went).
 class ProfileSnapshot {
   public:
     explicit ProfileSnapshot(const char* fileName);
@@ -31,6 +47,10 @@ class ProfileSnapshot {
 
     uint32_t GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
                        uint32_t size) const;
+    ProfileRead Read() const;
+    // Reports a refused file as a look-up does (once for each path), for a
+    // reader whose file holds ordinary settings.
+    void ReportIfRefused() const;
 
   private:
     std::shared_ptr<const ProfileText> text;

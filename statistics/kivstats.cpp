@@ -279,6 +279,8 @@ int Main(int argc, char** argv) {
         },
         "TIME", "take TIME as the time of the statistics");
     parser.AddFlag("--help", options.help, "show this help");
+    bool version = false;
+    parser.AddFlag("--version", version, "show the program's version");
     if (base::Result<void> parsed = parser.Parse(argc, argv); !parsed) {
         Report(parsed.error().message);
         std::fprintf(stderr, "%s\n", UsageLine().c_str());
@@ -289,6 +291,10 @@ int Main(int argc, char** argv) {
             "%s\n\nWrites the board's statistics files KIVPROIO.KVB and KIVPROUL.KVB "
             "from the board database,\nthen DateOfStats in kiv.ini.\n\n%s",
             UsageLine().c_str(), parser.OptionsHelp().c_str());
+        return kExitDone;
+    }
+    if (version) {
+        std::printf("%s\n", base::VersionLine(kProgram).c_str());
         return kExitDone;
     }
 

@@ -84,13 +84,11 @@ class TemplateReader {
     // is none here.
     size_t TakePlainRun(const char*& run) {
         if (next_ == size_ && !Fill()) return 0;
+        // A block at a time: the run goes up to the next caret or zero byte.
+        const uint32_t stop = std::min(NextOf('^', caretAt_), NextOf('\0', zeroAt_));
+        if (stop == next_) return 0;
         const auto* start = reinterpret_cast<const char*>(buffer_.get() + next_);
-        size_t span = size_ - next_;
-        // A block at a time: the first caret, then the first zero byte before it.
-        if (const void* caret = std::memchr(start, '^', span); caret != nullptr)
-            span = static_cast<size_t>(static_cast<const char*>(caret) - start);
-        if (const void* zero = std::memchr(start, '\0', span); zero != nullptr)
-            span = static_cast<size_t>(static_cast<const char*>(zero) - start);
+        const size_t span = stop - next_;
         // Every kMaxWordLength + 1 bytes hold a blank, so no word is cut; the
         // run ends at the last blank found.
         size_t end = 0;
@@ -107,6 +105,20 @@ class TemplateReader {
     }
 
   private:
+    // The place of the next `byte` at or behind the reader's place in the
+    // buffer (its size when there is none), found once and remembered in
+    // `at` until the reader passes it. The buffer's bytes change only behind
+    // the reader's place (a word's end and its tokens' carets are cut where
+    // the word lies), so what was found stays true.
+    uint32_t NextOf(char byte, int64_t& at) {
+        if (at < next_) {
+            const uint8_t* start = buffer_.get() + next_;
+            const void* found = std::memchr(start, byte, size_ - next_);
+            at = found != nullptr ? next_ + (static_cast<const uint8_t*>(found) - start) : size_;
+        }
+        return static_cast<uint32_t>(at);
+    }
+
     bool Fill() {
         if (ended_) return false;
         const uint32_t got = win::_lread(file_, buffer_.get(), kFileBufferSize);
@@ -116,6 +128,8 @@ class TemplateReader {
         }
         size_ = got;
         next_ = 0;
+        caretAt_ = -1;
+        zeroAt_ = -1;
         return true;
     }
 
@@ -123,38 +137,74 @@ class TemplateReader {
     std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFileBufferSize);
     uint32_t size_ = 0;
     uint32_t next_ = 0;
+    // The next caret and zero byte found in the buffer (NextOf); -1 before
+    // the first look at a buffer.
+    int64_t caretAt_ = -1;
+    int64_t zeroAt_ = -1;
     bool ended_ = false;
 };
 
 // The output's bytes through a buffer. A write that fails (the disk full) is
 // remembered, as for the screen plug-in's generated screens, so that a half
-// text is never handed to the host.
+// text is never handed to the host; so is a write beyond what the run may
+// still write, which is then not made.
 class OutputWriter {
   public:
-    explicit OutputWriter(win::HFILE file) : file_(file) {}
+    OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {
+        // A buffer's worth and the longest expansion of a few words.
+        pending_.reserve(2 * kFileBufferSize);
+    }
     ~OutputWriter() { Flush(); }
 
     void Write(const char* text, size_t length) {
-        if (length > kFileBufferSize - pending_) {
+        if (!Allow(length)) return;
+        if (length > kFileBufferSize) {
             Flush();
-            if (length > kFileBufferSize) {
-                WriteOut(text, length);
-                return;
-            }
+            WriteOut(text, length);
+            return;
         }
-        std::memcpy(buffer_.get() + pending_, text, length);
-        pending_ += length;
+        pending_.append(text, length);
+        if (pending_.size() >= kFileBufferSize) Flush();
+    }
+
+    // The pending bytes, for a word to be expanded straight behind them; then
+    // Commit with the size they had before the word.
+    std::string& Pending() { return pending_; }
+    void Commit(size_t wordStart) {
+        if (!Allow(pending_.size() - wordStart)) {
+            pending_.resize(wordStart);
+            return;
+        }
+        if (pending_.size() >= kFileBufferSize) Flush();
     }
 
     // Writes what is pending; false once any write has failed.
     bool Flush() {
-        if (pending_ > 0) WriteOut(buffer_.get(), pending_);
-        pending_ = 0;
+        if (!pending_.empty()) WriteOut(pending_.data(), pending_.size());
+        pending_.clear();
         return !failed_;
     }
     bool Failed() const { return failed_; }
+    WordsResult Result() const {
+        if (tooLarge_) return WordsResult::kTooLarge;
+        return failed_ ? WordsResult::kNotWritten : WordsResult::kWritten;
+    }
 
   private:
+    // Whether `length` more bytes stay within what the run may write.
+    bool Allow(size_t length) {
+        if (length <= bytesLeft_) {
+            bytesLeft_ -= length;
+            return true;
+        }
+        // The run's text is incomplete from here on: what any of its outputs
+        // would write after this fails too.
+        bytesLeft_ = 0;
+        tooLarge_ = true;
+        failed_ = true;
+        return false;
+    }
+
     void WriteOut(const char* data, size_t length) {
         if (failed_) return;
         const auto size = static_cast<uint32_t>(length);
@@ -162,9 +212,10 @@ class OutputWriter {
     }
 
     win::HFILE file_;
-    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
-    size_t pending_ = 0;
+    uint64_t& bytesLeft_;
+    std::string pending_;
     bool failed_ = false;
+    bool tooLarge_ = false;
 };
 
 struct Word {
@@ -206,21 +257,22 @@ void ReadWord(TemplateReader& reader, Word& word) {
     word.length = length;
 }
 
-void ApplyCaseMode(int16_t caseMode, std::string& text) {
-    if (caseMode == kCaseUpper) win::AnsiUpperBuff(text.data(), static_cast<uint32_t>(text.size()));
-    if (caseMode == kCaseLower) win::AnsiLowerBuff(text.data(), static_cast<uint32_t>(text.size()));
+// The case mode on the text from `start` on.
+void ApplyCaseMode(int16_t caseMode, std::string& text, size_t start) {
+    const auto length = static_cast<uint32_t>(text.size() - start);
+    if (caseMode == kCaseUpper) win::AnsiUpperBuff(text.data() + start, length);
+    if (caseMode == kCaseLower) win::AnsiLowerBuff(text.data() + start, length);
 }
 
 }  // namespace
 
-bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
+WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     TemplateReader reader(input);
-    OutputWriter writer(output);
-    std::string expanded;
+    OutputWriter writer(output, instance.bytesLeft);
     Word word;
     do {
         // After a failed write the rest of the text has nowhere to go.
-        if (writer.Failed()) return false;
+        if (writer.Failed()) return writer.Result();
         // Plain words go out as they stand, as many at once as there are.
         if (instance.caseMode == kCaseUnchanged) {
             const char* run = nullptr;
@@ -244,12 +296,15 @@ bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
             writer.Write(" ", 1);
             continue;
         }
-        expanded.clear();
-        ExpandWord(instance, word.text, expanded);
-        // After the expansion: a case macro in this word changes this word too.
-        ApplyCaseMode(instance.caseMode, expanded);
-        expanded += ' ';
-        writer.Write(expanded.data(), expanded.size());
+        // Expanded straight behind the pending output. After the expansion: a
+        // case macro in this word changes this word too.
+        std::string& text = writer.Pending();
+        const size_t wordStart = text.size();
+        ExpandWord(instance, word.text, text);
+        ApplyCaseMode(instance.caseMode, text, wordStart);
+        text += ' ';
+        writer.Commit(wordStart);
     } while (!word.last);
-    return writer.Flush();
+    writer.Flush();
+    return writer.Result();
 }

@@ -14,5 +14,10 @@ inline constexpr int kMaxWordLength = 254;
 // of the template comes out as one blank, and the last read, which finds the
 // end, writes its blank too, so the output ends with one blank more than the
 // template. A longer word is cut into pieces with a blank after each.
-// False when a write to the output failed (the disk full).
-bool ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);
+// The output counts against the instance's bytesLeft.
+enum class WordsResult {
+    kWritten,
+    kNotWritten,  // a write to the output failed (the disk full)
+    kTooLarge,    // the output would go beyond what the run may still write
+};
+WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "plugin/alchemw.h"
+#include "plugin/composed_file.h"
 #include "plugin/host_text.h"
 #include "plugin/plugin_module.h"
 #include "textproc/driver.h"
@@ -88,10 +89,10 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     const win::HFILE input =
         OpenBbsFile(hostHandle, files.templateName, &templateRecord, kTemplateStyle);
     if (input == win::HFILE_ERROR) return ProcessResult::kNotOpened;
-    win::OFSTRUCT outputRecord{};
-    const win::HFILE output =
-        OpenBbsFile(hostHandle, files.outputName, &outputRecord, kOutputStyle);
-    if (output == win::HFILE_ERROR) {
+    // The text is composed first and its file created with what it holds once
+    // the template and every file its macros name are read.
+    ComposedFile output;
+    if (output.Handle() == win::HFILE_ERROR) {
         win::_lclose(input);
         return ProcessResult::kNotOpened;
     }
@@ -101,14 +102,26 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     // host's call; the template then counts as not processed.
     ProcessResult result = ProcessResult::kProcessed;
     try {
-        if (!ProcessWords(*this, input, output)) result = ProcessResult::kNotWritten;
+        const WordsResult words = ProcessWords(*this, input, output.Handle());
+        if (words == WordsResult::kNotWritten) result = ProcessResult::kNotWritten;
+        if (words == WordsResult::kTooLarge) result = ProcessResult::kTooLarge;
     } catch (...) {
         result = ProcessResult::kNotOpened;
     }
     --nestingDepth;
     win::_lclose(input);
-    if (win::_lclose(output) != 0) result = ProcessResult::kNotWritten;
-    if (result == ProcessResult::kNotWritten) {
+    if (result == ProcessResult::kProcessed) {
+        switch (output.CreateFile(hostHandle, files.outputName, kOutputStyle)) {
+            case ComposedFile::Created::kWritten:
+                break;
+            case ComposedFile::Created::kNotCreated:
+                return ProcessResult::kNotOpened;
+            case ComposedFile::Created::kNotWritten:
+                result = ProcessResult::kNotWritten;
+                break;
+        }
+    }
+    if (result == ProcessResult::kNotWritten || result == ProcessResult::kTooLarge) {
         // A half-written text is never handed to the host.
         win::OFSTRUCT removed{};
         OpenBbsFile(hostHandle, files.outputName, &removed, win::OF_DELETE);
@@ -130,13 +143,24 @@ void KivProTP::LogCannotWrite(const char* outputPath) {
     WriteLog(hostHandle, logLine);
 }
 
-void KivProTP::ProcessNested(const char* templateName) {
-    const TemplateFiles files = ResolveFiles(templateName);
-    if (nestingDepth >= kMaxNesting) {
-        LogCannotOpen(files.templatePath);
-        return;
-    }
-    switch (ProcessTemplate(files)) {
+void KivProTP::LogTooManyTemplates(const char* templatePath) {
+    char logLine[kReportSize];
+    std::snprintf(logLine, sizeof logLine,
+                  "%sKivProTP: Can't open %s: more than %d templates in one run%s", kLogHighlight,
+                  templatePath, kMaxTemplatesPerRun, kLogNormal);
+    WriteLog(hostHandle, logLine);
+}
+
+void KivProTP::LogTooLarge(const char* outputPath) {
+    char logLine[kReportSize];
+    std::snprintf(logLine, sizeof logLine,
+                  "%sKivProTP: Can't write %s: more than %d MB in one run%s", kLogHighlight,
+                  outputPath, static_cast<int>(kMaxBytesPerRun / (1024 * 1024)), kLogNormal);
+    WriteLog(hostHandle, logLine);
+}
+
+void KivProTP::LogNestedFailure(ProcessResult result, const TemplateFiles& files) {
+    switch (result) {
         case ProcessResult::kProcessed:
             break;
         case ProcessResult::kNotOpened:
@@ -145,7 +169,28 @@ void KivProTP::ProcessNested(const char* templateName) {
         case ProcessResult::kNotWritten:
             LogCannotWrite(files.outputPath);
             break;
+        case ProcessResult::kTooLarge:
+            LogTooLarge(files.outputPath);
+            break;
     }
+}
+
+void KivProTP::ProcessNested(const char* templateName) {
+    const TemplateFiles files = ResolveFiles(templateName);
+    // Every KIV.PROCESS( counts, processed or not, so that neither the
+    // templates nor the log lines of one run grow without bound. The first
+    // one beyond the limit is reported; the others are passed over as it was.
+    if (templatesNamed >= kMaxTemplatesPerRun) {
+        if (!templateLimitLogged) LogTooManyTemplates(files.templatePath);
+        templateLimitLogged = true;
+        return;
+    }
+    ++templatesNamed;
+    if (nestingDepth >= kMaxNesting) {
+        LogCannotOpen(files.templatePath);
+        return;
+    }
+    LogNestedFailure(ProcessTemplate(files), files);
 }
 
 int16_t KivProTP::Process() {
@@ -160,6 +205,9 @@ int16_t KivProTP::Process() {
     FillNameTables(names, dateTime);
 
     nestingDepth = 0;
+    templatesNamed = 1;
+    templateLimitLogged = false;
+    bytesLeft = kMaxBytesPerRun;
     const TemplateFiles files = ResolveFiles(templateName);
     const ProcessResult result = ProcessTemplate(files);
     // What this run read of the statistics files is not used by the next.
@@ -176,8 +224,12 @@ int16_t KivProTP::Process() {
                         "Template file error", kExclamationStyle);
             return 0;
         case ProcessResult::kNotWritten:
+        case ProcessResult::kTooLarge:
             SetStatusText(hostHandle, "KivProTP: Error dialog");
-            LogCannotWrite(files.outputPath);
+            if (result == ProcessResult::kTooLarge)
+                LogTooLarge(files.outputPath);
+            else
+                LogCannotWrite(files.outputPath);
             ShowMessage(hostHandle, "The KivProTP text file cannot be written.", "Text file error",
                         kExclamationStyle);
             return 0;

@@ -25,6 +25,12 @@ inline constexpr int kNestedNameSize = 80;
 // Templates in process at once: the one of the run and those nested in it by
 // KIV.PROCESS(, so a template that names itself through others ends here.
 inline constexpr int kMaxNesting = 8;
+// What one run may do, its nested templates included: each template may name
+// others, so a few small templates could otherwise process a great many. A
+// KIV.PROCESS( beyond the templates is not processed; a write beyond the
+// bytes fails as on a full disk.
+inline constexpr int kMaxTemplatesPerRun = 100;
+inline constexpr uint64_t kMaxBytesPerRun = 16 * 1024 * 1024;
 
 // The files of one template: its name and path, its output's name and path.
 struct TemplateFiles {
@@ -71,6 +77,8 @@ class KivProTP : public Plugin {
     win::LocalTime now{};
     // The date and time formats, read once at the run's start.
     DateTimeSettings dateTime{};
+    // What the run in process may still write, over all its outputs.
+    uint64_t bytesLeft = kMaxBytesPerRun;
 
   private:
     // The template's and the output's names and paths, as the host resolves them.
@@ -82,6 +90,9 @@ class KivProTP : public Plugin {
         kNotOpened,
         // A write failed (the disk full); the half output was removed.
         kNotWritten,
+        // The run's outputs would hold more than kMaxBytesPerRun bytes; the
+        // half output was removed.
+        kTooLarge,
     };
     // Opens both files and processes the template word by word.
     ProcessResult ProcessTemplate(const TemplateFiles& files);
@@ -89,8 +100,17 @@ class KivProTP : public Plugin {
     void LogCannotOpen(const char* templatePath);
     // The same around "KivProTP: Can't write <output path>".
     void LogCannotWrite(const char* outputPath);
+    // The same lines with the limit of a run that stopped the template.
+    void LogTooManyTemplates(const char* templatePath);
+    void LogTooLarge(const char* outputPath);
+    // Reports a result other than kProcessed for a nested template.
+    void LogNestedFailure(ProcessResult result, const TemplateFiles& files);
 
     // The templates in process, the run's own first.
     const TemplateFiles* inProcess[kMaxNesting] = {};
     int16_t nestingDepth = 0;
+    // Templates the run has been asked to process (its own included), and
+    // whether their limit has been reported: it is reported once per run.
+    int templatesNamed = 0;
+    bool templateLimitLogged = false;
 };

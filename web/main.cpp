@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     std::string board, db, listen = "127.0.0.1:8080", nodesText = "4", idleText = "900", kivhost,
                            startScreen = "WELCOME.SCR", threadsText, workerText = "10000";
-    bool guest = false, secureCookie = false, help = false;
+    bool guest = false, secureCookie = false, help = false, version = false;
     base::ArgsParser parser;
     parser.AddOption("--board", board, "DIR", "the board directory");
     parser.AddOption("--db", db, "DB", "the board database (SQLite file or postgresql://...)");
@@ -150,9 +150,14 @@ int main(int argc, char** argv) {
     parser.AddFlag("--guest", guest, "let callers in as guests");
     parser.AddFlag("--secure-cookie", secureCookie, "send the session cookie over https only");
     parser.AddFlag("--help", help, "this text");
+    parser.AddFlag("--version", version, "the program's version");
     if (base::Result<void> parsed = parser.Parse(argc, argv); !parsed) {
         std::fprintf(stderr, "%s: %s\n", kProgram, parsed.error().message.c_str());
         return Usage(parser);
+    }
+    if (version && !help) {
+        std::printf("%s\n", base::VersionLine(kProgram).c_str());
+        return 0;
     }
     if (help) {
         std::printf(

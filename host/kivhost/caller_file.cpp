@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 
 #include "base/decimal.h"
@@ -18,7 +17,7 @@ constexpr const char* kMissing = "\x01";  // no caller file value is this byte a
 struct Reader {
     const std::string& path;
     std::string& error;
-    win::ProfileSnapshot file{path.c_str()};
+    const win::ProfileSnapshot& file;
 
     // The key's text, or nothing when the key is missing or empty.
     bool Text(const char* key, std::string& value) {
@@ -93,11 +92,16 @@ struct Reader {
 
 bool ReadCallerFile(const std::string& path, AlHostCaller& caller, std::string& error) {
     AlHostDefaultCaller(&caller);
-    if (!std::ifstream(path)) {
-        error = "cannot read the caller file " + path;
+    // Read as the profile service reads settings files: only a regular file
+    // of at most 64 KiB, so a FIFO or /dev/zero named as the caller file is
+    // refused at once rather than waited on or read without end.
+    const win::ProfileSnapshot file(path.c_str());
+    if (file.Read() != win::ProfileRead::kRead) {
+        error = "cannot read the caller file " + path + " (" +
+                win::DescribeProfileRead(file.Read()) + ")";
         return false;
     }
-    Reader r{path, error};
+    Reader r{path, error, file};
     constexpr long long kMin32 = -2147483648LL, kMax32 = 2147483647LL;
     constexpr long long kMin16 = -32768, kMax16 = 32767;
     return r.Integer("FileNumber", caller.fileNumber, kMin32, kMax32) &&

@@ -33,7 +33,7 @@ std::optional<HostCommand> ParseHostCommand(int argc, char** argv) {
 int HostUsage(HostOutput& output) {
     const std::string program = kProgram;
     const std::string options =
-        " \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n";
+        " \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N] [--plugin-dir DIR]...\n";
     output.Error("usage: " + program + " screen" + options + "       " + program + " text" +
                  options + "       " + program + " preview" + options);
     return kHostExitUsage;
@@ -54,7 +54,8 @@ int RunHostCommand(const HostCommand& command, HostOutput& output) {
 
     OutputEvents events(output);
     const char* plugin = command.command == "screen" ? "KIVPRO.DLL" : "KIVPROTP.DLL";
-    const PluginOutcome outcome = RunPlugin(plugin, command.host.parameters, events);
+    const PluginOutcome outcome =
+        RunPlugin(plugin, command.host.parameters, events, command.host.pluginDirectories);
     if (!outcome.ran) return HostError(output, outcome.error);
     output.Line("result", std::to_string(outcome.result));
     return outcome.result != 0 ? kHostExitDone : kHostExitFailed;

@@ -29,8 +29,8 @@ struct HostCommand {
     HostOptions host;
 };
 
-// `kivhost COMMAND "PARAMS" [--board DIR] [--caller FILE]`; nothing when the
-// words do not fit it.
+// `kivhost COMMAND "PARAMS" [--board DIR] [--caller FILE] ...`; nothing when
+// the words do not fit it.
 std::optional<HostCommand> ParseHostCommand(int argc, char** argv);
 
 // The usage text; returns kHostExitUsage.

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/module.h"
 #include "plugin/plug_exports.h"
@@ -15,10 +17,18 @@ PluginLibrary::~PluginLibrary() {
     dlclose(handle_);
 }
 
-base::Result<void> PluginLibrary::Find(const std::string& windowsName) {
-    const std::optional<std::filesystem::path> path = win::FindModule(windowsName);
-    if (!path) return base::MakeError("cannot find " + windowsName);
-    return Open(*path, windowsName);
+base::Result<void> PluginLibrary::Find(const std::string& windowsName,
+                                       const std::vector<std::filesystem::path>& namedDirectories) {
+    const std::optional<std::filesystem::path> path =
+        win::FindPlugin(windowsName, namedDirectories);
+    if (path) return Open(*path, windowsName);
+    // The sysop learns where it was looked for, and how to name another place.
+    std::string places;
+    for (const std::filesystem::path& dir : win::PluginDirectories(namedDirectories)) {
+        places += (places.empty() ? "" : ", ") + dir.string();
+    }
+    return base::MakeError("cannot find " + windowsName + " in " + places + " (" +
+                           win::kPluginPathVariable + " names further directories)");
 }
 
 base::Result<void> PluginLibrary::Open(const std::filesystem::path& path, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 
@@ -20,9 +21,12 @@ class PluginLibrary {
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
-    // Finds the library by its Windows name ("KIVPRO.DLL" finds kivpro.so, as
-    // win::FindModule searches) and loads it.
-    base::Result<void> Find(const std::string& windowsName);
+    // Finds the library by its Windows name ("KIVPRO.DLL" finds kivpro.so)
+    // where a host looks for plug-ins (win::FindPlugin: the program's own and
+    // the installed plug-in directory, then the directories the sysop named,
+    // `namedDirectories` first; never the board) and loads it.
+    base::Result<void> Find(const std::string& windowsName,
+                            const std::vector<std::filesystem::path>& namedDirectories = {});
     // Loads the library at `path`; `name` is how messages call it.
     base::Result<void> Open(const std::filesystem::path& path, const std::string& name);
 

@@ -58,7 +58,9 @@ class CallbacksScope {
     CallbacksScope& operator=(const CallbacksScope&) = delete;
 };
 
-bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::string& error) {
+bool ShowGeneratedScreen(const std::string& fileName,
+                         const std::vector<std::filesystem::path>& pluginDirectories,
+                         std::string& path, std::string& error) {
     char buffer[4096];
     if (!AlHostScreenFilePath(fileName.c_str(), buffer, sizeof buffer)) {
         error = "the shown screen " + fileName + " is not in the screen directory";
@@ -77,7 +79,7 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::st
     if (!display) return true;  // a screen without a display library
 
     PluginLibrary library;
-    if (base::Result<void> loaded = library.Find(display->name); !loaded) {
+    if (base::Result<void> loaded = library.Find(display->name, pluginDirectories); !loaded) {
         error = loaded.error().message;
         return false;
     }
@@ -96,8 +98,8 @@ bool ShowGeneratedScreen(const std::string& fileName, std::string& path, std::st
 
 }  // namespace
 
-PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
-                        HostEvents& events) {
+PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters, HostEvents& events,
+                        const std::vector<std::filesystem::path>& pluginDirectories) {
     PluginOutcome outcome;
     Run run{&events, std::nullopt};
     AlHostCallbacks callbacks{};
@@ -111,7 +113,7 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     const CallbacksScope scope(callbacks);
 
     PluginLibrary plugin;
-    if (base::Result<void> loaded = plugin.Find(windowsName); !loaded) {
+    if (base::Result<void> loaded = plugin.Find(windowsName, pluginDirectories); !loaded) {
         outcome.error = loaded.error().message;
         return outcome;
     }
@@ -130,7 +132,8 @@ PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters,
     bool shown = true;
     if (run.shownScreen) {
         outcome.shownScreen = run.shownScreen;
-        shown = ShowGeneratedScreen(*run.shownScreen, outcome.shownPath, outcome.error);
+        shown = ShowGeneratedScreen(*run.shownScreen, pluginDirectories, outcome.shownPath,
+                                    outcome.error);
     }
     destroy(kPluginHandle);
     AlHostReleaseHandle(kPluginHandle);
@@ -156,6 +159,16 @@ std::optional<HostOptions> ParseHostOptions(int argc, char** argv, int first) {
     parser.AddOption("--board", into(options.board), "DIR");
     parser.AddOption("--caller", into(options.caller), "FILE");
     parser.AddOption("--db", into(db), "DB");
+    // Named here, not by the board: relative to where the program started.
+    parser.AddOption(
+        "--plugin-dir",
+        [&options](std::string_view dir) -> base::Result<void> {
+            std::error_code ec;
+            options.pluginDirectories.push_back(std::filesystem::absolute(dir, ec));
+            if (ec) return base::MakeError("not a directory name");
+            return {};
+        },
+        "DIR");
     parser.AddOption(
         "--caller-id",
         [&callerId](std::string_view text) -> base::Result<void> {

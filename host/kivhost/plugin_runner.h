@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the plug-ins ask of the host during a run, in call order. Texts are
 // NUL-terminated Latin-1.
@@ -31,8 +33,10 @@ struct PluginOutcome {
 // its Windows name, with `parameters` as its parameter text. A screen it shows
 // is displayed before the plug-in is destroyed: the display library named in
 // the screen gets PLUGSTARTSCREEN with that record's parameter, then
-// PLUGENDSCREEN.
-PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters, HostEvents& events);
+// PLUGENDSCREEN. Both libraries are looked for as PluginLibrary::Find says,
+// in `pluginDirectories` after the program's own and the installed ones.
+PluginOutcome RunPlugin(const char* windowsName, const std::string& parameters, HostEvents& events,
+                        const std::vector<std::filesystem::path>& pluginDirectories = {});
 
 // The caller's record from the board database instead of the caller file:
 // --db DB --caller-id N.
@@ -42,12 +46,15 @@ struct CallerInDatabase {
 };
 
 // The arguments after the command word: "PARAMS" [--board DIR] [--caller FILE]
-// [--db DB --caller-id N].
+// [--db DB --caller-id N] [--plugin-dir DIR]...
 struct HostOptions {
     std::string parameters;
     std::optional<std::string> board;
     std::optional<std::string> caller;
     std::optional<CallerInDatabase> callerInDatabase;
+    // Further places of plug-ins that the sysop names, made absolute from
+    // where the program was started.
+    std::vector<std::filesystem::path> pluginDirectories;
 };
 
 // Reads them from argv[first] on; nothing when they do not fit that form.

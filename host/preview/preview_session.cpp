@@ -37,15 +37,18 @@ class PageEvents : public TranscriptEvents {
 }  // namespace
 
 PreviewSession::PreviewSession(std::optional<std::string> callerPath,
-                               std::optional<CallerInDatabase> callerInDatabase)
-    : callerPath_(std::move(callerPath)), callerInDatabase_(std::move(callerInDatabase)) {}
+                               std::optional<CallerInDatabase> callerInDatabase,
+                               std::vector<std::filesystem::path> pluginDirectories)
+    : callerPath_(std::move(callerPath)),
+      callerInDatabase_(std::move(callerInDatabase)),
+      pluginDirectories_(std::move(pluginDirectories)) {}
 
 PreviewPage PreviewSession::Run(const std::string& parameters) {
     PreviewPage page;
     page.parameters = parameters;
     if (!LoadCaller(callerPath_, page.callerError, callerInDatabase_)) return page;
     PageEvents events(page);
-    page.outcome = RunPlugin(kScreenPlugin, parameters, events);
+    page.outcome = RunPlugin(kScreenPlugin, parameters, events, pluginDirectories_);
     if (page.outcome.ran) events.Line("result", std::to_string(page.outcome.result));
     if (page.outcome.ran && !page.outcome.shownPath.empty()) {
         std::ifstream in(page.outcome.shownPath, std::ios::binary);

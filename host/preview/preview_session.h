@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,11 @@ class PreviewSession {
     // The windows name of the plug-in that the sample's paging buttons call.
     static constexpr const char* kScreenPlugin = "KIVPRO.DLL";
 
+    // The plug-ins are looked for as kivhost looks, `pluginDirectories` after
+    // the program's own and the installed ones.
     explicit PreviewSession(std::optional<std::string> callerPath,
-                            std::optional<CallerInDatabase> callerInDatabase = std::nullopt);
+                            std::optional<CallerInDatabase> callerInDatabase = std::nullopt,
+                            std::vector<std::filesystem::path> pluginDirectories = {});
 
     // Reads the caller file anew (so edits show on a reload), then runs the
     // screen plug-in with `parameters`.
@@ -42,6 +46,7 @@ class PreviewSession {
   private:
     std::optional<std::string> callerPath_;
     std::optional<CallerInDatabase> callerInDatabase_;
+    std::vector<std::filesystem::path> pluginDirectories_;
 };
 
 // True for a button that the preview can run: action 3 calling the screen

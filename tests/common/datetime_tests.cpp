@@ -7,6 +7,7 @@
 
 #include "board_fixture.h"
 #include "common/datetime.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -78,6 +79,41 @@ TEST_F(TimeText, SettingsAreReadAgainAtEveryCall) {
     WriteIntl("iTime=0\niDate=2\n");
     EXPECT_STREQ(FormatTime(14, 5), "2:05 PM");
     EXPECT_STREQ(FormatDate(1996, 5, 7), "96-05-07");
+}
+
+// A run reads the six settings together; each must be what reading its key
+// alone gives, however the value is written.
+TEST_F(TimeText, SettingsReadTogetherAreThoseReadKeyByKey) {
+    const std::string longNumber = "iDate=" + std::string(200, '0') + "2\n";
+    const std::string intls[] = {
+        "",
+        "iDate=1\nsDate=.\niTime=1\nsTime=.\ns1159=fm\ns2359=em\n",
+        "iDate=+2\niTime=+1\n",
+        "iDate=-1\niTime=1x\n",
+        "iDate= 2 \niTime=01\n",  // trimmed, leading zeros
+        "iDate=- 2\niTime=\n",    // no digits behind the sign; an empty value
+        "iDate=99999999999\niTime=-99999999999\n",
+        "IDATE=2\nITIME=1\nSDATE=/\n",  // keys without regard to case
+        "iDate=x\ns1159=morning\ns2359=\n",
+        longNumber,
+    };
+    for (const std::string& intl : intls) {
+        WriteIntl(intl);
+        const DateTimeSettings together = ReadDateTimeSettings();
+        char text[8];
+        EXPECT_EQ(together.dateOrder, win::GetProfileInt("intl", "iDate", 0)) << intl;
+        EXPECT_EQ(together.clock24, win::GetProfileInt("intl", "iTime", 0) == 1) << intl;
+        win::GetProfileString("intl", "sDate", "-", text, sizeof together.dateSeparator);
+        EXPECT_STREQ(together.dateSeparator, text) << intl;
+        win::GetProfileString("intl", "sTime", ":", text, sizeof together.timeSeparator);
+        EXPECT_STREQ(together.timeSeparator, text) << intl;
+        win::GetProfileString("intl", "s1159", "AM", text, sizeof together.morning);
+        EXPECT_STREQ(together.morning, text) << intl;
+        win::GetProfileString("intl", "s2359", "PM", text, sizeof together.afternoon);
+        EXPECT_STREQ(together.afternoon, text) << intl;
+        EXPECT_STREQ(FormatDate(1996, 5, 7, together), FormatDate(1996, 5, 7)) << intl;
+        EXPECT_STREQ(FormatTime(14, 5, together), FormatTime(14, 5)) << intl;
+    }
 }
 
 TEST_F(TimeText, TodayAndNowComeFromThePlatformClock) {

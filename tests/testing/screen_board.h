@@ -23,8 +23,9 @@ namespace kivtest {
 
 // `kivhost ARGS` in this process: the exit status, the transcript and the
 // errors as kivhost prints them. The plug-ins are found in <build>/bin, where
-// kivhost finds them beside itself, and the working directory that the board
-// takes is given back afterwards.
+// kivhost finds them beside itself (named here, as the test program lives
+// elsewhere), and the working directory that the board takes is given back
+// afterwards.
 inline ProgramResult RunKivhost(const std::vector<std::string>& args) {
     class CapturedOutput : public HostOutput {
       public:
@@ -42,9 +43,7 @@ inline ProgramResult RunKivhost(const std::vector<std::string>& args) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const char* path = std::getenv("PATH");
-    const ScopedEnv searchPath(
-        "PATH", std::string(KIV_BIN_DIR) + (path != nullptr ? ":" + std::string(path) : ""));
+    const ScopedEnv pluginPath("KIV_PLUGIN_PATH", KIV_BIN_DIR);
     const std::filesystem::path startedIn = std::filesystem::current_path();
     CapturedOutput output;
     ProgramResult result;

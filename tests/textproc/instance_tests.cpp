@@ -2,6 +2,7 @@
 // through several runs, which only a host that keeps the handle can show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -130,6 +131,27 @@ TEST_F(KivProTPHost, EachRunSeesTheStatisticsAsTheyAreThen) {
     std::filesystem::rename(work / "new.kvb", work / "kivproio.kvb");
     EXPECT_EQ(Run(4, text), "123456 Cy 123456 ");
     Destroy(4);
+}
+
+// The limits on what one run may process are the run's: a run that reached
+// them leaves the next run of the same instance its own hundred templates.
+TEST_F(KivProTPHost, EachRunMayProcessItsOwnTemplates) {
+    Create(5);
+    WriteText(work / "N.DOC", "nested");
+    std::string names;
+    for (int i = 0; i < 150; ++i) names += "^KIV.PROCESS(N.DOC)^ ";
+    for (int run = 0; run < 2; ++run) {
+        hostCalls.clear();
+        std::filesystem::remove(work / "ktp00001.DOC");
+        EXPECT_EQ(Run(5, names), std::string(151, ' ')) << run;
+        EXPECT_EQ(ReadText(work / "ktp00001.DOC"), "nested ") << run;
+        const auto limitLogs =
+            std::count_if(hostCalls.begin(), hostCalls.end(), [](const auto& call) {
+                return call.find("more than 100 templates in one run") != std::string::npos;
+            });
+        EXPECT_EQ(limitLogs, 1) << run;
+    }
+    Destroy(5);
 }
 
 TEST_F(KivProTPHost, ThePluginFileCarriesItsVersionResource) {

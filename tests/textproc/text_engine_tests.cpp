@@ -31,6 +31,14 @@ class TextMacros : public kivtest::TextBoardTest {
     std::string CannotOpen(const std::string& name) const {
         return "log: \\x7fC!KivProTP: Can't open " + BoardPath(name) + "\\x7fC ";
     }
+    std::string TooManyTemplates(const std::string& name) const {
+        return "log: \\x7fC!KivProTP: Can't open " + BoardPath(name) +
+               ": more than 100 templates in one run\\x7fC ";
+    }
+    std::string TooLarge(const std::string& output) const {
+        return "log: \\x7fC!KivProTP: Can't write " + BoardPath(output) +
+               ": more than 16 MB in one run\\x7fC ";
+    }
 };
 
 struct WordCase {
@@ -197,6 +205,57 @@ TEST_F(TextMacros, NestingStopsAtEightTemplatesInProcess) {
             << i;
     }
     EXPECT_FALSE(BoardHas("ktp00001.e9"));
+}
+
+// Each template names the next level's ten times: five levels would be
+// 111,111 templates. The run stops naming them at its hundredth and says so
+// once; the text itself is whole.
+TEST_F(TextMacros, ProcessStopsAtTheTemplatesOfOneRun) {
+    auto tenTimes = [](const std::string& name) {
+        std::string words;
+        for (int i = 0; i < 10; ++i) words += "^KIV.PROCESS(" + name + ")^ ";
+        return words;
+    };
+    WriteBoardFile("news.txt", "start " + tenTimes("l1.e1") + "end");
+    for (int level = 1; level <= 4; ++level) {
+        const std::string next = "l" + std::to_string(level + 1) + ".e" + std::to_string(level + 1);
+        WriteBoardFile("l" + std::to_string(level) + ".e" + std::to_string(level),
+                       "level" + std::to_string(level) + " " + tenTimes(next));
+    }
+    WriteBoardFile("l5.e5", "leaf ^USER.HANDLE^");
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("text: SHOW | ktp00001.txt\nresult: 2\n"), std::string::npos);
+    // Depth first: news, l1, l2, l3, eight l4 with their ten leaves, the
+    // ninth l4 and seven of its leaves make the hundred.
+    EXPECT_EQ(LogLines(run.out), std::vector<std::string>{TooManyTemplates("l5.e5")});
+    EXPECT_EQ(BoardFile("ktp00001.txt"), "start " + std::string(10, ' ') + "end ");
+    EXPECT_EQ(BoardFile("ktp00001.e5"), "leaf bob ");
+    // Its ten tokens and the last read, which finds the end, give the blanks.
+    EXPECT_EQ(BoardFile("ktp00001.e4"), "level4 " + std::string(11, ' '));
+}
+
+// Twenty nested outputs of a megabyte each would be more than a run may
+// write: the output that reaches the limit is removed, the run stops there,
+// and its own output is removed too, so no part of a text is handed over.
+TEST_F(TextMacros, ProcessStopsAtTheBytesOfOneRun) {
+    std::string megabyte;
+    while (megabyte.size() < 1024 * 1024) megabyte += "plain words of a long bulletin ";
+    WriteBoardFile("big.doc", megabyte);
+    std::string words = "A ";
+    for (int i = 0; i < 20; ++i) words += "^KIV.PROCESS(big.doc)^ ";
+    WriteBoardFile("news.txt", words + "B");
+    const ProgramResult run = TextHost("SHOW news.txt");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out.find("text: "), std::string::npos);
+    EXPECT_NE(run.out.find("message: Text file error | The KivProTP text file cannot be written."),
+              std::string::npos);
+    // The sixteenth big.doc reaches the limit; the four after it are not
+    // processed.
+    EXPECT_EQ(LogLines(run.out),
+              (std::vector<std::string>{TooLarge("ktp00001.doc"), TooLarge("ktp00001.txt")}));
+    EXPECT_FALSE(BoardHas("ktp00001.txt"));
+    EXPECT_FALSE(BoardHas("ktp00001.doc"));
 }
 
 }  // namespace

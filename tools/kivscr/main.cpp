@@ -68,6 +68,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -87,14 +88,26 @@ namespace {
 constexpr const char* kProgram = "kivscr";
 constexpr long kMaxScale = 8;
 
+constexpr const char* kUsage =
+    "usage: kivscr build SRC -o OUT\n"
+    "       kivscr dump FILE\n"
+    "       kivscr render FILE -o OUT.png|OUT.svg [--scale N]\n"
+    "       kivscr check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n"
+    "       kivscr check [--format=json] --board DIR\n";
+
+constexpr const char* kHelp =
+    "\nBuilds, dumps, renders and checks screen files.\n\n"
+    "  build    build a screen file from its text form SRC\n"
+    "  dump     print the text form of a screen file\n"
+    "  render   draw a screen file to a PNG or SVG picture\n"
+    "  check    check templates (screens and text templates) for what the\n"
+    "           plug-ins would refuse or show wrongly; with --board, every\n"
+    "           template of the board\n\n"
+    "Exit status 0 when done (check: nothing worse than a warning found), 1 when\n"
+    "it failed (check: an error found), 2 for a usage error.\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: %s build SRC -o OUT\n"
-                 "       %s dump FILE\n"
-                 "       %s render FILE -o OUT.png|OUT.svg [--scale N]\n"
-                 "       %s check [--format=json] [--screen-dir DIR] [--board DIR] FILE...\n"
-                 "       %s check [--format=json] --board DIR\n",
-                 kProgram, kProgram, kProgram, kProgram, kProgram);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -222,6 +235,9 @@ int Check(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::optional<int> answered =
+            base::AnswerHelpOrVersion(argc, argv, kProgram, std::string(kUsage) + kHelp))
+        return *answered;
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     if (command == "build") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/args.h"
 #include "platform/module.h"
 #include "platform/version.h"
 
@@ -94,6 +95,14 @@ bool PrintVersion(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::optional<int> answered = base::AnswerHelpOrVersion(
+            argc, argv, kProgram,
+            "usage: kivver FILE...\n\n"
+            "Prints the version resource of each file: a path, or a Windows name\n"
+            "such as KIVPRO.DLL, found where the board's programs find their modules.\n"
+            "Exit status 0 when every file has one, 1 when one has none, 2 for a\n"
+            "usage error.\n"))
+        return *answered;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE...\n", kProgram);
         return 2;

@@ -243,13 +243,43 @@ TEST_F(GrailServerTest, BadCommandLinesAreRefused) {
         {{"--db", "x.db", "--colour", "red"}, 2, "unknown argument"},
         {{"--db", "x.db", "--seed", "missing.sql"}, 1, "cannot read missing.sql"},
         {{"--db", (root / "no" / "such" / "dir.db").string()}, 1, "cannot open"},
+        {{"--db=x.db", "--part-rows=12x"}, 2, "bad --part-rows 12x"},
+        {{"--db", "x.db", "--delay-ms", "99999999999999999999"}, 2, "bad --delay-ms"},
+        {{"--db", "x.db", "--verbose=yes"}, 2, "takes no value"},
+        {{"--db"}, 2, "--db needs a value"},
+        {{"--db", "x.db", "stray"}, 2, "unknown argument stray"},
     };
     for (const Case& c : cases) {
         const kivtest::ProgramResult result = kivtest::RunProgram(program, c.arguments);
         EXPECT_EQ(result.exitStatus, c.status) << c.says;
         EXPECT_NE(result.err.find("grail-server: "), std::string::npos) << c.says;
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        if (c.status == 2) {
+            EXPECT_NE(result.err.find("usage: grail-server"), std::string::npos) << c.says;
+        }
+        EXPECT_TRUE(result.out.empty()) << result.out;
     }
+}
+
+// --help and --version answer on stdout and start nothing, whatever else the
+// command line holds.
+TEST_F(GrailServerTest, HelpAndVersionAnswerAndStop) {
+    const std::filesystem::path program = KIV_BIN_DIR "/grail-server";
+    const kivtest::ProgramResult help =
+        kivtest::RunProgram(program, {"--help", "--db", (root / "never.db").string()});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    for (const char* option :
+         {"usage: grail-server", "--db DB", "--seed SQL", "--password TEXT", "--part-rows N",
+          "--delay-ms N", "--netdde HOST:PORT", "--verbose", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root / "never.db"));
+
+    const kivtest::ProgramResult version = kivtest::RunProgram(program, {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("grail-server (Kiv Pro) ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
 }
 
 }  // namespace

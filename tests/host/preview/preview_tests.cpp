@@ -38,9 +38,9 @@ class Preview : public kivtest::TempWindirTest {
         fs::copy(fs::path(KIV_BOARD_DIR).parent_path() / "board-windows", windir,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         now.emplace("KIV_NOW", "1996-05-07 16:50");
-        // The plug-ins are found as the host finds them: here, on the PATH.
-        const char* oldPath = std::getenv("PATH");
-        path.emplace("PATH", std::string(KIV_BIN_DIR) + ":" + (oldPath ? oldPath : ""));
+        // The plug-ins are found as the host finds them: here, in a directory
+        // the sysop names, as the test program lives elsewhere.
+        path.emplace("KIV_PLUGIN_PATH", KIV_BIN_DIR);
         fs::current_path(board);  // the board is the host's working directory
         session.emplace((board / "caller.ini").string());
         window.emplace(*session);

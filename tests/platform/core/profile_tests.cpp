@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,70 @@ TEST_F(Profile, SnapshotLooksUpTheFileAsItWasRead) {
     EXPECT_STREQ(buffer, "");  // a bare name is a file of the Windows directory
     win::ProfileSnapshot(caller.c_str()).GetString("caller", "UserCity", "", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Tromso");
+}
+
+}  // namespace
+
+namespace {
+
+// What stands in place of a profile file that the service must not read: a
+// FIFO without a writer (open() would wait for ever), /dev/zero (a read
+// would never end), a directory, and a file over the size limit.
+struct RefusedFile {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    win::ProfileRead read;
+};
+
+std::vector<RefusedFile> RefusedFiles() {
+    return {
+        {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         win::ProfileRead::kNotRegular},
+        {"/dev/zero",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         win::ProfileRead::kNotRegular},
+        {"directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         win::ProfileRead::kNotRegular},
+        {"over 64 KiB",
+         [](const std::filesystem::path& p) {
+             WriteText(p, "[KIV]\nTimeOut=5000\n" + std::string(win::kProfileSizeLimit, ';'));
+         },
+         win::ProfileRead::kTooLarge},
+    };
+}
+
+TEST_F(Profile, OnlyRegularFilesUpToTheLimitAreReadOthersGiveTheDefaults) {
+    int number = 0;
+    for (const RefusedFile& refused : RefusedFiles()) {
+        SCOPED_TRACE(refused.what);
+        // A Windows directory of its own: a file is reported once a process.
+        const std::filesystem::path dir = root / ("windows" + std::to_string(++number));
+        std::filesystem::create_directories(dir);
+        const kivtest::ScopedEnv windowsDirectory("KIV_WINDIR", dir.string());
+        const std::filesystem::path kivIni = dir / "kiv.ini";
+        refused.make(kivIni);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read("KIV", "TimeOut", "3000"), "3000");
+        EXPECT_EQ(win::GetPrivateProfileInt("KIV", "TimeOut", 3000, "kiv.ini"), 3000);
+        EXPECT_EQ(Read("KIV", "PollRate", "2"), "2");
+        const std::string err = testing::internal::GetCapturedStderr();
+        // One line for the file, however many look-ups.
+        EXPECT_EQ(err, std::string("platform_core_tests: ") + kivIni.string() + " is " +
+                           win::DescribeProfileRead(refused.read) +
+                           "; its settings are not read and the defaults apply\n");
+        EXPECT_EQ(win::ProfileSnapshot(kivIni.c_str()).Read(), refused.read);
+        // A write does not replace what it could not read.
+        EXPECT_FALSE(win::WritePrivateProfileString("KIV", "PollRate", "5", "kiv.ini"));
+        EXPECT_EQ(win::ProfileSnapshot(kivIni.c_str()).Read(), refused.read);
+    }
+    // A file of exactly the limit is read whole, its last line too.
+    std::string text = "[KIV]\n";
+    text += std::string(win::kProfileSizeLimit - text.size() - 14, ';') + "\nTimeOut=5000\n";
+    ASSERT_EQ(text.size(), win::kProfileSizeLimit);
+    WriteText(work / "limit.ini", text);
+    EXPECT_EQ(Read("KIV", "TimeOut", "3000", 300, (work / "limit.ini").c_str()), "5000");
+    EXPECT_EQ(win::ProfileSnapshot((work / "limit.ini").c_str()).Read(), win::ProfileRead::kRead);
+    EXPECT_EQ(win::ProfileSnapshot((work / "none.ini").c_str()).Read(), win::ProfileRead::kMissing);
 }
 
 }  // namespace
