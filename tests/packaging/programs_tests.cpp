@@ -18,9 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// grail-server's command line is its own; its page is checked below.
-const char* const kPrograms[] = {"kivcoll",  "kivdb",  "kivhost", "kivpreview", "kivscr",
-                                 "kivstats", "kivver", "kivweb",  "kvconfig"};
+const char* const kPrograms[] = {"grail-server", "kivcoll",  "kivdb",  "kivhost", "kivpreview",
+                                 "kivscr",       "kivstats", "kivver", "kivweb",  "kvconfig"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
