@@ -124,7 +124,7 @@ std::string ArgsParser::OptionsHelp() const {
 }
 
 std::string VersionLine(std::string_view program) {
-    return std::string(program) + " (Kiv Pro for Linux) " KIV_SUITE_VERSION;
+    return std::string(program) + " (Kiv Pro) " KIV_SUITE_VERSION;
 }
 
 std::optional<int> AnswerHelpOrVersion(int argc, char** argv, std::string_view program,

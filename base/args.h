@@ -86,7 +86,7 @@ class ArgsParser {
     std::vector<std::string>* positionals_ = nullptr;
 };
 
-// "kivhost (Kiv Pro for Linux) 1.10": what every program's --version prints.
+// "kivhost (Kiv Pro) 1.10": what every program's --version prints.
 std::string VersionLine(std::string_view program);
 
 // The words every program of the board answers alike, whatever else its

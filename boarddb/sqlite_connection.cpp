@@ -1,7 +1,11 @@
 #include "boarddb/sqlite_connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 #include "boarddb/schema.h"
@@ -241,9 +245,29 @@ class SqliteConnection : public Connection {
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
+// The board holds every caller's private mail and password hash: a new
+// database file is made readable by its owner only, whatever the umask, and
+// SQLite gives its journal and WAL files the mode of the database. An empty
+// file is a new database to SQLite. In-memory and temporary databases have
+// no file of their own.
+base::Result<void> CreatePrivateFile(const std::string& path) {
+    if (path.empty() || path == ":memory:") return {};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    // There already: SQLite opens it as it is (and says so if it is no database).
+    if (errno == EEXIST) return {};
+    return base::MakeError("cannot open " + path + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<Connection>> ConnectSqlite(const std::string& path, Missing missing) {
+    if (missing == Missing::Create) {
+        if (base::Result<void> created = CreatePrivateFile(path); !created) return created.error();
+    }
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

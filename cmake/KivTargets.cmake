@@ -83,6 +83,9 @@ function(kiv_plugin name)
   # Symbols of the static helper libraries stay inside the plug-in, and a
   # missing symbol is an error at link time, not when the host loads it.
   target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  # Every plug-in names the C library, as a distribution's shared objects do,
+  # also one that calls nothing but the host (kivprost).
+  target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
   _kiv_describe(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "${KIV_PLUGIN_INSTALL_RPATH}")
   install(TARGETS ${name} LIBRARY DESTINATION ${KIV_INSTALL_PLUGINDIR} COMPONENT kiv)

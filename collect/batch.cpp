@@ -87,8 +87,8 @@ void CopyText(char* buffer, size_t size, const std::string& text) {
 // What a run that ran out of time says.
 void ReportDeadline(const BatchRequest& request) {
     Complain("Grail did not answer within the deadline of " +
-             std::to_string(request.deadlineSeconds) + " seconds (--deadline); " +
-             request.output + " was not written");
+             std::to_string(request.deadlineSeconds) + " seconds (--deadline); " + request.output +
+             " was not written");
 }
 
 // Grail's answer to the end of a collection, as the batch run reports it.

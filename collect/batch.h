@@ -39,7 +39,7 @@ struct BatchRequest {
     int32_t user = 0;         // the mail's
     MailMode mode = MailMode::To;
     int deadlineSeconds = kDefaultDeadlineSeconds;  // 0: none
-    bool help = false;  // --help: the usage, nothing else
+    bool help = false;                              // --help: the usage, nothing else
 };
 
 // True when the command line asks for the batch mode (its first argument

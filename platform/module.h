@@ -12,7 +12,8 @@ namespace win {
 // with a directory is translated as path.h says; a bare name is matched
 // without regard to case, ".dll" also as ".so" and ".exe" also without
 // suffix, in the current directory, the Windows directory, the running
-// program's directory and each directory of PATH, in this order.
+// program's directory, the installed plug-in directory and each directory of
+// PATH, in this order.
 std::optional<std::filesystem::path> FindModule(std::string_view windowsName);
 
 // The directory of the running program.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -146,6 +147,23 @@ bool Usable(ProfileRead read) {
     return read == ProfileRead::kRead || read == ProfileRead::kMissing;
 }
 
+// kiv.ini holds the Grail password, and kvconfig writes it for the operator
+// alone; one made by hand may be open to everybody until then. Whoever reads
+// it says so on stderr, once per process, with the fix.
+void WarnIfOpenToOthers(const std::filesystem::path& path, int file) {
+    static std::atomic<bool> warned{false};
+    if (warned.load(std::memory_order_relaxed)) return;
+    if (lstrcmpi(path.filename().c_str(), kKivIni) != 0) return;
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || (info.st_mode & 077) == 0) return;
+    if (warned.exchange(true)) return;
+    std::fprintf(stderr,
+                 "%s: warning: %s is open to other users (mode %04o), and it holds the Grail "
+                 "password; make it private with: chmod 600 %s\n",
+                 program_invocation_short_name, path.c_str(),
+                 static_cast<unsigned>(info.st_mode & 07777), path.c_str());
+}
+
 // A profile file is read whole only when it is a regular file of at most
 // kProfileSizeLimit bytes. It is opened without blocking and checked again
 // with fstat, so that a FIFO, a device such as /dev/zero or a directory in
@@ -173,6 +191,7 @@ ProfileRead ReadWhole(const std::filesystem::path& path, std::string& data) {
         ::close(file);
         return ProfileRead::kTooLarge;
     }
+    WarnIfOpenToOthers(path, file);
     std::string contents;
     char block[4096];
     while (true) {

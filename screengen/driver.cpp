@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/alchemw.h"
+#include "plugin/composed_file.h"
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
 #include "screengen/kivpro.h"
@@ -95,9 +96,10 @@ GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t 
 
     char outputName[kScreenNameSize];
     GeneratedScreenName(fileNumber, outputName);
-    win::OFSTRUCT outputFile{};
-    win::HFILE file = OpenBbsFile(handle, outputName, &outputFile, kOutputStyle);
-    if (file == win::HFILE_ERROR) {
+    // The screen is composed first and created with what it holds once the
+    // template and every file its macros name are read.
+    ComposedFile composed;
+    if (composed.Handle() == win::HFILE_ERROR) {
         win::_lclose(input);
         return GenerateResult::kOutputNotCreated;
     }
@@ -105,7 +107,7 @@ GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t 
     const std::vector<uint8_t> templateBytes = ReadTemplate(input);
     win::_lclose(input);
     screenfile::Reader reader(templateBytes);
-    auto output = std::make_unique<ScreenOutput>(file);
+    auto output = std::make_unique<ScreenOutput>(composed.Handle());
 
     // An empty template has no leading byte to copy; 0 keeps the screen framed.
     const uint8_t lead = reader.Lead();
@@ -157,11 +159,15 @@ GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t 
         }
     }
     output->Flush();
-    const bool written = !output->Failed();
+    const bool whole = !output->Failed();
     output.reset();
-    if (win::_lclose(file) != 0 || !written) {
-        // A half-written screen is never shown: it is removed, and Process
-        // reports the failure.
+    const ComposedFile::Created created =
+        whole ? composed.CreateFile(handle, outputName, kOutputStyle)
+              : ComposedFile::Created::kNotWritten;
+    if (created == ComposedFile::Created::kNotCreated) return GenerateResult::kOutputNotCreated;
+    if (created == ComposedFile::Created::kNotWritten) {
+        // A half-written screen is never shown, nor the screen of an earlier
+        // call under that name: it is removed, and Process reports the failure.
         win::OFSTRUCT removed{};
         OpenBbsFile(handle, outputName, &removed, win::OF_DELETE);
         return GenerateResult::kOutputNotWritten;

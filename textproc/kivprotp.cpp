@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "plugin/alchemw.h"
+#include "plugin/composed_file.h"
 #include "plugin/host_text.h"
 #include "plugin/plugin_module.h"
 #include "textproc/driver.h"
@@ -88,10 +89,10 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     const win::HFILE input =
         OpenBbsFile(hostHandle, files.templateName, &templateRecord, kTemplateStyle);
     if (input == win::HFILE_ERROR) return ProcessResult::kNotOpened;
-    win::OFSTRUCT outputRecord{};
-    const win::HFILE output =
-        OpenBbsFile(hostHandle, files.outputName, &outputRecord, kOutputStyle);
-    if (output == win::HFILE_ERROR) {
+    // The text is composed first and its file created with what it holds once
+    // the template and every file its macros name are read.
+    ComposedFile output;
+    if (output.Handle() == win::HFILE_ERROR) {
         win::_lclose(input);
         return ProcessResult::kNotOpened;
     }
@@ -101,7 +102,7 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     // host's call; the template then counts as not processed.
     ProcessResult result = ProcessResult::kProcessed;
     try {
-        const WordsResult words = ProcessWords(*this, input, output);
+        const WordsResult words = ProcessWords(*this, input, output.Handle());
         if (words == WordsResult::kNotWritten) result = ProcessResult::kNotWritten;
         if (words == WordsResult::kTooLarge) result = ProcessResult::kTooLarge;
     } catch (...) {
@@ -109,8 +110,17 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     }
     --nestingDepth;
     win::_lclose(input);
-    if (win::_lclose(output) != 0 && result == ProcessResult::kProcessed)
-        result = ProcessResult::kNotWritten;
+    if (result == ProcessResult::kProcessed) {
+        switch (output.CreateFile(hostHandle, files.outputName, kOutputStyle)) {
+            case ComposedFile::Created::kWritten:
+                break;
+            case ComposedFile::Created::kNotCreated:
+                return ProcessResult::kNotOpened;
+            case ComposedFile::Created::kNotWritten:
+                result = ProcessResult::kNotWritten;
+                break;
+        }
+    }
     if (result == ProcessResult::kNotWritten || result == ProcessResult::kTooLarge) {
         // A half-written text is never handed to the host.
         win::OFSTRUCT removed{};

@@ -2,8 +2,8 @@
 // the suite, on the board database: an SQLite file (made when missing) or a
 // PostgreSQL database (postgresql://... or a libpq connection string).
 //
-//   grail-server --db DB [--seed SQL] [--password TEXT] [--part-rows N]
-//                [--delay-ms N] [--netdde HOST:PORT] [--verbose]
+//   grail-server --db DB [--seed SQL] [--password-file FILE] [--part-rows N]
+//                [--delay-ms N] [--netdde HOST:PORT [--open-board]] [--verbose]
 
 #include <unistd.h>
 
@@ -16,11 +16,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/args.h"
 #include "base/decimal.h"
 #include "host/grail-server/database.h"
+#include "host/grail-server/password_source.h"
 #include "host/grail-server/server.h"
 #include "platform/dde/link.h"
 
@@ -39,8 +39,8 @@ void OnSignal(int) {
 
 std::string UsageLine() {
     return std::string("usage: ") + kProgram +
-           " --db DB [--seed SQL] [--password TEXT] [--part-rows N] [--delay-ms N] "
-           "[--netdde HOST:PORT] [--verbose]";
+           " --db DB [--seed SQL] [--password-file FILE | --password TEXT] [--part-rows N]\n"
+           "                    [--delay-ms N] [--netdde HOST:PORT [--open-board]] [--verbose]";
 }
 
 int Usage(const std::string& problem) {
@@ -72,26 +72,26 @@ std::function<base::Result<void>(std::string_view)> CountOption(const char* name
     };
 }
 
-// The password's argument is blanked where other users of the machine read a
-// program's arguments (/proc/PID/cmdline): "--password TEXT" and
-// "--password=TEXT" alike.
-void BlankPasswordArguments(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
-            std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
-            ++i;
-        } else if (std::strncmp(argv[i], "--password=", 11) == 0) {
-            std::memset(argv[i] + 11, 'x', std::strlen(argv[i] + 11));
-        }
+// A password a client can send: inside "[password(...)]", no bracket, no
+// parenthesis and no control character.
+bool SendablePassword(const std::string& password) {
+    for (const char c : password) {
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("()[]", c) != nullptr) return false;
     }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dbPath, seedPath, netdde;
+    // Before anything else reads the arguments: a password given there is
+    // taken off them (the program starts again without it).
+    grail_server::MovePasswordOffCommandLine(argc, argv);
+
+    std::string dbPath, seedPath, netdde, passwordFile;
     long partRows = 0, delayMs = 0;
-    bool partRowsGiven = false, delayGiven = false, help = false, version = false;
+    bool partRowsGiven = false, delayGiven = false, openBoard = false, help = false,
+         version = false;
     grail_server::Options options;
 
     base::ArgsParser parser(base::OptionSyntax::kGnu, base::ErrorWording::kPlain);
@@ -100,8 +100,26 @@ int main(int argc, char** argv) {
                      "                        postgresql://... or a libpq connection string");
     parser.AddOption("--seed", seedPath, "SQL",
                      "statements run once into a database that holds no rows yet");
-    parser.AddOption("--password", options.password, "TEXT",
-                     "the password a conversation executes before it may read");
+    // The password is named once, by one of the two.
+    int passwordsNamed = 0;
+    parser.AddOption(
+        "--password",
+        [&](std::string_view text) {
+            options.password = std::string(text);
+            ++passwordsNamed;
+            return base::Result<void>{};
+        },
+        "TEXT",
+        "the password a conversation executes before it may read\n"
+        "                        (other users can see it: prefer --password-file)");
+    parser.AddOption(
+        "--password-file",
+        [&](std::string_view text) {
+            passwordFile = std::string(text);
+            ++passwordsNamed;
+            return base::Result<void>{};
+        },
+        "FILE", "the password: the first line of FILE (-: standard input)");
     parser.AddOption(
         "--part-rows",
         [&](std::string_view text) {
@@ -118,13 +136,13 @@ int main(int argc, char** argv) {
         "N", "wait N ms before answering each message (default 0)");
     parser.AddOption("--netdde", netdde, "HOST:PORT",
                      "accept network DDE conversations on this TCP address too");
+    parser.AddFlag("--open-board", openBoard,
+                   "serve network DDE without a password: anyone who reaches the port\n"
+                   "                        reads every caller's mail");
     parser.AddFlag("--verbose", options.verbose, "one line on stdout per message received");
     parser.AddFlag("--help", help, "show this help", base::AfterOption::kStop);
     parser.AddFlag("--version", version, "show the version", base::AfterOption::kStop);
-    // The words are copied out before the password's is blanked.
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    BlankPasswordArguments(argc, argv);
-    const base::Result<void> parsed = parser.Parse(words);
+    const base::Result<void> parsed = parser.Parse(argc, argv);
     if (!parsed) return Usage(parsed.error().message);
     if (help) {
         std::printf(
@@ -136,10 +154,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (version) {
-        std::printf("%s (Kiv Pro) %s\n", kProgram, KIV_VERSION);
+        std::printf("%s\n", base::VersionLine(kProgram).c_str());
         return 0;
     }
     if (dbPath.empty()) return Usage("--db is required");
+    if (passwordsNamed > 1) return Usage("the password is named more than once; give it once");
+    if (!passwordFile.empty()) {
+        base::Result<std::string> password = grail_server::ReadPasswordFile(passwordFile);
+        if (!password) return Fail(password.error().message);
+        options.password = std::move(*password);
+    }
+    if (!SendablePassword(options.password)) {
+        return Usage(
+            "the password holds a bracket, a parenthesis or a control character, which no "
+            "client can send");
+    }
+    if (!netdde.empty() && options.password.empty() && !openBoard) {
+        return Usage(
+            "--netdde without a password lets whoever reaches the port read every caller's "
+            "mail; give --password-file FILE, or --open-board if an open board is meant");
+    }
     if (partRowsGiven) options.partRows = static_cast<uint32_t>(partRows);
     if (delayGiven) options.delayMs = static_cast<int>(delayMs);
 

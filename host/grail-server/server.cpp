@@ -1,6 +1,9 @@
 #include "host/grail-server/server.h"
 
+#include <malloc.h>
+
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "host/grail-server/vocabulary.h"
@@ -14,7 +17,31 @@ using win::dde::AckOf;
 using win::dde::Frame;
 using win::dde::FrameKind;
 
+// A client waits for each answer before it asks again: frames that pile up
+// past these while a conversation is held are not from a client of ours.
 constexpr size_t kMaxWaiting = 1000;
+constexpr size_t kMaxWaitingBytes = 4 * 1024 * 1024;
+// Answer bytes the peer has not read yet, above which its next frames wait
+// until it reads: a client that asks without reading holds one answer's
+// part, not one per question.
+constexpr qint64 kMaxUnsent = 1024 * 1024;
+
+// Wrong passwords: each refusal comes later than the one before, a
+// conversation ends after a few, and a peer that has given many lately
+// (over any number of conversations) is refused without a check until
+// they age out.
+constexpr int kWrongPasswordsPerConversation = 3;
+constexpr int kWrongPasswordDelayMs = 250;  // times the conversation's wrong passwords
+constexpr size_t kWrongPasswordsPerPeer = 10;
+constexpr auto kWrongPasswordMemory = std::chrono::minutes(10);
+constexpr size_t kPeersRemembered = 4096;
+
+size_t FrameBytes(const Frame& frame) {
+    return frame.item.size() + frame.data.size() + frame.application.size() + frame.topic.size() +
+           frame.format.size() + 64;
+}
+
+void Report(const std::string& line) { std::fprintf(stderr, "grail-server: %s\n", line.c_str()); }
 
 bool SameText(const std::string& a, const char* b) {
     size_t i = 0;
@@ -86,13 +113,34 @@ void Server::Serve(win::dde::Listener& listener) {
 void Server::Accept(win::dde::FrameLink* link, bool network) {
     const int id = nextId_++;
     Conversation& conversation = conversations_[id];
+    conversation.id = id;
     conversation.link = link;
+    conversation.peer = link->PeerName();
     conversation.network = network;
     conversation.authorized = options_.password.empty();
     link->setParent(this);
     connect(link, &win::dde::FrameLink::FrameArrived, this,
             [this, id](const Frame& frame) { Arrived(id, frame); });
     connect(link, &win::dde::FrameLink::LinkEnded, this, [this, id] { Drop(id); });
+    // A peer that read what piled up lets its waiting frames on; from the
+    // event loop, never from inside the Send that reported the bytes.
+    connect(link, &win::dde::FrameLink::BytesSent, this, [this, id] {
+        auto it = conversations_.find(id);
+        if (it == conversations_.end() || it->second.waiting.empty() || it->second.resumeQueued ||
+            Held(it->second)) {
+            return;
+        }
+        it->second.resumeQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                auto queued = conversations_.find(id);
+                if (queued == conversations_.end()) return;
+                queued->second.resumeQueued = false;
+                Resume(id);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Server::Log(const std::string& line) {
@@ -128,24 +176,22 @@ void Server::Arrived(int id, const Frame& frame) {
                 Drop(id);
                 return;
             }
-            // A client waits for each answer before it asks again; one that
-            // piles up this many questions is not a client of ours.
-            if (conversation.waiting.size() >= kMaxWaiting) {
+            if (conversation.waiting.size() >= kMaxWaiting ||
+                conversation.waitingBytes + FrameBytes(frame) > kMaxWaitingBytes) {
+                Report("ending the conversation with " + conversation.peer +
+                       ": it asks faster than it reads the answers");
                 Drop(id);
                 return;
             }
             // Without a delay, a frame that finds nothing ahead of it is
             // answered at once: the order stays that of arrival.
-            if (options_.delayMs == 0 && conversation.waiting.empty() &&
-                !conversation.timerRunning) {
+            if (options_.delayMs == 0 && conversation.waiting.empty() && !Held(conversation)) {
                 Answer(conversation, frame);
                 return;
             }
             conversation.waiting.push_back(frame);
-            if (!conversation.timerRunning) {
-                conversation.timerRunning = true;
-                QTimer::singleShot(options_.delayMs, this, [this, id] { Handle(id); });
-            }
+            conversation.waitingBytes += FrameBytes(frame);
+            Resume(id);
             return;
         case FrameKind::Data:
             // A client sends no data: the conversation is not ours.
@@ -154,21 +200,43 @@ void Server::Arrived(int id, const Frame& frame) {
     }
 }
 
+bool Server::Held(const Conversation& conversation) const {
+    return conversation.timerRunning || conversation.penaltyRunning ||
+           conversation.link->BytesUnsent() > kMaxUnsent;
+}
+
+void Server::Resume(int id) {
+    for (;;) {
+        auto it = conversations_.find(id);
+        if (it == conversations_.end()) return;
+        Conversation& conversation = it->second;
+        if (conversation.waiting.empty() || Held(conversation)) return;
+        if (options_.delayMs > 0) {
+            conversation.timerRunning = true;
+            QTimer::singleShot(options_.delayMs, this, [this, id] { Handle(id); });
+            return;
+        }
+        const Frame frame = std::move(conversation.waiting.front());
+        conversation.waiting.pop_front();
+        conversation.waitingBytes -= FrameBytes(frame);
+        // The answer may drop the conversation: it is looked up again.
+        Answer(conversation, frame);
+    }
+}
+
 void Server::Handle(int id) {
     auto it = conversations_.find(id);
     if (it == conversations_.end()) return;
     Conversation& conversation = it->second;
     conversation.timerRunning = false;
-    if (conversation.waiting.empty()) return;
-    const Frame frame = conversation.waiting.front();
+    // Still held (a wrong password's delay, a peer that does not read): the
+    // end of the hold resumes it.
+    if (conversation.waiting.empty() || Held(conversation)) return;
+    const Frame frame = std::move(conversation.waiting.front());
     conversation.waiting.pop_front();
+    conversation.waitingBytes -= FrameBytes(frame);
     Answer(conversation, frame);
-    // The handler may have dropped the conversation.
-    it = conversations_.find(id);
-    if (it != conversations_.end() && !it->second.waiting.empty()) {
-        it->second.timerRunning = true;
-        QTimer::singleShot(options_.delayMs, this, [this, id] { Handle(id); });
-    }
+    Resume(id);
 }
 
 void Server::Answer(Conversation& conversation, const Frame& frame) {
@@ -282,9 +350,76 @@ void Server::Execute(Conversation& conversation, const std::string& command) {
     }
     // The password itself never reaches the log.
     Log("execute: password");
-    conversation.authorized =
-        options_.password.empty() || SamePassword(password, options_.password);
-    SendAck(conversation, AckOf::Execute, conversation.authorized ? 0 : kBadPassword, {});
+    if (options_.password.empty()) {
+        conversation.authorized = true;
+        SendAck(conversation, AckOf::Execute, 0, {});
+        return;
+    }
+    if (PeerLockedOut(conversation.peer)) {
+        Report("a password from " + conversation.peer + " refused unchecked: " +
+               std::to_string(kWrongPasswordsPerPeer) + " wrong ones from there lately");
+        conversation.authorized = false;
+        SendAck(conversation, AckOf::Execute, kBadPassword, {});
+        Drop(conversation.id);
+        return;
+    }
+    conversation.authorized = SamePassword(password, options_.password);
+    if (conversation.authorized) {
+        SendAck(conversation, AckOf::Execute, 0, {});
+        return;
+    }
+    RefusePassword(conversation);
+}
+
+bool Server::PeerLockedOut(const std::string& peer) {
+    auto it = wrongPasswordsOf_.find(peer);
+    if (it == wrongPasswordsOf_.end()) return false;
+    const Clock::time_point forgotten = Clock::now() - kWrongPasswordMemory;
+    std::deque<Clock::time_point>& times = it->second;
+    while (!times.empty() && times.front() < forgotten) times.pop_front();
+    if (times.empty()) {
+        wrongPasswordsOf_.erase(it);
+        return false;
+    }
+    return times.size() >= kWrongPasswordsPerPeer;
+}
+
+void Server::RefusePassword(Conversation& conversation) {
+    const int wrong = ++conversation.wrongPasswords;
+    std::deque<Clock::time_point>& times = wrongPasswordsOf_[conversation.peer];
+    times.push_back(Clock::now());
+    if (times.size() > kWrongPasswordsPerPeer) times.pop_front();
+    // Many peers: those whose wrong passwords are old are forgotten first,
+    // then any, so the memory of them stays bounded.
+    if (wrongPasswordsOf_.size() > kPeersRemembered) {
+        for (auto it = wrongPasswordsOf_.begin(); it != wrongPasswordsOf_.end();) {
+            const std::string peer = it->first;
+            ++it;
+            PeerLockedOut(peer);
+        }
+        while (wrongPasswordsOf_.size() > kPeersRemembered)
+            wrongPasswordsOf_.erase(wrongPasswordsOf_.begin());
+    }
+    Report("wrong password from " + conversation.peer + " (" + std::to_string(wrong) +
+           " in this conversation)");
+    // The refusal, and everything the client sent after the execute, waits.
+    conversation.penaltyRunning = true;
+    const int id = conversation.id;
+    QTimer::singleShot(kWrongPasswordDelayMs * wrong, this, [this, id] {
+        auto it = conversations_.find(id);
+        if (it == conversations_.end()) return;
+        Conversation& held = it->second;
+        held.penaltyRunning = false;
+        const bool last = held.wrongPasswords >= kWrongPasswordsPerConversation;
+        SendAck(held, AckOf::Execute, kBadPassword, {});
+        if (last) {
+            Report("ending the conversation with " + held.peer + " after " +
+                   std::to_string(held.wrongPasswords) + " wrong passwords");
+            Drop(id);
+            return;
+        }
+        Resume(id);
+    });
 }
 
 void Server::Drop(int id) {
@@ -295,6 +430,12 @@ void Server::Drop(int id) {
     link->disconnect(this);
     link->Close();
     link->deleteLater();
+    // The memory of a long answer goes back to the system once no answer is
+    // being sent, rather than staying with the process.
+    if (std::none_of(conversations_.begin(), conversations_.end(),
+                     [](const auto& entry) { return entry.second.pendingParts != nullptr; })) {
+        malloc_trim(0);
+    }
 }
 
 }  // namespace grail_server

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -35,22 +36,35 @@ class Server : public QObject {
 
   private:
     struct Conversation {
+        int id = 0;
         win::dde::FrameLink* link = nullptr;
+        std::string peer;  // for the log and the password limits
         bool network = false;
         bool initiated = false;
         bool authorized = false;
+        int wrongPasswords = 0;
+        // A wrong password's refusal is on its way: the frames after it wait.
+        bool penaltyRunning = false;
         // The rest of a row list, sent part by part as the client
         // acknowledges the part before.
         std::string pendingItem;
         std::unique_ptr<RowListParts> pendingParts;
         // Frames waiting for --delay-ms before they are answered.
         std::deque<win::dde::Frame> waiting;
+        size_t waitingBytes = 0;
         bool timerRunning = false;
+        bool resumeQueued = false;
     };
+    using Clock = std::chrono::steady_clock;
 
     void Accept(win::dde::FrameLink* link, bool network);
     void Arrived(int id, const win::dde::Frame& frame);
     void Handle(int id);
+    // Answers the frames that waited while the conversation was held.
+    void Resume(int id);
+    bool Held(const Conversation& conversation) const;
+    bool PeerLockedOut(const std::string& peer);
+    void RefusePassword(Conversation& conversation);
     void Answer(Conversation& conversation, const win::dde::Frame& frame);
     void Initiate(Conversation& conversation, const win::dde::Frame& frame);
     void Request(Conversation& conversation, const std::string& item);
@@ -65,6 +79,8 @@ class Server : public QObject {
     Database& database_;
     Options options_;
     std::map<int, Conversation> conversations_;
+    // The times of each peer's recent wrong passwords, oldest first.
+    std::map<std::string, std::deque<Clock::time_point>> wrongPasswordsOf_;
     int nextId_ = 1;
 };
 

@@ -41,6 +41,7 @@ constexpr const char* kHelp =
     "usage: kivhost screen \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
     "       kivhost text \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
     "       kivhost preview \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
+    "       (each also [--plugin-dir DIR]...)\n"
     "\n"
     "Plays the board host's part for the plug-ins: runs the screen plug-in (screen)\n"
     "or the text plug-in (text) with PARAMS and prints on standard output what\n"
@@ -51,6 +52,8 @@ constexpr const char* kHelp =
     "  --caller FILE    the caller file: the caller's record and the board's values\n"
     "  --db DB          the board database; with --caller-id N the caller's record\n"
     "                   is caller N's\n"
+    "  --plugin-dir DIR also look for the plug-ins in DIR (after kivhost's own\n"
+    "                   directory and lib/kiv beside it; KIV_PLUGIN_PATH names more)\n"
     "\n"
     "Exit status 0 when the plug-in succeeded, 1 when it failed, 2 for a usage\n"
     "or loading error.\n";

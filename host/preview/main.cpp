@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> answered = base::AnswerHelpOrVersion(
             argc, argv, "kivpreview",
             "usage: kivpreview \"PARAMS\" [--board DIR] [--caller FILE] [--db DB --caller-id N]\n"
+            "       [--plugin-dir DIR]...\n"
             "\n"
             "The live preview of generated screens, as `kivhost preview` starts it: runs\n"
             "the screen plug-in with PARAMS and shows the generated screen, whose buttons\n"

@@ -1,6 +1,7 @@
 #include "platform/dde/link.h"
 
 #include <malloc.h>
+#include <sys/socket.h>
 
 #include <QHostAddress>
 #include <QLocalServer>
@@ -36,6 +37,7 @@ FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), sock
     KeepFreedFrameMemory();
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
+    connect(socket, &QIODevice::bytesWritten, this, &FrameLink::BytesSent);
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
         connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
         connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
@@ -84,6 +86,24 @@ bool FrameLink::WaitForBytes(int ms) {
     }
     // readyRead has been emitted inside the wait and the bytes handled.
     return true;
+}
+
+qint64 FrameLink::BytesUnsent() const { return socket_ ? socket_->bytesToWrite() : 0; }
+
+std::string FrameLink::PeerName() const {
+    if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
+        return tcp->peerAddress().toString().toStdString();
+    }
+    if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
+        struct ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(local->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                         &peer, &size) == 0) {
+            return "local user " + std::to_string(peer.uid);
+        }
+        return "local user";
+    }
+    return "unknown peer";
 }
 
 void FrameLink::Close() {

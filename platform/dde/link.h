@@ -34,6 +34,12 @@ class FrameLink : public QObject {
     // Ends the link without a word to the peer.
     void Close();
     bool Ended() const { return ended_; }
+    // Bytes handed to Send that have not gone to the peer yet: a peer that
+    // does not read lets them pile up.
+    qint64 BytesUnsent() const;
+    // Who is at the other end, for logs and limits: the peer's address over
+    // TCP, "local user UID" over a local socket.
+    std::string PeerName() const;
 
     // Receivers of these signals that are done with the link delete it with
     // deleteLater, never at once: the socket may be in the middle of a signal.
@@ -42,6 +48,8 @@ class FrameLink : public QObject {
     // The peer went away, or sent what is not a frame: either way the
     // conversation is over. Emitted once.
     void LinkEnded();
+    // Some of the bytes written went to the peer (see BytesUnsent).
+    void BytesSent();
 
   private:
     void ReadAvailable();

@@ -2,6 +2,7 @@
 // in, answers stream, transactions hold or vanish whole, and the schema
 // moves forward from every version it has had.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -271,6 +272,36 @@ TEST_F(BoardOpening, MissingOrDamagedFilesAreErrors) {
     EXPECT_NE(damaged.error().message.find("not a database"), std::string::npos)
         << damaged.error().message;
     EXPECT_EQ(kivtest::ReadText(root / "damaged.db"), std::string(4096, 'x'));
+}
+
+// A new board is its owner's alone, whatever the umask: the database and the
+// journal SQLite writes beside it. An existing file is opened as it is.
+TEST_F(BoardOpening, ANewBoardIsPrivate) {
+    const mode_t mask = ::umask(0022);
+    const std::filesystem::path path = root / "board.db";
+    {
+        auto board = boarddb::OpenBoard(path.string(), boarddb::Missing::Create);
+        ASSERT_TRUE(board) << board.error().message;
+        ASSERT_TRUE(
+            (*board)->ExecuteScript("PRAGMA journal_mode=WAL; CREATE TABLE t(x);"
+                                    "INSERT INTO t VALUES (1);"));
+        for (const char* file : {"board.db", "board.db-wal"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((root / file).c_str(), &info), 0) << file;
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
+        }
+    }
+    ::chmod(path.c_str(), 0640);
+    auto again = boarddb::OpenBoard(path.string(), boarddb::Missing::Create);
+    ASSERT_TRUE(again) << again.error().message;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the sysop's own choice is kept";
+    auto nowhere =
+        boarddb::OpenBoard((root / "no" / "board.db").string(), boarddb::Missing::Create);
+    ASSERT_FALSE(nowhere);
+    EXPECT_NE(nowhere.error().message.find("no/board.db"), std::string::npos);
+    ::umask(mask);
 }
 
 // A server that is not there: the message names the database, never the

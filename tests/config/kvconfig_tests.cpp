@@ -255,7 +255,8 @@ TEST_F(Kvconfig, YesStartsTheStatisticsProgram) {
     boxes.Answer(kivui::IDYES);
     RunProgram("/generalstart", [](TPropertyDialog& d) { Click(d.GetDlgItem(kivui::IDOK)); });
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    for (int i = 0; i < 250 && !std::filesystem::exists(marker); ++i)
+    // The shell makes the file before it writes the line: wait for the line.
+    for (int i = 0; i < 250 && ReadText(marker) != "started\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadText(marker), "started\n");
 }

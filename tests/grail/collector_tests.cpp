@@ -66,7 +66,7 @@ TEST_F(CollectorTest, InitiateNamesLocalAndNetworkGrail) {
     const uint16_t port = kivtest::FreePort();
     kivtest::ScopedEnv portEnv("KIV_NETDDE_PORT", std::to_string(port));
     kivtest::ScopedEnv hosts("KIV_NETDDE_HOSTS", "SERVER1=127.0.0.1");
-    ASSERT_TRUE(StartServer({"--netdde", "127.0.0.1:" + std::to_string(port)}));
+    ASSERT_TRUE(StartServer({"--netdde", "127.0.0.1:" + std::to_string(port), "--open-board"}));
 
     struct Case {
         const char* ini;

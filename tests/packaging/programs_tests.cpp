@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/run_program.h"
 
@@ -17,9 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// grail-server's command line is its own; its page is checked below.
-const char* const kPrograms[] = {"kivcoll",  "kivdb",  "kivhost", "kivpreview", "kivscr",
-                                 "kivstats", "kivver", "kivweb",  "kvconfig"};
+const char* const kPrograms[] = {"grail-server", "kivcoll",  "kivdb",  "kivhost", "kivpreview",
+                                 "kivscr",       "kivstats", "kivver", "kivweb",  "kvconfig"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +47,7 @@ TEST_P(EveryProgram, AnswersVersionAndHelpOnStandardOutput) {
     const kivtest::ProgramResult version =
         kivtest::RunProgram(kivtest::BinProgram(program), {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, program + " (Kiv Pro for Linux) " KIV_SUITE_VERSION "\n");
+    EXPECT_EQ(version.out, program + " (Kiv Pro) " KIV_SUITE_VERSION "\n");
     EXPECT_EQ(version.err, "");
 
     const kivtest::ProgramResult help =
@@ -63,6 +63,7 @@ TEST_P(EveryProgram, ManualPageNamesEveryOptionOfTheHelp) {
     ASSERT_FALSE(page.empty()) << "no manual page for " << program;
     std::string title = program;
     for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    title = InRoff(title);
     EXPECT_EQ(page.rfind(".TH " + title + " 1 ", 0), 0u) << "the page's title is not " << title;
     const std::string help = kivtest::RunProgram(kivtest::BinProgram(program), {"--help"}).out;
     const std::regex option("--[a-z][a-z-]*[a-z]");
@@ -83,6 +84,39 @@ INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(kPrograms),
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// A command line that fits nowhere: the program's name and the problem on
+// standard error, nothing on standard output, and the status each program
+// has always given (kivcoll's batch mode ends with 1 for any failure).
+TEST(EveryProgram, RefusesABadCommandLineOnStandardError) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        int status;
+        const char* named;  // on the first line of stderr
+    };
+    const Case cases[] = {
+        {"grail-server", {"--bogus"}, 2, "grail-server: "},
+        {"kivcoll", {"--bogus"}, 1, "kivcoll: "},
+        {"kivdb", {"--bogus"}, 2, "kivdb: "},
+        {"kivhost", {"bogus"}, 2, "usage: kivhost "},
+        {"kivhost", {"screen"}, 2, "usage: kivhost "},
+        // Started as "kivhost preview", it answers as that command.
+        {"kivpreview", {}, 2, "usage: kivhost preview "},
+        {"kivscr", {"bogus"}, 2, "usage: kivscr "},
+        {"kivstats", {"--bogus"}, 2, "kivstats: "},
+        {"kivver", {}, 2, "usage: kivver "},
+        {"kivweb", {"--bogus"}, 2, "kivweb: "},
+        {"kivweb", {"passwd"}, 2, "usage: kivweb "},
+    };
+    for (const Case& c : cases) {
+        const kivtest::ProgramResult result =
+            kivtest::RunProgram(kivtest::BinProgram(c.program), c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status) << c.program;
+        EXPECT_EQ(result.out, "") << c.program;
+        EXPECT_EQ(result.err.rfind(c.named, 0), 0u) << c.program << ": " << result.err;
+    }
+}
 
 TEST(ManualPages, RenderWithoutWarnings) {
     const fs::path groff = "/usr/bin/groff";

@@ -3,6 +3,7 @@
 // line naming kivstats on stderr, exit status 1, and the statistics files
 // of before, whole and unchanged.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,8 +77,11 @@ TEST_P(KivstatsFailure, UnwritableStatisticsDirectory) {
             fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read |
                                      fs::perms::others_exec);
-        fs::permissions(windir / "kiv.ini", fs::perms::owner_read | fs::perms::owner_write |
-                                                fs::perms::others_read | fs::perms::group_read);
+        // kiv.ini stays private (a program warns about one open to others):
+        // it becomes the program's own.
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::chown((windir / "kiv.ini").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         if (GetParam() == boarddb::Engine::Sqlite)
             fs::permissions(root / "board.db", fs::perms::owner_read | fs::perms::owner_write |
                                                    fs::perms::others_read);

@@ -44,6 +44,10 @@ class GrailServerProcess {
             error_ = "grail-server did not start";
             return false;
         }
+        if (!input_.empty()) {
+            process_.write(input_.data(), static_cast<qint64>(input_.size()));
+            process_.closeWriteChannel();
+        }
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 10000) {
@@ -96,6 +100,8 @@ class GrailServerProcess {
         Kill();
     }
     qint64 Pid() const { return process_.processId(); }
+    // What the next starts get on standard input (then its end).
+    void SetInput(std::string text) { input_ = std::move(text); }
     const std::string& Error() const { return error_; }
 
   private:
@@ -123,6 +129,7 @@ class GrailServerProcess {
     QProcess process_;
     std::string out_;
     std::string error_;
+    std::string input_;
 };
 
 // A TCP port nobody listens on at the moment.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,20 @@ inline std::filesystem::path MakeTempDir() {
     return pattern;
 }
 
+// A file named kiv.ini is made private, as kvconfig keeps it (it holds the
+// Grail password); the programs warn about one that is open to others.
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::string name = path.filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "kiv.ini") {
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
 }
 
 inline std::string ReadText(const std::filesystem::path& path) {

@@ -114,7 +114,7 @@ TEST_P(WebStore, PasswordsAreArgon2idHashesAndFailuresAreCounted) {
     const std::string hash = kivweb::HashPassword("a long password");
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
     ASSERT_TRUE(store->SetPassword(1014, hash));
-    for (const std::string& name : {"1014", "sysop", "SYSOP"}) {
+    for (const char* name : {"1014", "sysop", "SYSOP"}) {
         auto caller = store->FindCaller(name);
         ASSERT_TRUE(caller && *caller) << name;
         EXPECT_TRUE((*caller)->sysop);

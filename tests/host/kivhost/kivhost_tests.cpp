@@ -263,3 +263,65 @@ TEST_F(KivHost, PluginsComeFromTheInstalledDirectoryOrOneTheSysopNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The transcript of a run in this process, each line with whether the
+// generated file was there when the plug-in asked the host for it.
+class WatchingOutput : public HostOutput {
+  public:
+    explicit WatchingOutput(std::filesystem::path generated) : generated_(std::move(generated)) {}
+    void Line(const char* kind, const std::string& text) override {
+        lines.push_back(std::string(kind) + ": " + text +
+                        (std::filesystem::exists(generated_) ? " [there]" : ""));
+    }
+    void Error(const std::string& text) override { lines.push_back("error: " + text); }
+    std::vector<std::string> lines;
+
+  private:
+    std::filesystem::path generated_;
+};
+
+// The generated screen or text is created with all it holds, after every
+// macro has read what it names: while the plug-in is at work (clearing a
+// screen flag, logging a nested template it cannot open) it is not there.
+TEST_F(KivHost, GeneratedFilesAreCreatedOnlyWhenComposed) {
+    BuildScreen("FLAG", "screen 1\ntext rect=0,0,640,20 \"^USER.ISBIRTHDAY^ flag\"\n");
+    kivtest::WriteText(board / "NEWS.TXT", "A ^KIV.PROCESS(missing.doc)^B");
+    const struct {
+        const char* command;
+        const char* parameters;
+        const char* generated;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"screen",
+         "FLAG",
+         "kiv00001.scr",
+         {"status: Kiv Pro 1.0 Working...", "flag clear: isbirthday", "show: kiv00001.scr [there]",
+          "status: Kiv Pro 1.0 FLAG [there]", "result: 2 [there]"}},
+        {"text",
+         "SHOW NEWS.TXT",
+         "ktp00001.TXT",
+         {"status: Kiv Pro TP 1.0 Working...",
+          "log: \\x7fC!KivProTP: Can't open " + (board / "missing.doc").string() + "\\x7fC ",
+          "text: SHOW | ktp00001.TXT [there]", "result: 2 [there]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> words{"kivhost", c.command, c.parameters, "--board",
+                                       board.string()};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        const std::optional<HostCommand> command =
+            ParseHostCommand(static_cast<int>(argv.size()), argv.data());
+        ASSERT_TRUE(command);
+        const kivtest::ScopedEnv plugins("KIV_PLUGIN_PATH", KIV_BIN_DIR);
+        const std::filesystem::path startedIn = std::filesystem::current_path();
+        WatchingOutput output(board / c.generated);
+        RunHostCommand(*command, output);
+        std::filesystem::current_path(startedIn);
+        EXPECT_EQ(output.lines, c.lines);
+    }
+}
+
+}  // namespace

@@ -109,9 +109,8 @@ TEST_F(AtomicFile, AWriterKilledWhileWritingLeavesOnlyTheOldFile) {
             WriteText(work / ".kiv.ini.backup", "the user's own");
             WriteText(work / ".notes.kiv-1", "the user's own");
             ASSERT_TRUE(win::ReplaceFileAtomically(work / "other.txt", "x"));
-            EXPECT_EQ(Names(work),
-                      (std::vector<std::string>{".kiv.ini.backup", ".notes.kiv-1", "kiv.ini",
-                                                "other.txt"}));
+            EXPECT_EQ(Names(work), (std::vector<std::string>{".kiv.ini.backup", ".notes.kiv-1",
+                                                             "kiv.ini", "other.txt"}));
             std::filesystem::remove(work / ".kiv.ini.backup");
             std::filesystem::remove(work / ".notes.kiv-1");
             std::filesystem::remove(work / "other.txt");

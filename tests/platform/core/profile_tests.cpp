@@ -38,6 +38,64 @@ class Profile : public kivtest::TempWindirTest {
     }
 };
 
+// What a fresh process prints on stderr while it reads `file` three times
+// (each read a new look at the file, as the file changes in between).
+std::string StderrOfReads(const std::filesystem::path& file) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], 2);
+        ::close(pipeEnds[0]);
+        char buffer[64];
+        for (const char* key : {"GrailPass", "NetDDE", "Timeout"}) {
+            win::GetPrivateProfileString("KIV", key, "", buffer, sizeof buffer,
+                                         file.filename().c_str());
+            std::ofstream(file, std::ios::app) << ";\n";
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char block[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], block, sizeof block)) > 0;) {
+        text.append(block, static_cast<size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
+// A kiv.ini that others may read or change is reported once per process,
+// with the file and the fix; a private one, and other profile files, are not.
+TEST_F(Profile, AKivIniOpenToOthersIsReportedOnceWhenRead) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"kiv.ini", 0644, true},  {"KIV.INI", 0604, true},  {"kiv.ini", 0620, true},
+        {"kiv.ini", 0600, false}, {"kiv.ini", 0400, false}, {"win.ini", 0644, false},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = windir / c.name;
+        WriteText(file, "[KIV]\nGrailPass=secret\n");
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const std::string err = StderrOfReads(file);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+        const std::string expected =
+            c.warned ? "platform_core_tests: warning: " + file.string() +
+                           " is open to other users (mode " + mode +
+                           "), and it holds the Grail password; make it private with: chmod 600 " +
+                           file.string() + "\n"
+                     : "";
+        EXPECT_EQ(err, expected) << c.name << " " << mode;
+        std::filesystem::remove(file);
+    }
+}
+
 TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(Read("KIV", "TimeOut", "3000"), "3000");
     EXPECT_EQ(win::GetPrivateProfileInt("KIV", "Filestats", 1, "kiv.ini"), 1);
