@@ -307,10 +307,11 @@ void ApplyCaseMode(int16_t caseMode, char* start, const char* end) {
 // A word expanded behind the pending output, mapped to the case mode and
 // ended with its blank. After the expansion: a case macro in this word
 // changes this word too.
-void WriteWord(KivProTP& instance, WordExpander& expander, OutputWriter& writer, const char* word) {
+[[gnu::always_inline]] inline void WriteWord(KivProTP& instance, WordExpander& expander,
+                                             OutputWriter& writer, const char* word) {
     char* start = writer.WordStart();
     char* end = expander.Expand(word, start);
-    ApplyCaseMode(instance.caseMode, start, end);
+    if (instance.caseMode != kCaseUnchanged) ApplyCaseMode(instance.caseMode, start, end);
     *end++ = ' ';
     writer.Commit(end);
 }

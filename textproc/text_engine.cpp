@@ -102,6 +102,9 @@ class TextActions : public MacroActions {
     std::string& text_;
 };
 
+// Text between tokens up to this length is copied byte by byte.
+constexpr int kShortLiteral = 16;
+
 }  // namespace
 
 WordExpander::WordExpander(KivProTP& instance)
@@ -110,11 +113,21 @@ WordExpander::WordExpander(KivProTP& instance)
 char* WordExpander::Expand(const char* word, char* out) {
     const char* p = word;
     while (true) {
-        // The text up to the caret, or to the end of the word.
-        const char* caret = *p == '^' || *p == '\0' ? p : strchrnul(p, '^');
-        const auto length = static_cast<size_t>(caret - p);
-        std::memcpy(out, p, length);
-        out += length;
+        // The text up to the caret, or to the end of the word: mostly a few
+        // characters between tokens, copied as they are looked at; a longer
+        // text through the library.
+        const char* caret = p;
+        for (const char* shortEnd = p + kShortLiteral; caret < shortEnd; ++caret) {
+            if (*caret == '^' || *caret == '\0') break;
+            *out++ = *caret;
+        }
+        if (*caret != '^' && *caret != '\0') {
+            const char* longEnd = strchrnul(caret, '^');
+            const auto length = static_cast<size_t>(longEnd - caret);
+            std::memcpy(out, caret, length);
+            out += length;
+            caret = longEnd;
+        }
         if (*caret == '\0') return out;
         const MacroMatch match = FindMacro(names_, caret + 1);
         if (match.macro == nullptr) {
