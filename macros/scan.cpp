@@ -57,8 +57,7 @@ class ClosedNames {
     int Find(std::string_view text) const {
         if (slots_.empty()) return -1;
         const NameKey key(text);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = key.Hash() & mask;; i = (i + 1) & mask) {
+        for (size_t i = key.Hash() & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.position < 0) return -1;
             if (slot.key.length == key.length && slot.key.head == key.head &&
@@ -85,12 +84,14 @@ class ClosedNames {
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.position >= 0) Place(slot);
         }
     }
 
     std::vector<Slot> slots_;
+    size_t mask_ = 0;  // the number of slots less one
     size_t used_ = 0;
 };
 
