@@ -183,21 +183,21 @@ class TemplateReader {
 // text is never handed to the host; so is a write beyond what the run may
 // still write, which is then not made.
 //
-// Words are expanded straight into the buffer. It is flushed once it holds a
-// file buffer's worth, so it always has room for another file buffer's worth
-// of plain words or the longest expansion of a word.
+// Words are expanded straight into the buffer. It holds at most a file
+// buffer's worth of pending bytes and room for the longest expansion of a
+// word behind them; so it stays small enough for the heap, and a run maps and
+// unmaps no memory of its own.
 class OutputWriter {
   public:
-    static constexpr size_t kRoom =
-        kFileBufferSize + std::max<size_t>(kFileBufferSize, MaxExpansion(kMaxWordLength) + 1);
+    static constexpr size_t kRoom = kFileBufferSize + MaxExpansion(kMaxWordLength) + 1;
 
     OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
     ~OutputWriter() { Flush(); }
 
     void Write(const char* text, size_t length) {
         if (!Allow(length)) return;
-        if (length > kFileBufferSize) {
-            Flush();
+        if (size_ + length > kFileBufferSize) Flush();
+        if (length >= kFileBufferSize) {
             WriteOut(text, length);
             return;
         }
