@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "macros/table.h"
 #include "platform/ansi.h"
 #include "textproc/kivprotp.h"
@@ -115,20 +119,12 @@ class TemplateReader {
     // too long or go on beyond the buffer).
     bool TakeTokenWord(const char*& plain, size_t& plainLength, char*& word, size_t& wordLength) {
         if (next_ == size_ && !Fill()) return false;
-        const uint32_t caretAt = NextOf('^', caretAt_);
-        if (caretAt == size_ || NextOf('\0', zeroAt_) < caretAt) return false;
         uint8_t* start = buffer_.get() + next_;
-        uint8_t* caret = buffer_.get() + caretAt;
-        const void* blank = memrchr(start, ' ', static_cast<size_t>(caret - start));
-        uint8_t* wordStart =
-            blank != nullptr ? static_cast<uint8_t*>(const_cast<void*>(blank)) + 1 : start;
-        if (wordStart - start > kMaxWordLength + 1 || caret - wordStart >= kMaxWordLength)
+        uint8_t* wordStart = nullptr;
+        uint8_t* end = nullptr;
+        if (!FindTokenWordInBlocks(start, buffer_.get() + size_, wordStart, end) &&
+            !FindTokenWord(start, wordStart, end))
             return false;
-        // A word of kMaxWordLength characters may have its blank right behind it.
-        const size_t span =
-            std::min<size_t>(wordStart + kMaxWordLength + 1 - caret, buffer_.get() + size_ - caret);
-        auto* end = static_cast<uint8_t*>(std::memchr(caret, ' ', span));
-        if (end == nullptr) return false;
         *end = '\0';
         plain = reinterpret_cast<const char*>(start);
         plainLength = static_cast<size_t>(wordStart - start);
@@ -136,6 +132,86 @@ class TemplateReader {
         wordLength = static_cast<size_t>(end - wordStart);
         next_ = static_cast<uint32_t>(end + 1 - buffer_.get());
         return true;
+    }
+
+  private:
+    // The word of TakeTokenWord from `start` on: where it starts, and the
+    // blank that ends it. False when there is none.
+    bool FindTokenWord(uint8_t* start, uint8_t*& wordStart, uint8_t*& end) {
+        const uint32_t caretAt = NextOf('^', caretAt_);
+        if (caretAt == size_ || NextOf('\0', zeroAt_) < caretAt) return false;
+        uint8_t* caret = buffer_.get() + caretAt;
+        const void* blank = memrchr(start, ' ', static_cast<size_t>(caret - start));
+        wordStart = blank != nullptr ? static_cast<uint8_t*>(const_cast<void*>(blank)) + 1 : start;
+        if (!WithinWordLimits(start, wordStart, caret)) return false;
+        // A word of kMaxWordLength characters may have its blank right behind it.
+        const size_t span =
+            std::min<size_t>(wordStart + kMaxWordLength + 1 - caret, buffer_.get() + size_ - caret);
+        end = static_cast<uint8_t*>(std::memchr(caret, ' ', span));
+        return end != nullptr;
+    }
+
+    // The plain words before the token's word are at most one word's length
+    // together, and the word reaches its caret before it would be cut.
+    static bool WithinWordLimits(const uint8_t* start, const uint8_t* wordStart,
+                                 const uint8_t* caret) {
+        return wordStart - start <= kMaxWordLength + 1 && caret - wordStart < kMaxWordLength;
+    }
+
+    // The same in one pass over blocks of 16 bytes that finds the caret, the
+    // last blank before it and the first behind it together, for the common
+    // case of a token a few words ahead. False when the blocks do not settle
+    // it (a zero byte, the end of the buffer, no caret within a few hundred
+    // bytes, a word at its limits): FindTokenWord then looks again.
+    static bool FindTokenWordInBlocks(uint8_t* start, const uint8_t* bufferEnd, uint8_t*& wordStart,
+                                      uint8_t*& end) {
+#if defined(__SSE2__)
+        constexpr int kBlock = 16;
+        constexpr int kMaxBlocks = 32;
+        const __m128i carets = _mm_set1_epi8('^');
+        const __m128i blanks = _mm_set1_epi8(' ');
+        const __m128i zeros = _mm_setzero_si128();
+        // Behind the last blank seen: where the token's word starts.
+        uint8_t* behindBlank = start;
+        uint8_t* caret = nullptr;
+        uint8_t* block = start;
+        for (int i = 0; caret == nullptr; ++i, block += kBlock) {
+            if (i == kMaxBlocks || bufferEnd - block < kBlock) return false;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            const auto stops = static_cast<uint32_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, carets), _mm_cmpeq_epi8(bytes, zeros))));
+            auto blankBits =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+            if (stops != 0) {
+                const int at = __builtin_ctz(stops);
+                if (block[at] != '^') return false;
+                caret = block + at;
+                blankBits &= (1u << at) - 1;
+            }
+            if (blankBits != 0) behindBlank = block + (31 - __builtin_clz(blankBits)) + 1;
+        }
+        wordStart = behindBlank;
+        if (!WithinWordLimits(start, wordStart, caret)) return false;
+        const uint8_t* limit = std::min<const uint8_t*>(wordStart + kMaxWordLength + 1, bufferEnd);
+        for (uint8_t* from = caret; from < limit; from += kBlock) {
+            if (bufferEnd - from < kBlock) return false;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const auto blankBits =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+            if (blankBits == 0) continue;
+            uint8_t* blank = from + __builtin_ctz(blankBits);
+            if (blank >= limit) return false;
+            end = blank;
+            return true;
+        }
+        return false;
+#else
+        (void)start;
+        (void)bufferEnd;
+        (void)wordStart;
+        (void)end;
+        return false;
+#endif
     }
 
   private:
