@@ -53,6 +53,8 @@ class Cursor {
     virtual base::Result<bool> Next(size_t limit, const RowSink& sink) = 0;
 };
 
+// A connection, and what it hands out, is used by one thread at a time; a
+// program that shares one between threads locks around every use.
 class Connection {
   public:
     virtual ~Connection() = default;

@@ -269,7 +269,11 @@ base::Result<std::unique_ptr<Connection>> ConnectSqlite(const std::string& path,
         if (base::Result<void> created = CreatePrivateFile(path); !created) return created.error();
     }
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is used by one thread at a time (kivweb's store locks
+    // around every use of its one), so SQLite's own lock around each call is
+    // not taken: grail-server reads every column of a long list through it.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = "cannot open " + path + ": " + sqlite3_errmsg(db);
         sqlite3_close(db);

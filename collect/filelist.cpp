@@ -69,8 +69,9 @@ DateStyle ReadDateStyle() {
     return style;
 }
 
-// "%d%s%02d%s%02d" in the order of the settings, the year's last two digits.
-int FormatListDate(char* text, size_t size, const DateBound& date, const DateStyle& style) {
+// "%d%s%02d%s%02d" in the order of the settings, the year's last two digits,
+// appended to `text`.
+void AppendListDate(std::string& text, const DateBound& date, const DateStyle& style) {
     const int y = date.year % 100;
     int first = date.month, second = date.day, third = y;
     if (style.order == kOrderDayMonthYear) {
@@ -81,27 +82,34 @@ int FormatListDate(char* text, size_t size, const DateBound& date, const DateSty
         second = date.month;
         third = date.day;
     }
-    return std::snprintf(text, size, "%d%s%02d%s%02d", first, style.separator, second,
-                         style.separator, third);
+    AppendDecimal(text, first);
+    text += style.separator;
+    AppendDecimal(text, second, 2, '0');
+    text += style.separator;
+    AppendDecimal(text, third, 2, '0');
 }
 
 // One file's line, appended to `line` (cleared first, so one string serves
-// every line of a collection).
+// every line of a collection): "%12s\t%8ld\t%10s\t", then "%4d\t" for the
+// downloads and the description or the uploader as the options ask. A list
+// has a line for every file of the board, so the fields are laid down
+// directly rather than through printf.
 void FileLine(const grail::Record& row, const DateBound& date, const DateStyle& style,
-              const FileListOptions& options, std::string& line) {
+              const FileListOptions& options, std::string& line, std::string& dateText) {
     using grail::FileRow;
     line.clear();
-    const std::string name =
-        row.Text(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn);
-    char dateText[40];
-    FormatListDate(dateText, sizeof dateText, date, style);
-    char field[160];
-    int length = std::snprintf(field, sizeof field, "%12s\t%8ld\t%10s\t", name.c_str(),
-                               static_cast<long>(row.Int32(FileRow::kFileSize)), dateText);
-    line.append(field, static_cast<size_t>(length));
+    AppendRightAligned(
+        line, row.TextView(FileRow::kName, grail::kFileNameWidth).substr(0, kFileNameColumn), 12);
+    line += '\t';
+    AppendDecimal(line, row.Int32(FileRow::kFileSize), 8);
+    line += '\t';
+    dateText.clear();
+    AppendListDate(dateText, date, style);
+    AppendRightAligned(line, dateText, 10);
+    line += '\t';
     if (options.flags & kShowDownloads) {
-        length = std::snprintf(field, sizeof field, "%4d\t", row.Int16(FileRow::kDownloads));
-        line.append(field, static_cast<size_t>(length));
+        AppendDecimal(line, row.Int16(FileRow::kDownloads), 4);
+        line += '\t';
     }
     if (options.flags & kShowDescription) {
         const std::string description = row.Text(FileRow::kDescription, grail::kDescriptionWidth);
@@ -157,8 +165,11 @@ bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListO
     grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, libraryId);
     using grail::FileRow;
     std::string line;
+    std::string dateText;
+    // Writing a row asks Grail nothing and shows nothing: Grail makes the
+    // next part while this one is written.
     const base::Result<void> listed =
-        grail::ReadRowList(client, item, FileRow::kSize, [&](const grail::Record& row) {
+        grail::ReadRowListAhead(client, item, FileRow::kSize, [&](const grail::Record& row) {
             const grail::StampDate stamp = grail::DecodeTimeStamp(row.UInt32(FileRow::kUploaded));
             DateBound date{static_cast<int>(stamp.year), stamp.month, stamp.day};
             if (stamp.year > kCentury) date.year = static_cast<int>(stamp.year - kCentury);
@@ -173,7 +184,7 @@ bool WriteLibrary(grail::GrailClient& client, int32_t libraryId, const FileListO
             }
             ++files;
             bytes += row.Int32(FileRow::kFileSize);
-            FileLine(row, date, style, options, line);
+            FileLine(row, date, style, options, line, dateText);
             out.Write(line);
         });
     return listed.ok();

@@ -196,6 +196,7 @@ struct StatsFileCache::Kept {
     KeptBytes bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
+    std::vector<KeptBytes> retired;  // the bytes before the file grew
     // Where a search from the start of the file found each tag's header line
     // (kNotFound: nowhere), so that the sections at the end of a large file
     // are not searched for again by every macro.
@@ -224,12 +225,18 @@ struct StatsFileCache::Kept {
         // In steps that grow with what is kept, so that a large file takes few
         // reads and a reader that needs only its start reads little more.
         const std::size_t step = std::max<std::size_t>(StatsFile::kBlockSize, size);
-        if (capacity - size < StatsFile::kBlockSize) {
+        const auto seen = static_cast<std::size_t>(std::max<off_t>(identity.st_size, 0));
+        // Room is made when there is none, or less than a block that cannot
+        // hold the rest of the file as its size was seen: a file read to its
+        // end is not copied again to learn that it ends there.
+        if (capacity == size || (capacity - size < StatsFile::kBlockSize && capacity <= seen)) {
             // Room for the whole file as its size was seen, when that is more.
-            const auto seen = static_cast<std::size_t>(std::max<off_t>(identity.st_size, 0));
             const std::size_t wanted = std::max(size + step, seen + 1);
             KeptBytes grown(wanted);
             if (size > 0) std::memcpy(grown.get(), bytes.get(), size);
+            // Readers of the run may still point into the bytes as they were;
+            // they stay until the file is let go.
+            retired.push_back(std::move(bytes));
             bytes = std::move(grown);
             capacity = wanted;
         }
@@ -309,16 +316,20 @@ StatsFile::~StatsFile() {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+void StatsFile::Rejoin() {
+    data = kept->bytes.get();
+    blockEnd = kept->size;
+}
+
 bool StatsFile::Refill() {
     if (kept != nullptr) {
         // As a new block does, this passes over what is left unread; the bytes
         // read before stay where they are, and what another reader of the run
         // has read on meanwhile comes first.
         blockBegin = blockEnd;
-        if (blockEnd == kept->size && !kept->ReadMore()) return false;
-        data = kept->bytes.get();
-        blockEnd = kept->size;
-        return blockBegin < blockEnd;
+        const bool more = blockEnd < kept->size || kept->ReadMore();
+        Rejoin();
+        return more && blockBegin < blockEnd;
     }
     blockBegin = blockEnd = 0;
     if (descriptor < 0) return false;
@@ -365,9 +376,9 @@ bool StatsFile::Ensure(std::size_t count) {
     if (blockEnd - blockBegin >= count) return true;
     if (kept != nullptr) {
         while (blockEnd - blockBegin < count) {
-            if (blockEnd == kept->size && !kept->ReadMore()) return false;
-            data = kept->bytes.get();
-            blockEnd = kept->size;
+            const bool more = blockEnd < kept->size || kept->ReadMore();
+            Rejoin();
+            if (!more) return false;
         }
         return true;
     }

@@ -196,6 +196,8 @@ class StatsFile {
   private:
     // Reads the next block; false at the end of the file or on a read error.
     bool Refill();
+    // The kept bytes as they stand after a read on (they may have moved).
+    void Rejoin();
     // Makes at least `count` unread bytes stand in the block, reading on; false
     // when the file ends first.
     bool Ensure(std::size_t count);

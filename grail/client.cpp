@@ -137,6 +137,7 @@ void GrailClient::Execute(const char* command) {
 
 base::Result<Record> GrailClient::Request(const char* item) {
     answer_ = nullptr;
+    acknowledged_ = false;
     // A request that got no answer was never released: its atom goes now,
     // before this request's takes its place.
     if (itemAtom_ != 0) win::GlobalDeleteAtom(itemAtom_);
@@ -150,9 +151,19 @@ base::Result<Record> GrailClient::NextPart() {
     answer_ = nullptr;
     // The last part was read already: nothing is asked for, nothing reported.
     if (!moreToCome_) return base::MakeError("Grail has no further part of this answer");
+    if (!acknowledged_) {
+        win::PostDdeMessage(serverWindow_, win::WM_DDE_ACK, HWindow(),
+                            win::MAKELPARAM(win::kDdeAck, itemAtom_));
+    }
+    acknowledged_ = false;
+    return WaitForAnswer();
+}
+
+void GrailClient::AcknowledgePart() {
+    if (!moreToCome_ || acknowledged_ || answer_ == nullptr) return;
     win::PostDdeMessage(serverWindow_, win::WM_DDE_ACK, HWindow(),
                         win::MAKELPARAM(win::kDdeAck, itemAtom_));
-    return WaitForAnswer();
+    acknowledged_ = true;
 }
 
 void GrailClient::ReleaseAnswer() {
@@ -163,6 +174,7 @@ void GrailClient::ReleaseAnswer() {
     answerHandle_ = 0;
     answer_ = nullptr;
     moreToCome_ = false;
+    acknowledged_ = false;
     win::GlobalDeleteAtom(itemAtom_);
     itemAtom_ = 0;
 }

@@ -119,6 +119,12 @@ class GrailClient : public win::DdeWindow {
     base::Result<Record> Request(const char* item);
     // While MoreToCome(): acknowledges the part held and waits for the next.
     base::Result<Record> NextPart();
+    // While MoreToCome(): acknowledges the part held now, so that Grail makes
+    // the next one while the caller still reads this one; NextPart then only
+    // waits. The part held stays valid until the next part arrives, which is
+    // when the program's messages are dispatched: the caller dispatches none
+    // before NextPart (it asks Grail nothing and shows nothing meanwhile).
+    void AcknowledgePart();
     // The part held asked for an acknowledgement: Grail sends another one.
     bool MoreToCome() const { return moreToCome_; }
     // Frees the part held and the item's atom; once per answered Request.
@@ -168,6 +174,7 @@ class GrailClient : public win::DdeWindow {
     // Start of the part's data (past the block's flag and format words).
     const char* answer_ = nullptr;
     bool moreToCome_ = false;
+    bool acknowledged_ = false;  // the part held was acknowledged already
     bool refused_ = false;
     uint8_t returnCode_ = 0;
     ExecuteState execute_ = ExecuteState::None;

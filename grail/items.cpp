@@ -62,18 +62,23 @@ uint8_t Record::Byte(uint32_t offset) const {
     return static_cast<uint8_t>(data_[offset]);
 }
 
-std::string Record::Text(uint32_t offset, uint32_t width) const {
+std::string_view Record::TextView(uint32_t offset, uint32_t width) const {
     if (offset >= size_) return {};
     uint32_t limit = size_ - offset;
     if (width > 0 && width - 1 < limit) limit = width - 1;
     const char* start = data_ + offset;
     const void* zero = std::memchr(start, '\0', limit);
-    return std::string(start, zero ? static_cast<const char*>(zero) - start : limit);
+    return std::string_view(
+        start, zero ? static_cast<size_t>(static_cast<const char*>(zero) - start) : limit);
+}
+
+std::string Record::Text(uint32_t offset, uint32_t width) const {
+    return std::string(TextView(offset, width));
 }
 
 void Record::CopyText(uint32_t offset, uint32_t width, char* buffer, uint32_t size) const {
     if (buffer == nullptr || size == 0) return;
-    const std::string text = Text(offset, width);
+    const std::string_view text = TextView(offset, width);
     const size_t length = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace grail {
 
@@ -105,6 +106,8 @@ class Record {
     // The text at `offset`: up to its zero, at most width - 1 characters, and
     // never past the record. A width of 0 reads to the record's end.
     std::string Text(uint32_t offset, uint32_t width = 0) const;
+    // The same text where it lies in the record (valid while the part is).
+    std::string_view TextView(uint32_t offset, uint32_t width = 0) const;
     // The same into a buffer, cut to size - 1 characters.
     void CopyText(uint32_t offset, uint32_t width, char* buffer, uint32_t size) const;
 

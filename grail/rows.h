@@ -18,6 +18,11 @@ namespace grail {
 // held when the next answer arrives).
 base::Result<void> ReadRowList(GrailClient& client, const char* item, uint32_t recordSize,
                                const std::function<void(const Record& row)>& onRow);
+// The same for a caller whose onRow asks Grail nothing and dispatches no
+// messages: each part is acknowledged before its rows are handed over, so
+// Grail makes the next part meanwhile.
+base::Result<void> ReadRowListAhead(GrailClient& client, const char* item, uint32_t recordSize,
+                                    const std::function<void(const Record& row)>& onRow);
 // The same, telling each part's row count before its rows (for progress).
 base::Result<void> ReadRowList(GrailClient& client, const char* item, uint32_t recordSize,
                                const std::function<void(uint32_t rows)>& onPart,

@@ -2,6 +2,8 @@
 // program's side that fills them in (alchemw_host.h).
 #include "plugin/alchemw.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -40,6 +42,7 @@ void CopyText(char* buffer, uint16_t size, const char* text) {
 const std::filesystem::path& ScreenDirectoryPath() { return State().screenDirectory; }
 
 constexpr int16_t kOpenRefused = 2;  // OFSTRUCT error code: file not found
+constexpr int16_t kOpenDenied = 5;   // access denied
 
 }  // namespace
 
@@ -143,17 +146,29 @@ void ShowMessage(uint32_t handle, const char* text, const char* caption, uint16_
 }
 
 win::HFILE OpenBbsFile(uint32_t, const char* fileName, win::OFSTRUCT* record, uint16_t style) {
-    // Only bare names: the plug-ins may touch the screen directory and
-    // nothing else, whatever a template or parameter text says.
-    if (fileName == nullptr || *fileName == '\0' || win::LeavesDirectory(fileName)) {
+    const auto refuse = [record](int16_t code) {
         if (record != nullptr) {
             std::memset(record, 0, sizeof *record);
             record->cBytes = sizeof *record;
-            record->nErrCode = kOpenRefused;
+            record->nErrCode = code;
         }
         return win::HFILE_ERROR;
-    }
+    };
+    // Only bare names: the plug-ins may touch the screen directory and
+    // nothing else, whatever a template or parameter text says.
+    if (fileName == nullptr || *fileName == '\0' || win::LeavesDirectory(fileName))
+        return refuse(kOpenRefused);
     const std::filesystem::path& directory = ScreenDirectoryPath();
+    // A FIFO or a device in the screen directory under a template's or a
+    // generated file's name would hold the plug-in in open() or feed it
+    // without end: only regular files are opened (or created in place of).
+    if ((style & (win::OF_PARSE | win::OF_DELETE)) == 0) {
+        struct stat info {};
+        const std::filesystem::path path = directory.empty()
+                                               ? win::TranslatePath(fileName)
+                                               : win::TranslatePath(fileName, directory);
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(kOpenDenied);
+    }
     if (directory.empty()) return win::OpenFile(fileName, record, style);
     return win::OpenFile(fileName, record, style, directory);
 }

@@ -1,10 +1,12 @@
 #include "host/grail-server/database.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "boarddb/schema.h"
+#include "boarddb/sqlite_connection.h"
 
 namespace grail_server {
 namespace {
@@ -78,6 +80,20 @@ std::string Database::Open(const std::string& target) {
         boarddb::OpenBoard(target, boarddb::Missing::Create);
     if (!opened) return opened.error().message;
     db_ = std::move(*opened);
+    // An SQLite board is read with write-ahead logging: a reader's moment
+    // then costs no lock on the database file (the lock file and a stat of
+    // the journal before every request), and the board's writers (kivweb's
+    // sessions, kivstats) never wait for a reader nor it for them. The mode
+    // stays with the file, so every program that opens the board uses it;
+    // they need the -wal and -shm files beside it, in a directory they can
+    // write, as the board's directory is. A board that cannot change its
+    // mode (another program holds it) is read as it is.
+    if (boarddb::SqliteHandle(*db_) != nullptr) {
+        if (base::Result<void> wal = db_->ExecuteScript("PRAGMA journal_mode=WAL"); !wal) {
+            std::fprintf(stderr, "grail-server: %s stays in its journal mode: %s\n", target.c_str(),
+                         wal.error().message.c_str());
+        }
+    }
     return {};
 }
 

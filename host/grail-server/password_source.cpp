@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,6 +139,16 @@ base::Result<std::string> ReadPasswordFile(const std::string& path) {
                      "%s: warning: the password file %s can be read by others (mode %04o)\n",
                      kProgram, path.c_str(), static_cast<unsigned>(info.st_mode & 07777));
     }
+    // A sysop at a terminal is asked, and the typing is not shown.
+    termios before{};
+    const bool terminal = standardInput && ::isatty(fd) && ::tcgetattr(fd, &before) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "Grail password: ");
+        std::fflush(stderr);
+        termios quiet = before;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
     // The first line only, read a byte at a time so that standard input is
     // not read past it.
     std::string password;
@@ -149,6 +160,10 @@ base::Result<std::string> ReadPasswordFile(const std::string& path) {
         if (got < 0) failed = true;
         if (got <= 0 || byte == '\n') break;
         password.push_back(byte);
+    }
+    if (terminal) {
+        ::tcsetattr(fd, TCSAFLUSH, &before);
+        std::fprintf(stderr, "\n");
     }
     if (!standardInput) {
         ::close(fd);

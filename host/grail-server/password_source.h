@@ -21,9 +21,9 @@ void KeepPasswordPrivate();
 // text is then blanked in place and the command line is read as it stands.
 void MovePasswordOffCommandLine(int argc, char** argv);
 
-// The password in `path` ("-": standard input): its first line without the
-// line end. Fails when it cannot be read, is empty or too long for a client
-// to send. Warns on stderr when a file that others may read holds it.
+// The password in `path` ("-": standard input, asked for without echo at a
+// terminal): its first line without the line end. Fails when it cannot be read, is empty or too
+// long for a client to send. Warns on stderr when a file that others may read holds it.
 base::Result<std::string> ReadPasswordFile(const std::string& path);
 
 }  // namespace grail_server

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ class CollectionTest : public CollectTest {
 using OutputFileTest = kivtest::TempWindirTest;
 
 // Many short writes, far beyond one block, make exactly the text written.
+// The fields a collection lays down once per row come out as printf writes
+// them: widths, blank and zero padding, signs, the largest numbers.
+TEST(RowFields, NumbersAndTextsAsPrintfWritesThem) {
+    const long values[] = {0,        7,         -7,       42,        99,       -100,
+                           12345678, 123456789, -1234567, -12345678, LONG_MAX, LONG_MIN};
+    for (const long value : values) {
+        for (const int width : {0, 1, 2, 4, 8, 12}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%*ld", width, value);
+            std::string text = "x";
+            collect::AppendDecimal(text, value, width);
+            EXPECT_EQ(text, std::string("x") + expected) << value << " width " << width;
+            std::snprintf(expected, sizeof expected, "%0*ld", width, value);
+            text.clear();
+            collect::AppendDecimal(text, value, width, '0');
+            EXPECT_EQ(text, expected) << value << " zero-padded width " << width;
+        }
+    }
+    for (const char* field : {"", "A.ZIP", "ABCDEFGHIJKL", "LONGER THAN TWELVE"}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%12s", field);
+        std::string text;
+        collect::AppendRightAligned(text, field, 12);
+        EXPECT_EQ(text, expected) << field;
+    }
+}
+
 TEST_F(OutputFileTest, ManySmallWritesMakeTheWholeText) {
     collect::OutputFile file;
     ASSERT_TRUE(file.Create("big.txt"));

@@ -496,7 +496,8 @@ using StatsRunCache = BoardTest;
 
 TEST_F(StatsRunCache, ReadersGiveWhatFreshReadsGive) {
     // The sample board, the header cases' kind of files, lines longer than the
-    // buffers, files without a last line feed, and the fuzzer's corpus.
+    // buffers, files without a last line feed or ending inside a tag, and the
+    // fuzzer's corpus.
     std::vector<std::pair<std::string, std::string>> boards = {
         {ReadFile(kFixtures / "kivproio.kvb"), ReadFile(kFixtures / "kivproul.kvb")},
         {"see <total files> 3\n<total files> 7\n<todays callers>12\n<total calls>12345",
@@ -504,6 +505,10 @@ TEST_F(StatsRunCache, ReadersGiveWhatFreshReadsGive) {
         {"<top dl> 3\n" + std::string(70000, 'x') + "\tb\n\r\n<bbs grow>\r\n1\r\n2\r\n",
          "2\n" + std::string(300, ',') + "\n"},
         {"", ""},
+        // Files that end inside a tag: the search reads on to the end of the
+        // file there and must go on in the bytes as they then stand.
+        {"<total files> 3\n<bbs grow>\n1\n<tot", "1\n<tot"},
+        {"<top ul> 1\r\n  1.   Bo Ek\tboek\r\n<topufi", "<"},
     };
     // A file of many reads (large enough to be kept in pages of its own), its
     // sections at the end.

@@ -12,6 +12,7 @@
 #include "client_fixture.h"
 #include "collect/client.h"
 #include "collect/resources.h"
+#include "grail/rows.h"
 #include "grail/timeout_dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/text.h"
@@ -301,6 +302,36 @@ TEST_F(CollectorTest, RequestsWithoutConversationEndAtOnce) {
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error().message, "no conversation with Grail");
     EXPECT_EQ(client.errors, (std::vector<int>{0}));
+}
+
+// A list read ahead (each part acknowledged before its rows are read) hands
+// over the same rows in the same order, and Grail sees the same messages:
+// one acknowledgement for every part but the last.
+TEST_F(CollectorTest, PartsAcknowledgedAheadComeAsTheyDoOtherwise) {
+    ASSERT_TRUE(StartServer({"--part-rows", "1"}));
+    CollectorClient client;
+    client.Open();
+    std::vector<int32_t> inTurn, ahead;
+    ASSERT_TRUE(grail::ReadRowList(client, grail::kUserList, grail::UserRow::kSize,
+                                   [&](const grail::Record& row) {
+                                       inTurn.push_back(row.Int32(grail::UserRow::kId));
+                                   })
+                    .ok());
+    ASSERT_TRUE(server.WaitForLines("ack: USER 0,17,19", 6));
+    ASSERT_TRUE(grail::ReadRowListAhead(client, grail::kUserList, grail::UserRow::kSize,
+                                        [&](const grail::Record& row) {
+                                            ahead.push_back(row.Int32(grail::UserRow::kId));
+                                        })
+                    .ok());
+    EXPECT_EQ(inTurn, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 12}));
+    EXPECT_EQ(ahead, inTurn);
+    EXPECT_TRUE(server.WaitForLines("ack: USER 0,17,19", 12));
+    const std::string log = server.Output(200);
+    EXPECT_EQ(kivtest::CountLines(log, "ack: "), 12) << log;
+    EXPECT_EQ(kivtest::CountLines(log, "request: USER 0,17,19"), 2) << log;
+    EXPECT_FALSE(client.MoreToCome());
+    EXPECT_EQ(client.HeldBlock(), 0u) << "the answer was released";
+    EXPECT_TRUE(client.errors.empty());
 }
 
 TEST_F(CollectorTest, GrailStoppedInTheMiddleOfAnAnswer) {

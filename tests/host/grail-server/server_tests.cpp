@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "boarddb/connection.h"
+#include "boarddb/schema.h"
 #include "grail/client.h"
 #include "grail/items.h"
 #include "grail/rows.h"
@@ -475,6 +478,48 @@ TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
     EXPECT_TRUE(client.errors.empty());
 }
 
+// A list being read keeps its moment of the board, and the board's writers
+// (kivweb's sessions, kivstats) go on meanwhile: they neither wait for the
+// reader nor make it wait.
+TEST_F(GrailServerTest, WritersGoOnWhileAListIsRead) {
+    const std::filesystem::path seed = root / "files.sql";
+    kivtest::WriteText(seed,
+                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                       "200) INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
+                       "FROM n;\n");
+    ASSERT_TRUE(Start({"--part-rows", "10"}, seed.string()));
+    char item[grail::kItemSize];
+    grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
+    Client reader;
+    reader.Open();
+    ASSERT_TRUE(reader.Request(item).ok());
+    ASSERT_TRUE(reader.MoreToCome());
+
+    base::Result<std::unique_ptr<boarddb::Connection>> writer =
+        boarddb::OpenBoard((root / "grail.db").string(), boarddb::Missing::Fail);
+    ASSERT_TRUE(writer) << writer.error().message;
+    const auto started = std::chrono::steady_clock::now();
+    const base::Result<void> written =
+        boarddb::InTransaction(**writer, boarddb::Connection::Intent::Write, [&] {
+            return (*writer)->ExecuteScript(
+                "INSERT INTO files (id, library_id, name) VALUES (201, 1, 'F201')");
+        });
+    EXPECT_TRUE(written) << written.error().message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    int rows = 10;
+    for (;;) {
+        base::Result<grail::Record> part = reader.NextPart();
+        ASSERT_TRUE(part);
+        rows += grail::RowPart(*part).Count();
+        if (!reader.MoreToCome()) break;
+    }
+    reader.ReleaseAnswer();
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(reader.CountRows(item, grail::FileRow::kSize), 201);
+}
+
 // One column asked 32 times over 20,000 files is a 164 MB answer; three
 // peers that ask for it 200 times each and never read, and a client that
 // reads it whole, leave the server within a few parts' memory, and every
@@ -488,6 +533,14 @@ TEST_F(GrailServerTest, LargeAnswersAndPeersThatDoNotReadStayWithinAFewParts) {
                            std::to_string(kFiles) +
                            ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
                            "FROM n;\n");
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine, so that the peak would
+    // count every part ever sent: this server runs without it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    kivtest::ScopedEnv noQuarantine("ASAN_OPTIONS",
+                                    std::string(sanitizer ? sanitizer : "") +
+                                        ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+#endif
     ASSERT_TRUE(Start({}, seed.string()));
     std::string bomb = "FILE 19";
     for (int i = 1; i < 32; ++i) bomb += ",19";

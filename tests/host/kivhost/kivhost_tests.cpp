@@ -325,3 +325,40 @@ TEST_F(KivHost, GeneratedFilesAreCreatedOnlyWhenComposed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIFO or a device under a template's name or the generated file's name in
+// the screen directory: the plug-in is refused the open at once and says so.
+TEST_F(KivHost, TemplatesAndGeneratedFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    const struct {
+        const char* command;
+        const char* parameters;
+        const char* planted;  // the name made a FIFO or /dev/zero
+        const char* logged;
+    } cases[] = {
+        {"screen", "MAIN", "MAIN", "KivPro: Can't open MAIN"},
+        {"screen", "MAIN", "kiv00001.scr", "KivPro: Can't create kiv00001.scr"},
+        {"text", "SHOW NEWS.TXT", "NEWS.TXT", "KivProTP: Can't open "},
+        {"text", "SHOW NEWS.TXT", "ktp00001.TXT", "KivProTP: Can't open "},
+    };
+    for (const auto& c : cases) {
+        for (const UnreadableKind& kind : kUnreadableKinds) {
+            SCOPED_TRACE(std::string(c.planted) + " as " + kind.what);
+            std::filesystem::remove_all(board);
+            std::filesystem::create_directories(board);
+            BuildScreen("MAIN", ReadFixture("screengen/main.txt"));
+            kivtest::WriteText(board / "NEWS.TXT", "news");
+            std::filesystem::remove(board / c.planted);
+            kind.make(board / c.planted);
+            const ProgramResult run =
+                RunProgram(kivtest::BinProgram("kivhost"), HostArguments(c.command, c.parameters));
+            EXPECT_EQ(run.exitStatus, 1) << run.err;
+            EXPECT_NE(run.out.find(c.logged), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("show: "), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("text: "), std::string::npos) << run.out;
+        }
+    }
+}
+
+}  // namespace
