@@ -5,7 +5,7 @@
 // kivweb processes on one database; a plug-in that hangs or crashes.
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { findChromium, launch } from "./browser.mjs";
@@ -220,6 +220,17 @@ describe("the program", { skip }, () => {
     const nobody = spawnSync(kivweb, ["passwd", "nobody", "--db", board.db], { input: "long enough\n", encoding: "utf8" });
     assert.equal(nobody.status, 1);
     assert.match(nobody.stderr, /no caller nobody/);
+  });
+
+  test("a caller file that is a FIFO neither holds nor stops the start", async () => {
+    const fifoBoard = makeBoard();
+    const caller = path.join(fifoBoard.board, "caller.ini");
+    fs.rmSync(caller);
+    execFileSync("mkfifo", [caller]);
+    const server = await startKivweb(fifoBoard);
+    assert.match(server.log(), /caller\.ini is not a regular file of at most 64 KiB/);
+    assert.equal(await server.stop(), 0);
+    fs.rmSync(fifoBoard.root, { recursive: true, force: true });
   });
 });
 

@@ -675,8 +675,14 @@ TEST_F(NetDdeTest, APeerThatDoesNotReadHoldsAFewPartsOverTlsToo) {
     reader.Open();
     reader.Password("sesam");
     EXPECT_EQ(reader.CountRows(bomb.c_str(), 32 * 256), kFiles);
+    // Under AddressSanitizer freed memory is held back on purpose, so the
+    // peak says nothing about what the server keeps.
+#if !defined(__SANITIZE_ADDRESS__)
     const long grownKb = peakKb() - startKb;
     EXPECT_LT(grownKb, 48 * 1024) << "200 first parts would be " << 200 * 50 * 8 << " kB";
+#else
+    (void)startKb;
+#endif
     EXPECT_EQ(silent.state(), QAbstractSocket::ConnectedState);
 }
 
