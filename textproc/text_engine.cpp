@@ -71,8 +71,8 @@ size_t ValueLength(const ValueBuffer& value) {
     return length;
 }
 
-// The actions of the shared scan: each token's text through the expander's
-// own, gathered in a buffer of a token's size and appended to the text.
+// The actions of the shared scan, for ExpandWord: literal text appended as
+// the scan finds it, and each token's text as the expander gives it.
 class TextActions : public MacroActions {
   public:
     TextActions(KivProTP& instance, std::string& text) : expander_(instance), text_(text) {}
@@ -82,8 +82,8 @@ class TextActions : public MacroActions {
     }
 
     ScanStep Token(const MacroRow& macro, const char* argument) override {
-        // A token alone is a word of one name, and expands to what the
-        // expander gives for its row; the argument goes with it.
+        // The token's text as the expander writes it for its row, through a
+        // buffer of one token's size.
         char out[kMaxTokenText];
         const char* end = expander_.TokenText(macro, argument, out);
         text_.append(out, static_cast<size_t>(end - out));
