@@ -13,22 +13,32 @@
 namespace {
 
 // Names are short and few, and tokens are looked up by the ten thousand: a
-// hash of a token's length and its first and last eight bytes (fewer for a
-// shorter one) costs a few instructions where one over every byte costs many.
-// Names that share both ends differ in length or only collide.
-size_t NameHash(std::string_view name) {
-    const size_t length = name.size();
+// token's length and its first and last eight bytes (fewer for a shorter one)
+// hash it in a few instructions where a hash over every byte costs many, and
+// are the whole text of a name of up to sixteen characters, which is then
+// compared without a call. Names that share both ends differ in length or
+// only collide.
+struct NameKey {
+    size_t length = 0;
     uint64_t head = 0;
     uint64_t tail = 0;
-    if (length >= sizeof head) {
-        std::memcpy(&head, name.data(), sizeof head);
-        std::memcpy(&tail, name.data() + length - sizeof tail, sizeof tail);
-    } else {
-        for (const char c : name) head = (head << 8) | static_cast<unsigned char>(c);
+
+    explicit NameKey(std::string_view name) : length(name.size()) {
+        if (length >= sizeof head) {
+            std::memcpy(&head, name.data(), sizeof head);
+            std::memcpy(&tail, name.data() + length - sizeof tail, sizeof tail);
+        } else {
+            for (const char c : name) head = (head << 8) | static_cast<unsigned char>(c);
+        }
     }
-    const uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ length;
-    return static_cast<size_t>(hash ^ (hash >> 29));
-}
+    // Whether the key holds every byte of the name.
+    bool Whole() const { return length <= 2 * sizeof head; }
+
+    size_t Hash() const {
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ length;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+};
 
 // The names matched together with their closing caret, by their whole text:
 // open addressing in a power of two of slots, at most a quarter of them
@@ -39,18 +49,20 @@ class ClosedNames {
     void Add(std::string_view name, int position) {
         if (Find(name) >= 0) return;
         if ((used_ + 1) * 4 > slots_.size()) Grow();
-        Place({name.data(), name.size(), position});
+        Place({name.data(), NameKey(name), position});
         ++used_;
     }
 
     // The table position of the name that is `text`, or -1.
     int Find(std::string_view text) const {
         if (slots_.empty()) return -1;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = NameHash(text) & mask;; i = (i + 1) & mask) {
+        const NameKey key(text);
+        for (size_t i = key.Hash() & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.position < 0) return -1;
-            if (slot.length == text.size() && std::memcmp(slot.name, text.data(), text.size()) == 0)
+            if (slot.key.length == key.length && slot.key.head == key.head &&
+                slot.key.tail == key.tail &&
+                (key.Whole() || std::memcmp(slot.name, text.data(), text.size()) == 0))
                 return slot.position;
         }
     }
@@ -58,13 +70,13 @@ class ClosedNames {
   private:
     struct Slot {
         const char* name = nullptr;
-        size_t length = 0;
+        NameKey key{std::string_view()};
         int position = -1;
     };
 
     void Place(const Slot& entry) {
         const size_t mask = slots_.size() - 1;
-        size_t i = NameHash(std::string_view(entry.name, entry.length)) & mask;
+        size_t i = entry.key.Hash() & mask;
         while (slots_[i].position >= 0) i = (i + 1) & mask;
         slots_[i] = entry;
     }
@@ -72,14 +84,18 @@ class ClosedNames {
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.position >= 0) Place(slot);
         }
     }
 
     std::vector<Slot> slots_;
+    size_t mask_ = 0;  // the number of slots less one
     size_t used_ = 0;
 };
+
+}  // namespace
 
 // The names of one table arranged for the look-up: a name matched together
 // with its closing caret is found by the token's whole text, and the few
@@ -87,13 +103,18 @@ class ClosedNames {
 // their first character. A token is so compared with a handful of names
 // instead of the whole table. Among several matches the first in table order
 // would win, as a scan of the table from its start gives.
-struct TableIndex {
+class MacroNames {
+  public:
     const MacroRow* table = nullptr;
     int count = 0;
     std::vector<size_t> lengths;
     ClosedNames closed;
     std::array<std::vector<int>, 256> prefixes;
 };
+
+namespace {
+
+using TableIndex = MacroNames;
 
 // The host calls a plug-in on one thread, but the index is built once and
 // kept, so it is guarded all the same; the last one used is at hand without
@@ -137,13 +158,9 @@ const TableIndex& IndexOf(const MacroRow* table, int count) {
 }
 
 // What a look-up finds besides the name: the length of its match text and
-// the caret closing the token (null when there is none), which the scan
-// needs next and would otherwise search for again.
-struct Match {
-    const MacroRow* macro = nullptr;
-    size_t nameLength = 0;
-    const char* closing = nullptr;
-};
+// the caret closing the token, which the scan needs next and would otherwise
+// search for again.
+using Match = MacroMatch;
 
 [[gnu::always_inline]] inline Match Find(const TableIndex& index, const char* text) {
     Match match;
@@ -168,6 +185,12 @@ struct Match {
 }
 
 }  // namespace
+
+const MacroNames& NamesOf(std::span<const MacroRow> table) {
+    return IndexOf(table.data(), static_cast<int>(table.size()));
+}
+
+MacroMatch FindMacro(const MacroNames& names, const char* text) { return Find(names, text); }
 
 ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& actions) {
     const TableIndex& index = IndexOf(table.data(), static_cast<int>(table.size()));

@@ -36,3 +36,17 @@ class MacroActions {
 // remains of it is the text before that token. kStopped when an action asked
 // to stop.
 ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& actions);
+
+// The look-up the scan makes at each caret, for an engine that walks its text
+// itself: the names of a table arranged once (kept as long as the library),
+// and the name at a place. Both plug-ins' scans so find the same names.
+class MacroNames;
+const MacroNames& NamesOf(std::span<const MacroRow> table);
+
+struct MacroMatch {
+    const MacroRow* macro = nullptr;  // null: no name starts here
+    size_t nameLength = 0;            // the length of its match text
+    const char* closing = nullptr;    // the next caret (null when there is none)
+};
+// The name at `text`, the NUL-terminated text right behind a caret.
+MacroMatch FindMacro(const MacroNames& names, const char* text);

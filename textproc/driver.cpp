@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "macros/table.h"
 #include "platform/ansi.h"
 #include "textproc/kivprotp.h"
@@ -104,6 +108,112 @@ class TemplateReader {
         return end;
     }
 
+    // The next word holding a caret, with the plain words before it, where
+    // all of them lie within the buffer as it stands (refilled when it is
+    // empty): the plain words are at most one word's length together, hold
+    // no caret or zero byte and end with a blank; the word (at most
+    // kMaxWordLength characters) starts with a blank or the plain words
+    // before it and ends with a blank, which becomes its terminating zero.
+    // Both are consumed. False, with nothing consumed, when there is no such
+    // word here (a zero byte comes first, or the word or the plain words are
+    // too long or go on beyond the buffer).
+    bool TakeTokenWord(const char*& plain, size_t& plainLength, char*& word, size_t& wordLength) {
+        if (next_ == size_ && !Fill()) return false;
+        uint8_t* start = buffer_.get() + next_;
+        uint8_t* wordStart = nullptr;
+        uint8_t* end = nullptr;
+        if (!FindTokenWordInBlocks(start, buffer_.get() + size_, wordStart, end) &&
+            !FindTokenWord(start, wordStart, end))
+            return false;
+        *end = '\0';
+        plain = reinterpret_cast<const char*>(start);
+        plainLength = static_cast<size_t>(wordStart - start);
+        word = reinterpret_cast<char*>(wordStart);
+        wordLength = static_cast<size_t>(end - wordStart);
+        next_ = static_cast<uint32_t>(end + 1 - buffer_.get());
+        return true;
+    }
+
+  private:
+    // The word of TakeTokenWord from `start` on: where it starts, and the
+    // blank that ends it. False when there is none.
+    bool FindTokenWord(uint8_t* start, uint8_t*& wordStart, uint8_t*& end) {
+        const uint32_t caretAt = NextOf('^', caretAt_);
+        if (caretAt == size_ || NextOf('\0', zeroAt_) < caretAt) return false;
+        uint8_t* caret = buffer_.get() + caretAt;
+        const void* blank = memrchr(start, ' ', static_cast<size_t>(caret - start));
+        wordStart = blank != nullptr ? static_cast<uint8_t*>(const_cast<void*>(blank)) + 1 : start;
+        if (!WithinWordLimits(start, wordStart, caret)) return false;
+        // A word of kMaxWordLength characters may have its blank right behind it.
+        const size_t span =
+            std::min<size_t>(wordStart + kMaxWordLength + 1 - caret, buffer_.get() + size_ - caret);
+        end = static_cast<uint8_t*>(std::memchr(caret, ' ', span));
+        return end != nullptr;
+    }
+
+    // The plain words before the token's word are at most one word's length
+    // together, and the word reaches its caret before it would be cut.
+    static bool WithinWordLimits(const uint8_t* start, const uint8_t* wordStart,
+                                 const uint8_t* caret) {
+        return wordStart - start <= kMaxWordLength + 1 && caret - wordStart < kMaxWordLength;
+    }
+
+    // The same in one pass over blocks of 16 bytes that finds the caret, the
+    // last blank before it and the first behind it together, for the common
+    // case of a token a few words ahead. False when the blocks do not settle
+    // it (a zero byte, the end of the buffer, no caret within a few hundred
+    // bytes, a word at its limits): FindTokenWord then looks again.
+    static bool FindTokenWordInBlocks(uint8_t* start, const uint8_t* bufferEnd, uint8_t*& wordStart,
+                                      uint8_t*& end) {
+#if defined(__SSE2__)
+        constexpr int kBlock = 16;
+        constexpr int kMaxBlocks = 32;
+        const __m128i carets = _mm_set1_epi8('^');
+        const __m128i blanks = _mm_set1_epi8(' ');
+        const __m128i zeros = _mm_setzero_si128();
+        // Behind the last blank seen: where the token's word starts.
+        uint8_t* behindBlank = start;
+        uint8_t* caret = nullptr;
+        uint8_t* block = start;
+        for (int i = 0; caret == nullptr; ++i, block += kBlock) {
+            if (i == kMaxBlocks || bufferEnd - block < kBlock) return false;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            const auto stops = static_cast<uint32_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, carets), _mm_cmpeq_epi8(bytes, zeros))));
+            auto blankBits =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+            if (stops != 0) {
+                const int at = __builtin_ctz(stops);
+                if (block[at] != '^') return false;
+                caret = block + at;
+                blankBits &= (1u << at) - 1;
+            }
+            if (blankBits != 0) behindBlank = block + (31 - __builtin_clz(blankBits)) + 1;
+        }
+        wordStart = behindBlank;
+        if (!WithinWordLimits(start, wordStart, caret)) return false;
+        const uint8_t* limit = std::min<const uint8_t*>(wordStart + kMaxWordLength + 1, bufferEnd);
+        for (uint8_t* from = caret; from < limit; from += kBlock) {
+            if (bufferEnd - from < kBlock) return false;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const auto blankBits =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+            if (blankBits == 0) continue;
+            uint8_t* blank = from + __builtin_ctz(blankBits);
+            if (blank >= limit) return false;
+            end = blank;
+            return true;
+        }
+        return false;
+#else
+        (void)start;
+        (void)bufferEnd;
+        (void)wordStart;
+        (void)end;
+        return false;
+#endif
+    }
+
   private:
     // The place of the next `byte` at or behind the reader's place in the
     // buffer (its size when there is none), found once and remembered in
@@ -148,40 +258,45 @@ class TemplateReader {
 // remembered, as for the screen plug-in's generated screens, so that a half
 // text is never handed to the host; so is a write beyond what the run may
 // still write, which is then not made.
+//
+// Words are expanded straight into the buffer. It holds at most a file
+// buffer's worth of pending bytes and room for the longest expansion of a
+// word behind them; so it stays small enough for the heap, and a run maps and
+// unmaps no memory of its own.
 class OutputWriter {
   public:
-    OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {
-        // A buffer's worth and the longest expansion of a few words.
-        pending_.reserve(2 * kFileBufferSize);
-    }
+    static constexpr size_t kRoom = kFileBufferSize + MaxExpansion(kMaxWordLength) + 1;
+
+    OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
     ~OutputWriter() { Flush(); }
 
     void Write(const char* text, size_t length) {
         if (!Allow(length)) return;
-        if (length > kFileBufferSize) {
-            Flush();
+        if (size_ + length > kFileBufferSize) Flush();
+        if (length >= kFileBufferSize) {
             WriteOut(text, length);
             return;
         }
-        pending_.append(text, length);
-        if (pending_.size() >= kFileBufferSize) Flush();
+        std::memcpy(buffer_.get() + size_, text, length);
+        size_ += length;
+        if (size_ >= kFileBufferSize) Flush();
     }
 
-    // The pending bytes, for a word to be expanded straight behind them; then
-    // Commit with the size they had before the word.
-    std::string& Pending() { return pending_; }
-    void Commit(size_t wordStart) {
-        if (!Allow(pending_.size() - wordStart)) {
-            pending_.resize(wordStart);
-            return;
-        }
-        if (pending_.size() >= kFileBufferSize) Flush();
+    // Where a word is expanded, straight behind the pending bytes (room for
+    // MaxExpansion(kMaxWordLength) and its blank); then Commit with the end
+    // of what was written there.
+    char* WordStart() { return buffer_.get() + size_; }
+    void Commit(const char* wordEnd) {
+        const auto length = static_cast<size_t>(wordEnd - WordStart());
+        if (!Allow(length)) return;
+        size_ += length;
+        if (size_ >= kFileBufferSize) Flush();
     }
 
     // Writes what is pending; false once any write has failed.
     bool Flush() {
-        if (!pending_.empty()) WriteOut(pending_.data(), pending_.size());
-        pending_.clear();
+        if (size_ > 0) WriteOut(buffer_.get(), size_);
+        size_ = 0;
         return !failed_;
     }
     bool Failed() const { return failed_; }
@@ -213,7 +328,8 @@ class OutputWriter {
 
     win::HFILE file_;
     uint64_t& bytesLeft_;
-    std::string pending_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kRoom);
+    size_t size_ = 0;
     bool failed_ = false;
     bool tooLarge_ = false;
 };
@@ -257,11 +373,23 @@ void ReadWord(TemplateReader& reader, Word& word) {
     word.length = length;
 }
 
-// The case mode on the text from `start` on.
-void ApplyCaseMode(int16_t caseMode, std::string& text, size_t start) {
-    const auto length = static_cast<uint32_t>(text.size() - start);
-    if (caseMode == kCaseUpper) win::AnsiUpperBuff(text.data() + start, length);
-    if (caseMode == kCaseLower) win::AnsiLowerBuff(text.data() + start, length);
+// The case mode on the expansion of a word.
+void ApplyCaseMode(int16_t caseMode, char* start, const char* end) {
+    const auto length = static_cast<uint32_t>(end - start);
+    if (caseMode == kCaseUpper) win::AnsiUpperBuff(start, length);
+    if (caseMode == kCaseLower) win::AnsiLowerBuff(start, length);
+}
+
+// A word expanded behind the pending output, mapped to the case mode and
+// ended with its blank. After the expansion: a case macro in this word
+// changes this word too.
+[[gnu::always_inline]] inline void WriteWord(KivProTP& instance, WordExpander& expander,
+                                             OutputWriter& writer, const char* word) {
+    char* start = writer.WordStart();
+    char* end = expander.Expand(word, start);
+    if (instance.caseMode != kCaseUnchanged) ApplyCaseMode(instance.caseMode, start, end);
+    *end++ = ' ';
+    writer.Commit(end);
 }
 
 }  // namespace
@@ -269,41 +397,37 @@ void ApplyCaseMode(int16_t caseMode, std::string& text, size_t start) {
 WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
     TemplateReader reader(input);
     OutputWriter writer(output, instance.bytesLeft);
+    WordExpander expander(instance);
     Word word;
     do {
         // After a failed write the rest of the text has nowhere to go.
         if (writer.Failed()) return writer.Result();
-        // Plain words go out as they stand, as many at once as there are.
         if (instance.caseMode == kCaseUnchanged) {
+            // Mostly: the plain words up to the next token as they stand, and
+            // the word of the token expanded where it lies.
+            const char* plain = nullptr;
+            size_t plainLength = 0;
+            char* text = nullptr;
+            size_t length = 0;
+            if (reader.TakeTokenWord(plain, plainLength, text, length)) {
+                writer.Write(plain, plainLength);
+                WriteWord(instance, expander, writer, text);
+                word.last = false;
+                continue;
+            }
+            // Plain words go out as they stand, as many at once as there are.
             const char* run = nullptr;
-            if (const size_t length = reader.TakePlainRun(run); length > 0) {
-                writer.Write(run, length);
+            if (const size_t runLength = reader.TakePlainRun(run); runLength > 0) {
+                writer.Write(run, runLength);
                 word.last = false;
                 continue;
             }
         }
+        // Any other word, read on its own (put together when it crosses the
+        // buffer or is cut) and expanded: a word without a caret comes out up
+        // to a zero byte, as the word is a text.
         ReadWord(reader, word);
-        // A word without a caret holds no token: with the case left as it is,
-        // it goes out as the expansion would give it (up to a zero byte, as
-        // the word is a text). One pass finds the caret or the end; a plain
-        // loop, as words are short and the library's wide loads would
-        // stumble over bytes just written.
-        size_t stop = 0;
-        while (stop < word.length && word.text[stop] != '^' && word.text[stop] != '\0') ++stop;
-        if (instance.caseMode == kCaseUnchanged &&
-            (stop == word.length || word.text[stop] == '\0')) {
-            writer.Write(word.text, stop);
-            writer.Write(" ", 1);
-            continue;
-        }
-        // Expanded straight behind the pending output. After the expansion: a
-        // case macro in this word changes this word too.
-        std::string& text = writer.Pending();
-        const size_t wordStart = text.size();
-        ExpandWord(instance, word.text, text);
-        ApplyCaseMode(instance.caseMode, text, wordStart);
-        text += ' ';
-        writer.Commit(wordStart);
+        WriteWord(instance, expander, writer, word.text);
     } while (!word.last);
     writer.Flush();
     return writer.Result();

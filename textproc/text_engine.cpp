@@ -37,22 +37,21 @@ MacroSource MacroSourceOf(KivProTP& instance) {
             &instance.dateTime};
 }
 
-// The field of entry n of a top list: entry min(n, N) of the N in its
-// section, entry 1 for n of 0 or below. Nothing when the file or the section
-// is missing, the section is empty, or its entry lines end early.
-void AppendListEntry(StatsFileCache& stats, ListKind list, ListField field, int32_t n,
-                     std::string& text) {
+// The field of entry n of a top list, written at `out` (room for a line of
+// the file); its end. Entry min(n, N) of the N in its section, entry 1 for n
+// of 0 or below. Nothing when the file or the section is missing, the section
+// is empty, or its entry lines end early.
+char* ListEntry(StatsFileCache& stats, ListKind list, ListField field, int32_t n, char* out) {
     const ListSource& source = SourceOf(list);
     StatsFile file(kStatsFileNameLower, &stats);
     const std::optional<int16_t> count = file.FindCountedSection(source.tag);
-    if (!count || *count <= 0) return;
+    if (!count || *count <= 0) return out;
     const int32_t entry = std::clamp<int32_t>(n, 1, *count);
-    if (file.SkipLines(entry - 1) != entry - 1) return;
+    if (file.SkipLines(entry - 1) != entry - 1) return out;
     Entry fields;
-    if (!file.ReadEntry(*source.layout, fields)) return;
-    char row[kStatsLineSize];
-    ListRowText(list, field, fields, row, sizeof row);
-    text += row;
+    if (!file.ReadEntry(*source.layout, fields)) return out;
+    ListRowText(list, field, fields, out, kStatsLineSize);
+    return out + std::strlen(out);
 }
 
 // KIV.PROCESS('s template name: the argument up to its ')' (or the token's
@@ -72,66 +71,119 @@ size_t ValueLength(const ValueBuffer& value) {
     return length;
 }
 
+// The actions of the shared scan, for ExpandWord: literal text appended as
+// the scan finds it, and each token's text as the expander gives it.
 class TextActions : public MacroActions {
   public:
-    TextActions(KivProTP& instance, std::string& text) : instance_(instance), text_(text) {}
+    TextActions(KivProTP& instance, std::string& text) : expander_(instance), text_(text) {}
 
     void Literal(const char* text, size_t length) override {
-        if (length > 0) text_.append(text, length);  // most tokens stand alone in their word
+        if (length > 0) text_.append(text, length);
     }
 
     ScanStep Token(const MacroRow& macro, const char* argument) override {
-        switch (macro.family) {
-            case MacroFamily::kValue: {
-                // The page numbers of the paged lists, which do not exist here, the
-                // birthday flag, which is a screen's, and the comment give nothing.
-                if (macro.text == TextForm::kNothing) break;
-                // A missing new-users section leaves the value empty, and the
-                // word goes on. MacroValue empties the value first.
-                ValueBuffer value;
-                MacroValue(macro.value, MacroSourceOf(instance_), value);
-                text_.append(value, ValueLength(value));
-                break;
-            }
-            case MacroFamily::kNameTable:
-                ReplaceNameTable(instance_.names, macro.nameTable, argument);
-                break;
-            case MacroFamily::kList: {
-                // Only the top lists give an entry; today's callers and the user
-                // list give nothing. A name with '(' takes the number of its
-                // argument; the state and file-count names the digits behind
-                // their closing caret, which stay in the text.
-                if (!SourceOf(macro.list).topList) break;
-                const char last = macro.name[std::strlen(macro.name) - 1];
-                const char* number = last == '(' ? argument : argument + 1;
-                AppendListEntry(instance_.stats, macro.list, macro.field, ParseNumber(number),
-                                text_);
-                break;
-            }
-            case MacroFamily::kNestedProcess: {
-                char name[kNestedNameSize];
-                NestedName(argument, name);
-                instance_.ProcessNested(name);
-                break;
-            }
-            case MacroFamily::kFullPath:
-                instance_.fullPathOn = true;
-                break;
-            case MacroFamily::kCaseMode:
-                instance_.caseMode = macro.caseMode;
-                break;
-            default:  // drawing settings, DEFINEBAR, INCLUDE:, graphs
-                break;
-        }
+        // The token's text as the expander writes it for its row, through a
+        // buffer of one token's size.
+        char out[kMaxTokenText];
+        const char* end = expander_.TokenText(macro, argument, out);
+        text_.append(out, static_cast<size_t>(end - out));
         return ScanStep::kContinue;
     }
 
   private:
-    KivProTP& instance_;
+    // Only for its tokens' texts.
+    struct Expander : WordExpander {
+        using WordExpander::WordExpander;
+        char* TokenText(const MacroRow& macro, const char* argument, char* out) {
+            return Token(macro, argument, out);
+        }
+    };
+    Expander expander_;
     std::string& text_;
 };
 
+// Text between tokens up to this length is copied byte by byte.
+constexpr int kShortLiteral = 16;
+
 }  // namespace
+
+WordExpander::WordExpander(KivProTP& instance)
+    : instance_(instance), names_(NamesOf(TextMacros())), source_(MacroSourceOf(instance)) {}
+
+char* WordExpander::Expand(const char* word, char* out) {
+    const char* p = word;
+    while (true) {
+        // The text up to the caret, or to the end of the word: mostly a few
+        // characters between tokens, copied as they are looked at; a longer
+        // text through the library.
+        const char* caret = p;
+        for (const char* shortEnd = p + kShortLiteral; caret < shortEnd; ++caret) {
+            if (*caret == '^' || *caret == '\0') break;
+            *out++ = *caret;
+        }
+        if (*caret != '^' && *caret != '\0') {
+            const char* longEnd = strchrnul(caret, '^');
+            const auto length = static_cast<size_t>(longEnd - caret);
+            std::memcpy(out, caret, length);
+            out += length;
+            caret = longEnd;
+        }
+        if (*caret == '\0') return out;
+        const MacroMatch match = FindMacro(names_, caret + 1);
+        if (match.macro == nullptr) {
+            p = caret + 1;  // the caret vanishes, the characters behind it stay
+            continue;
+        }
+        out = Token(*match.macro, caret + 1 + match.nameLength, out);
+        // Behind the caret that closes the token, else at the end of the word.
+        if (match.closing == nullptr) return out;
+        p = match.closing + 1;
+    }
+}
+
+char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {
+    switch (macro.family) {
+        case MacroFamily::kValue: {
+            // The page numbers of the paged lists, which do not exist here, the
+            // birthday flag, which is a screen's, and the comment give nothing.
+            if (macro.text == TextForm::kNothing) break;
+            // A missing new-users section leaves the value empty, and the word
+            // goes on. MacroValue empties the value first; it is formatted
+            // where it goes out.
+            auto& value = *reinterpret_cast<ValueBuffer*>(out);
+            MacroValue(macro.value, source_, value);
+            return out + ValueLength(value);
+        }
+        case MacroFamily::kNameTable:
+            ReplaceNameTable(instance_.names, macro.nameTable, argument);
+            break;
+        case MacroFamily::kList: {
+            // Only the top lists give an entry; today's callers and the user
+            // list give nothing. A name with '(' takes the number of its
+            // argument; the state and file-count names the digits behind
+            // their closing caret, which stay in the text.
+            if (!SourceOf(macro.list).topList) break;
+            const char last = macro.name[std::strlen(macro.name) - 1];
+            const char* number = last == '(' ? argument : argument + 1;
+            return ListEntry(instance_.stats, macro.list, macro.field, ParseNumber(number), out);
+        }
+        case MacroFamily::kNestedProcess: {
+            char name[kNestedNameSize];
+            NestedName(argument, name);
+            instance_.ProcessNested(name);
+            break;
+        }
+        case MacroFamily::kFullPath:
+            instance_.fullPathOn = true;
+            break;
+        case MacroFamily::kCaseMode:
+            instance_.caseMode = macro.caseMode;
+            break;
+        default:  // drawing settings, DEFINEBAR, INCLUDE:, graphs
+            break;
+    }
+    return out;
+}
 
 void ExpandWord(KivProTP& instance, char* word, std::string& text) {
     TextActions actions(instance, text);

@@ -1,11 +1,49 @@
-// The text plug-in's macro engine: the screen engine's scan and table on one
-// word of plain text, with actions that produce plain text only.
+// The text plug-in's macro engine: the screen engine's table and look-up on
+// one word of plain text, with actions that produce plain text only.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+
+#include "common/stats.h"
+#include "macros/scan.h"
+#include "macros/values.h"
 
 class KivProTP;
 
-// Expands the tokens of `word` (NUL-terminated; the scan cuts it) and
-// appends literal text and values, in order, to `text`.
+// The most one token adds to a word: a value, or a top list's entry.
+inline constexpr size_t kMaxTokenText = std::max<size_t>(kValueSize, kStatsLineSize);
+
+// The most the expansion of a word of `length` characters can hold: its own
+// characters, and a token's text for every two of them (a token is a caret
+// and a name at least), and one more.
+constexpr size_t MaxExpansion(size_t length) { return length + (length / 2 + 1) * kMaxTokenText; }
+
+// The words of one template expanded in one pass each, straight into the
+// output: the table's names and what the values read are set up once, as
+// they stay the same for every word of the run.
+class WordExpander {
+  public:
+    explicit WordExpander(KivProTP& instance);
+
+    // Writes the expansion of `word` (NUL-terminated, left as it is) at
+    // `out`, which has room for MaxExpansion of the word's length, and
+    // returns the end of what it wrote. Literal text and values come in
+    // order; a caret that starts no name vanishes.
+    char* Expand(const char* word, char* out);
+
+  protected:
+    // The text of a recognised token at `out` (room for kMaxTokenText); its
+    // end. `argument` is the text right behind the name.
+    char* Token(const MacroRow& macro, const char* argument, char* out);
+
+  private:
+    KivProTP& instance_;
+    const MacroNames& names_;
+    MacroSource source_;
+};
+
+// Expands the tokens of `word` (NUL-terminated; the scan cuts it) with the
+// shared token scan and appends literal text and values, in order, to `text`.
 void ExpandWord(KivProTP& instance, char* word, std::string& text);

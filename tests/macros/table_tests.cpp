@@ -5,7 +5,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "macros/scan.h"
 #include "macros/table.h"
 
 namespace {
@@ -49,6 +51,47 @@ TEST(MacroTable, NoMatchTextBeginsAnother) {
                 if (&row == &other) continue;
                 EXPECT_NE(MatchText(other).rfind(MatchText(row), 0), 0u)
                     << row.name << " begins " << other.name;
+            }
+        }
+    }
+}
+
+// The look-up at a caret finds every name of both tables, with its argument or
+// behind it, and nothing for a text that differs from every name in one byte
+// at its start, its middle or its end, or is a byte shorter or longer: names
+// of up to sixteen characters are compared by their ends and length alone.
+TEST(MacroTable, TheLookUpFindsEveryNameAndNoNearMiss) {
+    for (const auto table : {ScreenMacros(), TextMacros()}) {
+        std::set<std::string> names;
+        for (const MacroRow& row : table) names.insert(MatchText(row));
+        const MacroNames& index = NamesOf(table);
+        for (const MacroRow& row : table) {
+            const std::string match = MatchText(row);
+            const std::string text = match + "12^ rest";
+            const MacroMatch found = FindMacro(index, text.c_str());
+            ASSERT_EQ(found.macro, &row) << row.name;
+            EXPECT_EQ(found.nameLength, std::string(row.name).size()) << row.name;
+            ASSERT_NE(found.closing, nullptr) << row.name;
+            EXPECT_EQ(*found.closing, '^') << row.name;
+
+            // The name without its closing caret or argument mark.
+            const std::string name = match.substr(0, match.size() - 1);
+            std::vector<std::string> nearMisses = {name.substr(1), name + "X",
+                                                   name.substr(0, name.size() - 1)};
+            for (const size_t at : {size_t{0}, name.size() / 2, name.size() - 1}) {
+                std::string changed = name;
+                changed[at] = changed[at] == 'Q' ? 'Z' : 'Q';
+                nearMisses.push_back(changed);
+            }
+            for (const std::string& miss : nearMisses) {
+                const std::string missText = miss + match.back() + "12^";
+                const MacroMatch other = FindMacro(index, missText.c_str());
+                // Another name may be spelt so; then it is that one.
+                if (other.macro != nullptr) {
+                    EXPECT_EQ(missText.rfind(MatchText(*other.macro), 0), 0u)
+                        << missText << " found " << other.macro->name;
+                }
+                EXPECT_NE(other.macro, &row) << missText;
             }
         }
     }

@@ -214,7 +214,15 @@ TEST_F(TextDriverRules, GeneratedTemplatesComeOutAsTheRulesSay) {
     }
     for (const std::string& edge :
          {std::string(), std::string(" "), std::string(254, 'q'), std::string(254, 'q') + " ",
-          std::string(65536, ' '), std::string(65535, 'p') + "^USER.HANDLE^ end"}) {
+          std::string(65536, ' '), std::string(65535, 'p') + "^USER.HANDLE^ end",
+          // A token's word across the end of the driver's buffer, a caret at
+          // the place where a long word is cut or just before it, and plain
+          // words of one word's length and more before a token.
+          std::string(65530, ' ') + "ab^USER.HANDLE^cd end",
+          std::string(253, 'r') + "^USER.CITY^ x", std::string(252, 'r') + "^USER.CITY^ x",
+          std::string(300, 'r') + "^USER.CITY^ x", std::string(254, 's') + " ^NOW^",
+          std::string(254, 's') + " " + std::string(200, 't') + " ^USER.CITY^ x",
+          "a " + std::string(252, 'u') + " ^USER.CITY^ x"}) {
         ExpectSame(edge, "edge of " + std::to_string(edge.size()) + " bytes");
     }
 }
