@@ -35,6 +35,7 @@
 #include "platform/dde/frame.h"
 #include "platform/dde/known_servers.h"
 #include "testing/fake_dde_peer.h"
+#include "counting_client.h"
 #include "testing/grail_server.h"
 #include "testing/run_program.h"
 #include "testing/temp_dir.h"
@@ -43,28 +44,6 @@ namespace {
 
 const std::filesystem::path kGrailServer = KIV_BIN_DIR "/grail-server";
 const std::filesystem::path kCollector = KIV_BIN_DIR "/kivcoll";
-
-class Client : public grail::GrailClient {
-  public:
-    Client() : GrailClient(nullptr, Policy(errors)) {}
-    int CountRows(const char* item, uint32_t recordSize) {
-        int rows = 0;
-        if (!grail::ReadRowList(*this, item, recordSize, [&](const grail::Record&) { ++rows; })) {
-            return -1;
-        }
-        return rows;
-    }
-    std::vector<int> errors;
-
-  private:
-    static grail::ErrorPolicy Policy(std::vector<int>& errors) {
-        grail::ErrorPolicy policy;
-        policy.onError = [&errors](uint8_t code) { errors.push_back(code); };
-        policy.afterExecute = grail::ErrorPolicy::AfterExecute::DispatchWaitingMessages;
-        policy.refusals = grail::ErrorPolicy::Refusals::ForgottenUnlessBadPassword;
-        return policy;
-    }
-};
 
 // A listener of the test's own on the network DDE port, in its own thread
 // (the client waits without dispatching): it records every byte it is sent
