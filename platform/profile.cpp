@@ -150,12 +150,11 @@ bool Usable(ProfileRead read) {
 // kiv.ini holds the Grail password, and kvconfig writes it for the operator
 // alone; one made by hand may be open to everybody until then. Whoever reads
 // it says so on stderr, once per process, with the fix.
-void WarnIfOpenToOthers(const std::filesystem::path& path, int file) {
+void WarnIfOpenToOthers(const std::filesystem::path& path, const struct stat& info) {
     static std::atomic<bool> warned{false};
     if (warned.load(std::memory_order_relaxed)) return;
+    if ((info.st_mode & 077) == 0) return;
     if (lstrcmpi(path.filename().c_str(), kKivIni) != 0) return;
-    struct stat info {};
-    if (::fstat(file, &info) != 0 || (info.st_mode & 077) == 0) return;
     if (warned.exchange(true)) return;
     std::fprintf(stderr,
                  "%s: warning: %s is open to other users (mode %04o), and it holds the Grail "
@@ -191,7 +190,7 @@ ProfileRead ReadWhole(const std::filesystem::path& path, std::string& data) {
         ::close(file);
         return ProfileRead::kTooLarge;
     }
-    WarnIfOpenToOthers(path, file);
+    WarnIfOpenToOthers(path, info);
     std::string contents;
     char block[4096];
     while (true) {

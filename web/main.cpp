@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/args.h"
+#include "platform/profile.h"
 #include "web/app.h"
 #include "web/password.h"
 #include "web/store.h"
@@ -44,11 +45,10 @@ std::string BoardValues(const fs::path& file, std::string& screenDirectory) {
     // Read as the host reads a caller file: only a regular file of at most
     // 64 KiB, so that a FIFO or a device in its place cannot hold or swamp
     // the server at start; such a file gives no board values.
-    constexpr std::uintmax_t kCallerFileLimit = 64 * 1024;
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (fs::exists(status) &&
-        (!fs::is_regular_file(status) || fs::file_size(file, error) > kCallerFileLimit)) {
+        (!fs::is_regular_file(status) || fs::file_size(file, error) > win::kProfileSizeLimit)) {
         std::fprintf(stderr,
                      "kivweb: %s is not a regular file of at most 64 KiB; the board's values "
                      "are not read from it\n",
