@@ -288,7 +288,7 @@ void FrameLink::ReadAvailable() {
     QPointer<FrameLink> alive(this);
     for (;;) {
         if (placing_) {
-            const qint64 got = ReadSome(placeAt_, std::min<size_t>(placeLeft_, 1u << 30));
+            const qint64 got = ReadSome(placeAt_, std::min<size_t>(placeLeft_, 1u << 30), true);
             if (got <= 0 || !alive || ended_) return;
             placeAt_ += got;
             placeLeft_ -= static_cast<size_t>(got);
@@ -299,7 +299,9 @@ void FrameLink::ReadAvailable() {
             if (!alive || ended_ || !socket_) return;
             continue;
         }
-        const qint64 got = ReadSome(reader_.Space(kChunk), kChunk);
+        // Between frames the socket says when bytes come; within one, the
+        // rest is likely there already.
+        const qint64 got = ReadSome(reader_.Space(kChunk), kChunk, reader_.Pending() > 0);
         if (got <= 0) return;
         reader_.Commit(static_cast<size_t>(got));
         for (;;) {
@@ -328,13 +330,13 @@ void FrameLink::ReadAvailable() {
     }
 }
 
-qint64 FrameLink::ReadSome(char* into, size_t most) {
-    // What the socket has taken in first, then, when it has nothing more,
-    // from the socket itself. Reading the socket's buffer empty lets it watch
-    // for bytes again; an end or error the socket itself finds and reports as
-    // the bytes come that tell it.
+qint64 FrameLink::ReadSome(char* into, size_t most, bool fromSocket) {
+    // What the socket has taken in first, then, when it has nothing more and
+    // `fromSocket` asks for it, from the socket itself. Reading the socket's
+    // buffer empty lets it watch for bytes again; an end or error the socket
+    // itself finds and reports as the bytes come that tell it.
     const qint64 buffered = socket_->read(into, static_cast<qint64>(most));
-    if (buffered != 0 || descriptor_ < 0) return buffered;
+    if (buffered != 0 || descriptor_ < 0 || !fromSocket) return buffered;
     for (;;) {
         const ssize_t got = ::recv(descriptor_, into, most, MSG_DONTWAIT);
         if (got >= 0) return got;

@@ -81,7 +81,7 @@ class FrameLink : public QObject {
   private:
     void ReadAvailable();
     bool StartPlacing();
-    qint64 ReadSome(char* into, size_t most);
+    qint64 ReadSome(char* into, size_t most, bool fromSocket);
     bool WriteDirect(const std::string& head, const std::string& data, size_t& written);
     void End();
     void Expire();
