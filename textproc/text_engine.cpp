@@ -108,7 +108,10 @@ constexpr int kShortLiteral = 16;
 }  // namespace
 
 WordExpander::WordExpander(KivProTP& instance)
-    : instance_(instance), names_(NamesOf(TextMacros())), source_(MacroSourceOf(instance)) {}
+    : instance_(instance),
+      names_(NamesOf(TextMacros())),
+      source_(MacroSourceOf(instance)),
+      rows_(TextMacros().data()) {}
 
 char* WordExpander::Expand(const char* word, char* out) {
     const char* p = word;
@@ -147,12 +150,7 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
             // The page numbers of the paged lists, which do not exist here, the
             // birthday flag, which is a screen's, and the comment give nothing.
             if (macro.text == TextForm::kNothing) break;
-            // A missing new-users section leaves the value empty, and the word
-            // goes on. MacroValue empties the value first; it is formatted
-            // where it goes out.
-            auto& value = *reinterpret_cast<ValueBuffer*>(out);
-            MacroValue(macro.value, source_, value);
-            return out + ValueLength(value);
+            return Value(macro, out);
         }
         case MacroFamily::kNameTable:
             ReplaceNameTable(instance_.names, macro.nameTable, argument);
@@ -183,6 +181,33 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
             break;
     }
     return out;
+}
+
+char* WordExpander::Value(const MacroRow& macro, char* out) {
+    const auto row = static_cast<size_t>(&macro - rows_);
+    RepeatedValue* repeated = row < repeated_.size() ? &repeated_[row] : nullptr;
+    if (repeated != nullptr && repeated->length >= 0) {
+        // The whole of the text's room, a fixed size the compiler copies in
+        // two moves; the token's room at `out` holds it.
+        static_assert(sizeof repeated->text <= kMaxTokenText);
+        std::memcpy(out, repeated->text, sizeof repeated->text);
+        return out + repeated->length;
+    }
+    // A missing new-users section leaves the value empty, and the word goes
+    // on. MacroValue empties the value first; it is formatted where it goes
+    // out.
+    auto& value = *reinterpret_cast<ValueBuffer*>(out);
+    MacroValue(macro.value, source_, value);
+    const size_t length = ValueLength(value);
+    if (repeated != nullptr && repeated->length == kNotFormatted) {
+        if (FixedForRun(macro.value) && length <= sizeof repeated->text) {
+            std::memcpy(repeated->text, value, length);
+            repeated->length = static_cast<int8_t>(length);
+        } else {
+            repeated->length = kEveryToken;
+        }
+    }
+    return out + length;
 }
 
 void ExpandWord(KivProTP& instance, char* word, std::string& text) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/stats.h"
 #include "macros/scan.h"
+#include "macros/table.h"
 #include "macros/values.h"
 
 class KivProTP;
@@ -39,9 +42,25 @@ class WordExpander {
     char* Token(const MacroRow& macro, const char* argument, char* out);
 
   private:
+    // A value that stays the same for the run (FixedForRun): formatted the
+    // first time its name is met, then repeated. Longer ones, and the values
+    // that change, are formatted at every token.
+    static constexpr int8_t kNotFormatted = -1;
+    static constexpr int8_t kEveryToken = -2;
+    struct RepeatedValue {
+        int8_t length = kNotFormatted;  // else kEveryToken or the text's length
+        char text[32];
+    };
+
+    // The value of a value name at `out`; its end.
+    char* Value(const MacroRow& macro, char* out);
+
     KivProTP& instance_;
     const MacroNames& names_;
     MacroSource source_;
+    // The text table's rows, and the repeated values by row.
+    const MacroRow* rows_;
+    std::array<RepeatedValue, kTextMacroCount> repeated_{};
 };
 
 // Expands the tokens of `word` (NUL-terminated; the scan cuts it) with the
