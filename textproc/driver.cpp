@@ -244,7 +244,10 @@ class TemplateReader {
     }
 
     win::HFILE file_;
-    std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFileBufferSize);
+    // Words are expanded where they lie: the buffer has the room behind it
+    // that the expansion reads (kWordReadRoom), cleared once.
+    std::unique_ptr<uint8_t[]> buffer_ =
+        std::make_unique<uint8_t[]>(kFileBufferSize + kWordReadRoom);
     uint32_t size_ = 0;
     uint32_t next_ = 0;
     // The next caret and zero byte found in the buffer (NextOf); -1 before
@@ -339,8 +342,9 @@ struct Word {
     size_t length;
     bool last;  // the template ended while this word was read
     // A word that goes on beyond the template's buffer, or is cut at 254
-    // characters, is put together here.
-    char pieces[kMaxWordLength + 1];
+    // characters, is put together here, with the room behind it that the
+    // expansion reads.
+    char pieces[kMaxWordLength + 1 + kWordReadRoom] = {};
 };
 
 // The text up to the next blank, which is consumed, or the next 254

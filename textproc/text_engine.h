@@ -23,6 +23,10 @@ inline constexpr size_t kMaxTokenText = std::max<size_t>(kValueSize, kStatsLineS
 // and a name at least), and one more.
 constexpr size_t MaxExpansion(size_t length) { return length + (length / 2 + 1) * kMaxTokenText; }
 
+// The bytes the expansion of a word may read behind its terminating zero,
+// 16 at a time: the buffers that hold the words have this room behind them.
+inline constexpr size_t kWordReadRoom = 16;
+
 // The words of one template expanded in one pass each, straight into the
 // output: the table's names and what the values read are set up once, as
 // they stay the same for every word of the run.
@@ -30,10 +34,12 @@ class WordExpander {
   public:
     explicit WordExpander(KivProTP& instance);
 
-    // Writes the expansion of `word` (NUL-terminated, left as it is) at
-    // `out`, which has room for MaxExpansion of the word's length, and
-    // returns the end of what it wrote. Literal text and values come in
-    // order; a caret that starts no name vanishes.
+    // Writes the expansion of `word` (NUL-terminated, left as it is, with
+    // kWordReadRoom readable bytes behind its zero) at `out`, which has room
+    // for MaxExpansion of the word's length, and returns the end of what it
+    // wrote. Literal text and values come in order; a caret that starts no
+    // name vanishes. Bytes behind the end may be written over, within the
+    // room.
     char* Expand(const char* word, char* out);
 
   protected:
