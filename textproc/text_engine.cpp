@@ -185,6 +185,13 @@ char* WordExpander::Expand(const char* word, char* out) {
     }
 }
 
+char* WordExpander::ValueToken(const char* name, const char* closing, char* out) {
+    const MacroMatch match = FindMacro(names_, name, closing);
+    if (match.macro == nullptr || match.macro->family != MacroFamily::kValue) return nullptr;
+    if (match.macro->text == TextForm::kNothing) return out;
+    return Value(*match.macro, out);
+}
+
 char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {
     switch (macro.family) {
         case MacroFamily::kValue: {

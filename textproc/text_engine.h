@@ -42,6 +42,13 @@ class WordExpander {
     // room.
     char* Expand(const char* word, char* out);
 
+    // The text of a word's token whose name lies between `name` (right
+    // behind the opening caret) and `closing`, the next caret, when it is a
+    // value name: written at `out` (room for kMaxTokenText, which may be
+    // written over), and its end returned. Null, with nothing that counts
+    // written, for any other name or none: the word is then expanded whole.
+    char* ValueToken(const char* name, const char* closing, char* out);
+
   protected:
     // The text of a recognised token at `out` (room for kMaxTokenText); its
     // end. `argument` is the text right behind the name.
