@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,62 @@
 #include "base/decimal.h"
 #include "platform/path.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Passes over up to `wanted` line feeds in [begin, end) and returns where the
+// bytes behind the last one passed begin (`end` when fewer were there);
+// `passed` says how many it passed. A page of a long list skips hundreds of
+// short lines, so the feeds are counted 256 bytes at a time where the
+// processor compares 16 bytes at once, instead of a search call for every line;
+// only the stretch that holds the wanted feed is looked at closer.
+const char* PassLineFeeds(const char* begin, const char* end, int wanted, int& passed) {
+    passed = 0;
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto load = [](const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    // The feeds among the 16 * `vectors` bytes at `at` (at most 255 vectors).
+    const auto count = [&](const char* at, int vectors) {
+        __m128i sum = _mm_setzero_si128();
+        for (int i = 0; i < vectors; ++i)
+            sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(load(at + 16 * i), feed));
+        const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+        return _mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4);
+    };
+    while (passed < wanted && end - p >= 256) {
+        const int found = count(p, 16);
+        if (passed + found >= wanted) break;
+        passed += found;
+        p += 256;
+    }
+    while (passed < wanted && end - p >= 16) {
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), feed)));
+        const int found = count(p, 1);
+        if (passed + found >= wanted) {
+            // The wanted one is among these 16: drop the feeds before it.
+            for (; passed + 1 < wanted; ++passed) mask &= mask - 1;
+            passed = wanted;
+            return p + std::countr_zero(mask) + 1;
+        }
+        passed += found;
+        p += 16;
+    }
+#endif
+    while (passed < wanted) {
+        const auto* next =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (next == nullptr) return end;
+        p = next + 1;
+        ++passed;
+    }
+    return p;
+}
 
 // Copies [begin, end) into a buffer of `size` bytes, cut to size - 1 characters.
 void CopyBounded(const char* begin, const char* end, char* out, std::size_t size) {
@@ -410,8 +467,22 @@ bool StatsFile::SkipLine() {
 }
 
 int StatsFile::SkipLines(int count) {
+    // As many SkipLine calls would, a block at a time: a line counts when its
+    // line feed is passed, or when the file ends behind bytes of it.
     int skipped = 0;
-    while (skipped < count && SkipLine()) ++skipped;
+    bool inLine = false;  // bytes of a line passed, its line feed not yet
+    while (skipped < count) {
+        if (blockBegin == blockEnd && !Refill()) {
+            if (inLine) ++skipped;  // the last line of the file has no line feed
+            break;
+        }
+        int passed = 0;
+        const char* after =
+            PassLineFeeds(data + blockBegin, data + blockEnd, count - skipped, passed);
+        skipped += passed;
+        blockBegin = static_cast<std::size_t>(after - data);
+        inLine = data[blockEnd - 1] != '\n';
+    }
     return skipped;
 }
 
