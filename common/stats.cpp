@@ -267,6 +267,16 @@ struct StatsFileCache::Kept {
         bool atLineStart = true;
     };
     std::map<unsigned char, Candidates> candidates;
+    // The numbers of the value sections as ReadSectionValues read them from
+    // the start of these bytes, by tag and count: every graph and month macro
+    // reads the same few sections.
+    struct SectionValues {
+        std::string tag;
+        int count;
+        bool found;
+        std::vector<int16_t> values;
+    };
+    std::vector<SectionValues> sectionValues;
 
     Kept() = default;
     Kept(const Kept&) = delete;
@@ -620,12 +630,26 @@ bool ReadSectionValues(const char* tag, int16_t* values, int count, const char* 
                        StatsFileCache* cache) {
     for (int i = 0; i < count; ++i) values[i] = 0;
     StatsFile file(fileName, cache);
-    char line[kValueLineSize];
-    if (!file.FindSection(tag, line, sizeof line)) return false;
-    for (int i = 0; i < count; ++i) {
-        const std::optional<int32_t> value = file.ReadNumberLine(kValueLineSize);
-        if (!value) break;
-        values[i] = Low16(*value);
+    if (file.kept != nullptr) {
+        for (const StatsFileCache::Kept::SectionValues& known : file.kept->sectionValues) {
+            if (known.count == count && known.tag == tag) {
+                std::copy(known.values.begin(), known.values.end(), values);
+                return known.found;
+            }
+        }
     }
-    return true;
+    char line[kValueLineSize];
+    const bool found = file.FindSection(tag, line, sizeof line);
+    if (found) {
+        for (int i = 0; i < count; ++i) {
+            const std::optional<int32_t> value = file.ReadNumberLine(kValueLineSize);
+            if (!value) break;
+            values[i] = Low16(*value);
+        }
+    }
+    if (file.kept != nullptr) {
+        file.kept->sectionValues.push_back(
+            {tag, count, found, std::vector<int16_t>(values, values + std::max(count, 0))});
+    }
+    return found;
 }

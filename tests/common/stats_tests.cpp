@@ -607,6 +607,17 @@ TEST_F(StatsRunCache, AChangedFileIsReadAnew) {
     // Cleared at the end of a run: nothing is kept.
     cache.Clear();
     EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 10);
+
+    // The numbers of a value section go with the bytes they were read from.
+    int16_t values[kGrowthValueCount];
+    WriteBoardFile("KIVPROIO.KVB", "<bbs grow>\n1\n2\n");
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, values, kGrowthValueCount, kStatsFileName, &cache));
+    EXPECT_EQ(values[1], 2);
+    WriteBoardFile("new.kvb", "<bbs grow>\n3\n4\n");
+    fs::rename(board / "new.kvb", board / "KIVPROIO.KVB");
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, values, kGrowthValueCount, kStatsFileName, &cache));
+    EXPECT_EQ(values[1], 4);
+    EXPECT_EQ(values[2], 0);
 }
 
 }  // namespace
