@@ -152,7 +152,19 @@ bool LogoutIsTime(const char* logout) { return std::strlen(logout) >= 3 && logou
 
 char* UserDisplayName(const Entry& user, char* name, std::size_t size) {
     if (size == 0) return name;
-    std::snprintf(name, size, "%s %s", user.Field(3), user.Field(2));
+    // Field 3, a blank, field 2, as far as the buffer holds them.
+    std::size_t length = 0;
+    const auto put = [&](const char* text, std::size_t count) {
+        count = std::min(count, size - 1 - length);
+        std::memcpy(name + length, text, count);
+        length += count;
+    };
+    const char* first = user.Field(3);
+    const char* last = user.Field(2);
+    put(first, std::strlen(first));
+    put(" ", 1);
+    put(last, std::strlen(last));
+    name[length] = '\0';
     return name;
 }
 
