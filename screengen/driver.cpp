@@ -96,35 +96,30 @@ GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t 
 
     char outputName[kScreenNameSize];
     GeneratedScreenName(fileNumber, outputName);
-    // The screen is composed first and created with what it holds once the
-    // template and every file its macros name are read.
-    ComposedFile composed;
-    if (composed.Handle() == win::HFILE_ERROR) {
-        win::_lclose(input);
-        return GenerateResult::kOutputNotCreated;
-    }
-
     const std::vector<uint8_t> templateBytes = ReadTemplate(input);
     win::_lclose(input);
+    // The screen is composed first and created with what it holds once the
+    // template and every file its macros name are read.
+    ComposedFile composed(templateBytes.size());
     screenfile::Reader reader(templateBytes);
-    auto output = std::make_unique<ScreenOutput>(composed.Handle());
+    ScreenOutput output(composed);
 
     // An empty template has no leading byte to copy; 0 keeps the screen framed.
     const uint8_t lead = reader.Lead();
-    output->Write(&lead, 1);
+    output.Write(&lead, 1);
 
     char title[kDriverBufferSize];
     std::snprintf(title, sizeof title, "%s %d.%d %s", KivPro::kProductName, KivPro::kVersionMajor,
                   KivPro::kVersionMinor, templateName);
-    WriteDisplayLibraryRecord(*output, kDisplayLibraryName, title);
+    WriteDisplayLibraryRecord(output, kDisplayLibraryName, title);
 
     RecordBuffer record;
     RecordView view;
-    // After a failed write the rest of the screen has nowhere to go. A record
+    // Once composing fails the rest of the screen has nowhere to go. A record
     // cut short by the end of the template is dropped; a zero length byte
     // stands for no record.
     for (screenfile::Reader::Item item;
-         !output->Failed() && (item = reader.Next(view)) != screenfile::Reader::Item::kEnd;) {
+         !output.Failed() && (item = reader.Next(view)) != screenfile::Reader::Item::kEnd;) {
         if (item != screenfile::Reader::Item::kRecord) continue;
         // Zeroed behind the record, so every text in it is terminated.
         record.fill(0);
@@ -138,32 +133,27 @@ GenerateResult GenerateScreen(ScreenRun& run, const char* templateName, int32_t 
                 *run.savedShape = record;
                 run.shapeDefined = true;
             } else {
-                WriteRecord(*output, record.data());
+                WriteRecord(output, record.data());
             }
         } else if (type == static_cast<uint8_t>(RecordType::kText)) {
             run.captureShape = false;
-            ExpandTextRecord(run, record.data(), *output);
+            ExpandTextRecord(run, record.data(), output);
         } else if (type == static_cast<uint8_t>(RecordType::kButton)) {
             run.captureShape = false;
             if (const PagingButton* button = FindPagingButton(record.data())) {
                 WritePagingCall(
-                    *output, record.data(),
+                    output, record.data(),
                     static_cast<int16_t>(run.pages.userListPage + button->userListStep),
                     static_cast<int16_t>(run.pages.todayCallersPage + button->todayCallersStep),
                     templateName);
             } else {
-                WriteRecord(*output, record.data());
+                WriteRecord(output, record.data());
             }
         } else {
-            WriteRecord(*output, record.data());
+            WriteRecord(output, record.data());
         }
     }
-    output->Flush();
-    const bool whole = !output->Failed();
-    output.reset();
-    const ComposedFile::Created created =
-        whole ? composed.CreateFile(handle, outputName, kOutputStyle)
-              : ComposedFile::Created::kNotWritten;
+    const ComposedFile::Created created = composed.CreateFile(handle, outputName, kOutputStyle);
     if (created == ComposedFile::Created::kNotCreated) return GenerateResult::kOutputNotCreated;
     if (created == ComposedFile::Created::kNotWritten) {
         // A half-written screen is never shown, nor the screen of an earlier

@@ -1,38 +1,24 @@
-// The generated screen on its way to the file that the host opened for it.
+// The generated screen on its way to the file it is composed for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "platform/file.h"
+#include "plugin/composed_file.h"
 #include "screenfile/writer.h"
 
-// Gathers the records and writes them in large blocks: a generated screen is
-// hundreds of small records, and a write call for each of them costs more
-// than the whole screen's composing. The order of the bytes is kept. A write
-// that fails (the disk full) is remembered, so that the driver can tell a
-// whole screen from a half one once every record is written. Flush (or the
-// end of the object) writes what is held, and must come before the file is
-// closed.
+// The records in their order, straight into the composed screen: a generated
+// screen is hundreds of small records, written to its file in one go once
+// the screen is whole. A failure (no memory for the screen) is remembered, so
+// that the driver can tell a whole screen from a half one.
 class ScreenOutput : public screenfile::RecordSink {
   public:
-    explicit ScreenOutput(win::HFILE file);
-    ~ScreenOutput() override;
-    ScreenOutput(const ScreenOutput&) = delete;
-    ScreenOutput& operator=(const ScreenOutput&) = delete;
+    explicit ScreenOutput(ComposedFile& file) : file_(file) {}
 
-    void Write(const uint8_t* bytes, size_t count) override;
-    // Writes out what is held; later records are gathered again.
-    void Flush();
-    // Whether a write has failed so far (gathered bytes count once written).
-    bool Failed() const { return failed_; }
+    void Write(const uint8_t* bytes, size_t count) override { file_.Append(bytes, count); }
+    // Whether composing has failed so far.
+    bool Failed() const { return file_.Failed(); }
 
   private:
-    void WriteOut(const void* bytes, size_t count);
-
-    win::HFILE file_;
-    std::unique_ptr<uint8_t[]> block_;
-    size_t length_ = 0;
-    bool failed_ = false;
+    ComposedFile& file_;
 };

@@ -18,8 +18,8 @@
 
 namespace {
 
-// Templates and outputs go through buffers of this size: a text of a megabyte
-// is then a few dozen reads and writes, not hundreds.
+// Templates are read through a buffer of this size: a text of a megabyte is
+// then a few dozen reads, not hundreds.
 constexpr uint32_t kFileBufferSize = 64 * 1024;
 
 // The template's bytes through a buffer; the end of the file and a failed
@@ -254,55 +254,35 @@ class TemplateReader {
     bool ended_ = false;
 };
 
-// The output's bytes through a buffer. A write that fails (the disk full) is
-// remembered, as for the screen plug-in's generated screens, so that a half
-// text is never handed to the host; so is a write beyond what the run may
-// still write, which is then not made.
+// The output's bytes, composed in memory (ComposedFile). Composing that
+// fails (no memory) is remembered, as for the screen plug-in's generated
+// screens, so that a half text is never handed to the host; so is a write
+// beyond what the run may still write, which is then not made.
 //
-// Words are expanded straight into the buffer. It holds at most a file
-// buffer's worth of pending bytes and room for the longest expansion of a
-// word behind them; so it stays small enough for the heap, and a run maps and
-// unmaps no memory of its own.
+// Words are expanded straight into the composed bytes, in room for the
+// longest expansion of a word and its blank.
 class OutputWriter {
   public:
-    static constexpr size_t kRoom = kFileBufferSize + MaxExpansion(kMaxWordLength) + 1;
+    static constexpr size_t kWordRoom = MaxExpansion(kMaxWordLength) + 1;
 
-    OutputWriter(win::HFILE file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
-    ~OutputWriter() { Flush(); }
+    OutputWriter(ComposedFile& file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
 
     void Write(const char* text, size_t length) {
-        if (!Allow(length)) return;
-        if (size_ + length > kFileBufferSize) Flush();
-        if (length >= kFileBufferSize) {
-            WriteOut(text, length);
-            return;
-        }
-        std::memcpy(buffer_.get() + size_, text, length);
-        size_ += length;
-        if (size_ >= kFileBufferSize) Flush();
+        if (Allow(length)) file_.Append(text, length);
     }
 
-    // Where a word is expanded, straight behind the pending bytes (room for
+    // Where a word is expanded, behind what is written (room for
     // MaxExpansion(kMaxWordLength) and its blank); then Commit with the end
-    // of what was written there.
-    char* WordStart() { return buffer_.get() + size_; }
-    void Commit(const char* wordEnd) {
-        const auto length = static_cast<size_t>(wordEnd - WordStart());
-        if (!Allow(length)) return;
-        size_ += length;
-        if (size_ >= kFileBufferSize) Flush();
+    // of what was written there. Null once composing has failed.
+    char* WordStart() { return file_.Room(kWordRoom); }
+    void Commit(char* wordStart, const char* wordEnd) {
+        if (Allow(static_cast<size_t>(wordEnd - wordStart))) file_.Commit(wordEnd);
     }
 
-    // Writes what is pending; false once any write has failed.
-    bool Flush() {
-        if (size_ > 0) WriteOut(buffer_.get(), size_);
-        size_ = 0;
-        return !failed_;
-    }
-    bool Failed() const { return failed_; }
+    bool Failed() const { return failed_ || file_.Failed(); }
     WordsResult Result() const {
         if (tooLarge_) return WordsResult::kTooLarge;
-        return failed_ ? WordsResult::kNotWritten : WordsResult::kWritten;
+        return Failed() ? WordsResult::kNotWritten : WordsResult::kWritten;
     }
 
   private:
@@ -320,16 +300,8 @@ class OutputWriter {
         return false;
     }
 
-    void WriteOut(const char* data, size_t length) {
-        if (failed_) return;
-        const auto size = static_cast<uint32_t>(length);
-        failed_ = win::_lwrite(file_, data, size) != size;
-    }
-
-    win::HFILE file_;
+    ComposedFile& file_;
     uint64_t& bytesLeft_;
-    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kRoom);
-    size_t size_ = 0;
     bool failed_ = false;
     bool tooLarge_ = false;
 };
@@ -386,15 +358,16 @@ void ApplyCaseMode(int16_t caseMode, char* start, const char* end) {
 [[gnu::always_inline]] inline void WriteWord(KivProTP& instance, WordExpander& expander,
                                              OutputWriter& writer, const char* word) {
     char* start = writer.WordStart();
+    if (start == nullptr) return;
     char* end = expander.Expand(word, start);
     if (instance.caseMode != kCaseUnchanged) ApplyCaseMode(instance.caseMode, start, end);
     *end++ = ' ';
-    writer.Commit(end);
+    writer.Commit(start, end);
 }
 
 }  // namespace
 
-WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output) {
+WordsResult ProcessWords(KivProTP& instance, win::HFILE input, ComposedFile& output) {
     TemplateReader reader(input);
     OutputWriter writer(output, instance.bytesLeft);
     WordExpander expander(instance);
@@ -429,6 +402,5 @@ WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output
         ReadWord(reader, word);
         WriteWord(instance, expander, writer, word.text);
     } while (!word.last);
-    writer.Flush();
     return writer.Result();
 }

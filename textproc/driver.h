@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/file.h"
+#include "plugin/composed_file.h"
 
 class KivProTP;
 
@@ -17,7 +18,7 @@ inline constexpr int kMaxWordLength = 254;
 // The output counts against the instance's bytesLeft.
 enum class WordsResult {
     kWritten,
-    kNotWritten,  // a write to the output failed (the disk full)
+    kNotWritten,  // the output could not be composed (no memory for it)
     kTooLarge,    // the output would go beyond what the run may still write
 };
-WordsResult ProcessWords(KivProTP& instance, win::HFILE input, win::HFILE output);
+WordsResult ProcessWords(KivProTP& instance, win::HFILE input, ComposedFile& output);

@@ -2,6 +2,7 @@
 // run and its failure report, and nested processing.
 #include "textproc/kivprotp.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,14 @@ constexpr int kReportSize = 300;
 // created (or truncated), and others may not write it.
 constexpr uint16_t kTemplateStyle = win::OF_READ | win::OF_SHARE_DENY_NONE;
 constexpr uint16_t kOutputStyle = win::OF_CREATE | win::OF_WRITE | win::OF_SHARE_DENY_WRITE;
+
+// The size of the open template, as a guess at its text's size; 0 when it
+// cannot be told.
+size_t TemplateSize(win::HFILE input) {
+    const int32_t end = win::_llseek(input, 0, 2);
+    if (end <= 0 || win::_llseek(input, 0, 0) != 0) return 0;
+    return static_cast<size_t>(end);
+}
 
 // The full path of a bare name in the host's screen place. A name the host
 // cannot resolve keeps its own text, so the log still names it.
@@ -91,18 +100,15 @@ KivProTP::ProcessResult KivProTP::ProcessTemplate(const TemplateFiles& files) {
     if (input == win::HFILE_ERROR) return ProcessResult::kNotOpened;
     // The text is composed first and its file created with what it holds once
     // the template and every file its macros name are read.
-    ComposedFile output;
-    if (output.Handle() == win::HFILE_ERROR) {
-        win::_lclose(input);
-        return ProcessResult::kNotOpened;
-    }
+    // Room for a text of the template's size, within what the run may write.
+    ComposedFile output(static_cast<size_t>(std::min<uint64_t>(TemplateSize(input), bytesLeft)));
 
     inProcess[nestingDepth++] = &files;
     // Out of memory while a word grows must not leave the plug-in through the
     // host's call; the template then counts as not processed.
     ProcessResult result = ProcessResult::kProcessed;
     try {
-        const WordsResult words = ProcessWords(*this, input, output.Handle());
+        const WordsResult words = ProcessWords(*this, input, output);
         if (words == WordsResult::kNotWritten) result = ProcessResult::kNotWritten;
         if (words == WordsResult::kTooLarge) result = ProcessResult::kTooLarge;
     } catch (...) {

@@ -110,13 +110,11 @@ class TextDriverRules : public kivtest::TempWindirTest {
         instance.caseMode = caseMode;
         StartRun(instance);
         const win::HFILE input = win::_lopen((work / "in.txt").c_str(), 0);
-        const win::HFILE output = win::_lcreat((work / "out.txt").c_str(), 0);
         EXPECT_NE(input, win::HFILE_ERROR);
-        EXPECT_NE(output, win::HFILE_ERROR);
+        ComposedFile output;
         EXPECT_EQ(ProcessWords(instance, input, output), WordsResult::kWritten);
         win::_lclose(input);
-        win::_lclose(output);
-        return ReadText(work / "out.txt");
+        return std::string(output.Bytes());
     }
 
     std::string ByTheRulesFrom(std::string_view text, int16_t caseMode) {
