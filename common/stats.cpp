@@ -127,12 +127,16 @@ void ParseEntry(const char* line, const EntryLayout& layout, Entry& entry) {
     for (auto& f : entry.field) f[0] = '\0';
     const std::size_t fieldSize = std::min(layout.lineSize, kStatsLineSize);
 
-    const char* blank = std::strchr(line, ' ');
-    const char* lineEnd = line + std::strlen(line);
+    // Every list row parses a line: the blank, the columns and the delimiters
+    // are searched for within the line's known length, not a byte at a time.
+    const std::size_t length = std::strlen(line);
+    const char* lineEnd = line + length;
+    const auto* blank = static_cast<const char*>(std::memchr(line, ' ', length));
     CopyBounded(line, blank != nullptr ? blank : lineEnd, entry.leading, fieldSize);
 
-    const char* p = line;
-    for (int i = 0; i < layout.leadingColumns && *p != '\0'; ++i) ++p;
+    const char* p =
+        line +
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(layout.leadingColumns, 0)), length);
 
     const int fieldCount = std::clamp(layout.fieldCount, 0, kMaxEntryFields);
     for (int i = 0; i < fieldCount; ++i) {
@@ -141,10 +145,12 @@ void ParseEntry(const char* line, const EntryLayout& layout, Entry& entry) {
         if (toEnd) {
             p = lineEnd;
         } else {
-            while (*p != '\0' && *p != layout.delimiter) ++p;
+            const auto* delimiter = static_cast<const char*>(
+                std::memchr(p, layout.delimiter, static_cast<std::size_t>(lineEnd - p)));
+            p = delimiter != nullptr ? delimiter : lineEnd;
         }
         CopyBounded(start, p, entry.field[i], fieldSize);
-        if (*p == layout.delimiter && *p != '\0') ++p;
+        if (p < lineEnd) ++p;  // the delimiter
     }
 }
 
