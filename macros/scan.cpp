@@ -162,11 +162,12 @@ const TableIndex& IndexOf(const MacroRow* table, int count) {
 // search for again.
 using Match = MacroMatch;
 
-[[gnu::always_inline]] inline Match Find(const TableIndex& index, const char* text) {
+[[gnu::always_inline]] inline Match Find(const TableIndex& index, const char* text,
+                                         const char* closing) {
     Match match;
     int found = -1;
     // A plain name is the token's whole text up to its closing caret.
-    match.closing = std::strchr(text, '^');
+    match.closing = closing;
     if (match.closing != nullptr)
         found =
             index.closed.Find(std::string_view(text, static_cast<size_t>(match.closing - text)));
@@ -190,7 +191,13 @@ const MacroNames& NamesOf(std::span<const MacroRow> table) {
     return IndexOf(table.data(), static_cast<int>(table.size()));
 }
 
-MacroMatch FindMacro(const MacroNames& names, const char* text) { return Find(names, text); }
+MacroMatch FindMacro(const MacroNames& names, const char* text) {
+    return Find(names, text, std::strchr(text, '^'));
+}
+
+MacroMatch FindMacro(const MacroNames& names, const char* text, const char* closing) {
+    return Find(names, text, closing);
+}
 
 ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& actions) {
     const TableIndex& index = IndexOf(table.data(), static_cast<int>(table.size()));
@@ -207,7 +214,7 @@ ScanEnd ScanMacros(char* text, std::span<const MacroRow> table, MacroActions& ac
         // The text ends at the caret while the token is looked at; an
         // unknown name gets its caret back, a recognised token keeps the cut.
         *caret = '\0';
-        const Match match = Find(index, caret + 1);
+        const Match match = Find(index, caret + 1, std::strchr(caret + 1, '^'));
         if (match.macro == nullptr) {
             *caret = '^';
             p = caret + 1;

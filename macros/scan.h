@@ -50,3 +50,6 @@ struct MacroMatch {
 };
 // The name at `text`, the NUL-terminated text right behind a caret.
 MacroMatch FindMacro(const MacroNames& names, const char* text);
+// The same where the caller has found the next caret behind the opening one:
+// `closing` (null when the text has none), which the match then gives back.
+MacroMatch FindMacro(const MacroNames& names, const char* text, const char* closing);

@@ -2,8 +2,9 @@
 // host, the clock, the settings file and the statistics files.
 //
 // Each value is formatted into the engine's 300-byte buffer, which starts
-// empty; an empty buffer appends nothing. Nothing is cached: every token asks
-// the host, the clock or the files again.
+// empty; an empty buffer appends nothing. Nothing is cached here: every call
+// asks the host, the clock or the files again (an engine may repeat within a
+// run the values FixedForRun names).
 #include "macros/values.h"
 
 #include <charconv>
@@ -113,6 +114,19 @@ void PrintIfRead(const std::optional<Number>& number, ValueBuffer& value) {
 ValueResult MacroValue(const ValueSource& source, const MacroSource& run, ValueBuffer& value) {
     value[0] = '\0';
     return source.read(source, run, value);
+}
+
+bool FixedForRun(const ValueSource& source) {
+    using namespace values;
+    static constexpr ValueReader kFixed[] = {
+        &CopiedText,    &PaddedText, &KeptText,    &Figure16,    &Figure32,  &Count16,
+        &LeftToday,     &Date,       &PageTime,    &TodayText,   &NowText,   &WeekdayNumber,
+        &YearSince1900, &Year,       &BytePercent, &FilePercent, &ByteRatio, &FileRatio,
+    };
+    for (const ValueReader read : kFixed) {
+        if (source.read == read) return true;
+    }
+    return false;
 }
 
 namespace values {

@@ -75,6 +75,16 @@ struct ValueSource {
 // The value of `source`, formatted into `value`, which starts empty.
 ValueResult MacroValue(const ValueSource& source, const MacroSource& run, ValueBuffer& value);
 
+// Whether the value of `source` stays the same for the whole of a run, so
+// that an engine may format it once and repeat it: the caller's and the
+// board's texts and figures as the host gives them, and the clock and the
+// date and time formats as the run read them at its start, read without any
+// other effect. The name tables' values (which TEXT.*= tokens and the .L and
+// .U forms change), the statistics and settings files (which the statistics
+// program rewrites), the page counters and the birthday flag are read anew
+// at every token.
+bool FixedForRun(const ValueSource& source);
+
 // The readers, one for each kind of value (values.cpp, ratio.cpp).
 namespace values {
 ValueResult Nothing(const ValueSource&, const MacroSource&, ValueBuffer&);

@@ -22,6 +22,17 @@ namespace {
 // then a few dozen reads, not hundreds.
 constexpr uint32_t kFileBufferSize = 64 * 1024;
 
+// A word holding a caret, with the plain words before it (TakeTokenWord).
+struct TokenWord {
+    const char* plain;  // the plain words, up to `word`
+    char* word;         // ends with its terminating zero at `end`
+    char* end;
+    // For a word of one token and text around it (two carets, no zero byte):
+    // its opening and its closing caret. Null for any other word.
+    const char* caret;
+    const char* closing;
+};
+
 // The template's bytes through a buffer; the end of the file and a failed
 // read both end the template.
 class TemplateReader {
@@ -117,19 +128,23 @@ class TemplateReader {
     // Both are consumed. False, with nothing consumed, when there is no such
     // word here (a zero byte comes first, or the word or the plain words are
     // too long or go on beyond the buffer).
-    bool TakeTokenWord(const char*& plain, size_t& plainLength, char*& word, size_t& wordLength) {
+    bool TakeTokenWord(TokenWord& token) {
         if (next_ == size_ && !Fill()) return false;
         uint8_t* start = buffer_.get() + next_;
         uint8_t* wordStart = nullptr;
         uint8_t* end = nullptr;
-        if (!FindTokenWordInBlocks(start, buffer_.get() + size_, wordStart, end) &&
-            !FindTokenWord(start, wordStart, end))
-            return false;
+        const uint8_t* caret = nullptr;
+        const uint8_t* closing = nullptr;
+        if (!FindTokenWordInBlocks(start, buffer_.get() + size_, wordStart, end, caret, closing)) {
+            if (!FindTokenWord(start, wordStart, end)) return false;
+            caret = closing = nullptr;
+        }
         *end = '\0';
-        plain = reinterpret_cast<const char*>(start);
-        plainLength = static_cast<size_t>(wordStart - start);
-        word = reinterpret_cast<char*>(wordStart);
-        wordLength = static_cast<size_t>(end - wordStart);
+        token.plain = reinterpret_cast<const char*>(start);
+        token.word = reinterpret_cast<char*>(wordStart);
+        token.end = reinterpret_cast<char*>(end);
+        token.caret = reinterpret_cast<const char*>(caret);
+        token.closing = reinterpret_cast<const char*>(closing);
         next_ = static_cast<uint32_t>(end + 1 - buffer_.get());
         return true;
     }
@@ -160,11 +175,14 @@ class TemplateReader {
 
     // The same in one pass over blocks of 16 bytes that finds the caret, the
     // last blank before it and the first behind it together, for the common
-    // case of a token a few words ahead. False when the blocks do not settle
-    // it (a zero byte, the end of the buffer, no caret within a few hundred
-    // bytes, a word at its limits): FindTokenWord then looks again.
+    // case of a token a few words ahead; and, for a word of one token and
+    // text around it, the caret that closes it (else `closing` is null).
+    // False when the blocks do not settle it (a zero byte, the end of the
+    // buffer, no caret within a few hundred bytes, a word at its limits):
+    // FindTokenWord then looks again.
     static bool FindTokenWordInBlocks(uint8_t* start, const uint8_t* bufferEnd, uint8_t*& wordStart,
-                                      uint8_t*& end) {
+                                      uint8_t*& end, const uint8_t*& caretAt,
+                                      const uint8_t*& closing) {
 #if defined(__SSE2__)
         constexpr int kBlock = 16;
         constexpr int kMaxBlocks = 32;
@@ -193,15 +211,33 @@ class TemplateReader {
         wordStart = behindBlank;
         if (!WithinWordLimits(start, wordStart, caret)) return false;
         const uint8_t* limit = std::min<const uint8_t*>(wordStart + kMaxWordLength + 1, bufferEnd);
-        for (uint8_t* from = caret; from < limit; from += kBlock) {
+        // The carets and zero bytes of the word behind its first caret: one
+        // caret alone closes its one token.
+        const uint8_t* second = nullptr;
+        bool more = false;
+        uint32_t opening = 1;  // the first caret's bit, in the first block
+        for (uint8_t* from = caret; from < limit; from += kBlock, opening = 0) {
             if (bufferEnd - from < kBlock) return false;
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
             const auto blankBits =
                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+            auto stops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+                             _mm_cmpeq_epi8(bytes, carets), _mm_cmpeq_epi8(bytes, zeros)))) &
+                         ~opening;
+            if (blankBits != 0) stops &= (1u << __builtin_ctz(blankBits)) - 1;
+            if (stops != 0) {
+                if (second == nullptr && !more && from[__builtin_ctz(stops)] == '^') {
+                    second = from + __builtin_ctz(stops);
+                    stops &= stops - 1;
+                }
+                if (stops != 0) more = true;
+            }
             if (blankBits == 0) continue;
             uint8_t* blank = from + __builtin_ctz(blankBits);
             if (blank >= limit) return false;
             end = blank;
+            caretAt = caret;
+            closing = more ? nullptr : second;
             return true;
         }
         return false;
@@ -210,6 +246,8 @@ class TemplateReader {
         (void)bufferEnd;
         (void)wordStart;
         (void)end;
+        (void)caretAt;
+        (void)closing;
         return false;
 #endif
     }
@@ -244,7 +282,10 @@ class TemplateReader {
     }
 
     win::HFILE file_;
-    std::unique_ptr<uint8_t[]> buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kFileBufferSize);
+    // Words are expanded where they lie: the buffer has the room behind it
+    // that the expansion reads (kWordReadRoom), cleared once.
+    std::unique_ptr<uint8_t[]> buffer_ =
+        std::make_unique<uint8_t[]>(kFileBufferSize + kWordReadRoom);
     uint32_t size_ = 0;
     uint32_t next_ = 0;
     // The next caret and zero byte found in the buffer (NextOf); -1 before
@@ -263,7 +304,10 @@ class TemplateReader {
 // longest expansion of a word and its blank.
 class OutputWriter {
   public:
-    static constexpr size_t kWordRoom = MaxExpansion(kMaxWordLength) + 1;
+    // Room for a word's expansion and its blank, and for the plain words
+    // before it (at most a word's length and a blank) where they go out with
+    // it.
+    static constexpr size_t kWordRoom = kMaxWordLength + 1 + MaxExpansion(kMaxWordLength) + 1;
 
     OutputWriter(ComposedFile& file, uint64_t& bytesLeft) : file_(file), bytesLeft_(bytesLeft) {}
 
@@ -271,9 +315,9 @@ class OutputWriter {
         if (Allow(length)) file_.Append(text, length);
     }
 
-    // Where a word is expanded, behind what is written (room for
-    // MaxExpansion(kMaxWordLength) and its blank); then Commit with the end
-    // of what was written there. Null once composing has failed.
+    // Where a word is expanded, behind what is written (kWordRoom); then
+    // Commit with the end of what was written there. Null once composing has
+    // failed.
     char* WordStart() { return file_.Room(kWordRoom); }
     void Commit(char* wordStart, const char* wordEnd) {
         if (Allow(static_cast<size_t>(wordEnd - wordStart))) file_.Commit(wordEnd);
@@ -311,8 +355,9 @@ struct Word {
     size_t length;
     bool last;  // the template ended while this word was read
     // A word that goes on beyond the template's buffer, or is cut at 254
-    // characters, is put together here.
-    char pieces[kMaxWordLength + 1];
+    // characters, is put together here, with the room behind it that the
+    // expansion reads.
+    char pieces[kMaxWordLength + 1 + kWordReadRoom] = {};
 };
 
 // The text up to the next blank, which is consumed, or the next 254
@@ -365,6 +410,38 @@ void ApplyCaseMode(int16_t caseMode, char* start, const char* end) {
     writer.Commit(start, end);
 }
 
+// Copies `length` bytes 16 at a time: the template's buffer has the room
+// behind them that this reads, the output's room what it writes over.
+[[gnu::always_inline]] inline char* CopyInBlocks(char* out, const char* from, size_t length) {
+#if defined(__SSE2__)
+    for (size_t at = 0; at < length; at += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    }
+#else
+    std::memcpy(out, from, length);
+#endif
+    return out + length;
+}
+
+// A word of one value token, with the plain words before it, in one piece:
+// the plain words and the text before the caret as they stand, the value,
+// the text behind the closing caret and the blank. A value changes no case
+// mode, and the case is left as it is here. False, with nothing written,
+// when the token is no value: the word is then expanded whole.
+[[gnu::always_inline]] inline bool WriteValueWord(WordExpander& expander, OutputWriter& writer,
+                                                  const TokenWord& token) {
+    char* start = writer.WordStart();
+    if (start == nullptr) return true;  // composing failed: nothing more goes out
+    char* out = CopyInBlocks(start, token.plain, static_cast<size_t>(token.caret - token.plain));
+    out = expander.ValueToken(token.caret + 1, token.closing, out);
+    if (out == nullptr) return false;
+    out = CopyInBlocks(out, token.closing + 1, static_cast<size_t>(token.end - token.closing - 1));
+    *out++ = ' ';
+    writer.Commit(start, out);
+    return true;
+}
+
 }  // namespace
 
 WordsResult ProcessWords(KivProTP& instance, win::HFILE input, ComposedFile& output) {
@@ -378,14 +455,12 @@ WordsResult ProcessWords(KivProTP& instance, win::HFILE input, ComposedFile& out
         if (instance.caseMode == kCaseUnchanged) {
             // Mostly: the plain words up to the next token as they stand, and
             // the word of the token expanded where it lies.
-            const char* plain = nullptr;
-            size_t plainLength = 0;
-            char* text = nullptr;
-            size_t length = 0;
-            if (reader.TakeTokenWord(plain, plainLength, text, length)) {
-                writer.Write(plain, plainLength);
-                WriteWord(instance, expander, writer, text);
+            TokenWord token;
+            if (reader.TakeTokenWord(token)) {
                 word.last = false;
+                if (token.closing != nullptr && WriteValueWord(expander, writer, token)) continue;
+                writer.Write(token.plain, static_cast<size_t>(token.word - token.plain));
+                WriteWord(instance, expander, writer, token.word);
                 continue;
             }
             // Plain words go out as they stand, as many at once as there are.

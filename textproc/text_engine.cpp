@@ -8,8 +8,13 @@
 #include "textproc/text_engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/stats.h"
 #include "macros/list_kinds.h"
@@ -102,43 +107,89 @@ class TextActions : public MacroActions {
     std::string& text_;
 };
 
-// Text between tokens up to this length is copied byte by byte.
-constexpr int kShortLiteral = 16;
+#if defined(__SSE2__)
+// The bits of the bytes that are a caret or the word's zero.
+[[gnu::always_inline]] inline uint32_t CaretOrEndBits(__m128i bytes) {
+    const __m128i carets = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('^'));
+    const __m128i zeros = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(carets, zeros)));
+}
+#endif
+
+// Copies the text at `p` up to the next caret or the end of the word to
+// `out`, 16 bytes at a time (a few bytes behind it may be written over), and
+// returns where it stopped. Text between tokens is mostly a few characters.
+[[gnu::always_inline]] inline const char* CopyToCaret(const char* p, char*& out) {
+#if defined(__SSE2__)
+    while (true) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        if (const uint32_t stops = CaretOrEndBits(bytes); stops != 0) {
+            const int at = __builtin_ctz(stops);
+            out += at;
+            return p + at;
+        }
+        p += 16;
+        out += 16;
+    }
+#else
+    while (*p != '^' && *p != '\0') *out++ = *p++;
+    return p;
+#endif
+}
+
+// The next caret or the end of the word from `p` on.
+[[gnu::always_inline]] inline const char* CaretOrEnd(const char* p) {
+#if defined(__SSE2__)
+    while (true) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const uint32_t stops = CaretOrEndBits(bytes); stops != 0)
+            return p + __builtin_ctz(stops);
+        p += 16;
+    }
+#else
+    while (*p != '^' && *p != '\0') ++p;
+    return p;
+#endif
+}
 
 }  // namespace
 
 WordExpander::WordExpander(KivProTP& instance)
-    : instance_(instance), names_(NamesOf(TextMacros())), source_(MacroSourceOf(instance)) {}
+    : instance_(instance),
+      names_(NamesOf(TextMacros())),
+      source_(MacroSourceOf(instance)),
+      rows_(TextMacros().data()) {}
 
 char* WordExpander::Expand(const char* word, char* out) {
+    // The word is read 16 bytes at a time, up to the block holding its zero;
+    // its buffer has that room behind it, and the output room for the
+    // bytes a block writes over behind the text.
     const char* p = word;
     while (true) {
-        // The text up to the caret, or to the end of the word: mostly a few
-        // characters between tokens, copied as they are looked at; a longer
-        // text through the library.
-        const char* caret = p;
-        for (const char* shortEnd = p + kShortLiteral; caret < shortEnd; ++caret) {
-            if (*caret == '^' || *caret == '\0') break;
-            *out++ = *caret;
-        }
-        if (*caret != '^' && *caret != '\0') {
-            const char* longEnd = strchrnul(caret, '^');
-            const auto length = static_cast<size_t>(longEnd - caret);
-            std::memcpy(out, caret, length);
-            out += length;
-            caret = longEnd;
-        }
+        const char* caret = CopyToCaret(p, out);
         if (*caret == '\0') return out;
-        const MacroMatch match = FindMacro(names_, caret + 1);
+        // The name runs up to the caret that closes it; the look-up needs no
+        // search of its own for it.
+        const char* name = caret + 1;
+        const char* closing = CaretOrEnd(name);
+        const MacroMatch match = FindMacro(names_, name, *closing == '^' ? closing : nullptr);
         if (match.macro == nullptr) {
-            p = caret + 1;  // the caret vanishes, the characters behind it stay
+            p = name;  // the caret vanishes, the characters behind it stay
             continue;
         }
-        out = Token(*match.macro, caret + 1 + match.nameLength, out);
+        out = Token(*match.macro, name + match.nameLength, out);
         // Behind the caret that closes the token, else at the end of the word.
         if (match.closing == nullptr) return out;
         p = match.closing + 1;
     }
+}
+
+char* WordExpander::ValueToken(const char* name, const char* closing, char* out) {
+    const MacroMatch match = FindMacro(names_, name, closing);
+    if (match.macro == nullptr || match.macro->family != MacroFamily::kValue) return nullptr;
+    if (match.macro->text == TextForm::kNothing) return out;
+    return Value(*match.macro, out);
 }
 
 char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {
@@ -147,12 +198,7 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
             // The page numbers of the paged lists, which do not exist here, the
             // birthday flag, which is a screen's, and the comment give nothing.
             if (macro.text == TextForm::kNothing) break;
-            // A missing new-users section leaves the value empty, and the word
-            // goes on. MacroValue empties the value first; it is formatted
-            // where it goes out.
-            auto& value = *reinterpret_cast<ValueBuffer*>(out);
-            MacroValue(macro.value, source_, value);
-            return out + ValueLength(value);
+            return Value(macro, out);
         }
         case MacroFamily::kNameTable:
             ReplaceNameTable(instance_.names, macro.nameTable, argument);
@@ -183,6 +229,33 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
             break;
     }
     return out;
+}
+
+char* WordExpander::Value(const MacroRow& macro, char* out) {
+    const auto row = static_cast<size_t>(&macro - rows_);
+    RepeatedValue* repeated = row < repeated_.size() ? &repeated_[row] : nullptr;
+    if (repeated != nullptr && repeated->length >= 0) {
+        // The whole of the text's room, a fixed size the compiler copies in
+        // two moves; the token's room at `out` holds it.
+        static_assert(sizeof repeated->text <= kMaxTokenText);
+        std::memcpy(out, repeated->text, sizeof repeated->text);
+        return out + repeated->length;
+    }
+    // A missing new-users section leaves the value empty, and the word goes
+    // on. MacroValue empties the value first; it is formatted where it goes
+    // out.
+    auto& value = *reinterpret_cast<ValueBuffer*>(out);
+    MacroValue(macro.value, source_, value);
+    const size_t length = ValueLength(value);
+    if (repeated != nullptr && repeated->length == kNotFormatted) {
+        if (FixedForRun(macro.value) && length <= sizeof repeated->text) {
+            std::memcpy(repeated->text, value, length);
+            repeated->length = static_cast<int8_t>(length);
+        } else {
+            repeated->length = kEveryToken;
+        }
+    }
+    return out + length;
 }
 
 void ExpandWord(KivProTP& instance, char* word, std::string& text) {

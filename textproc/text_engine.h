@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/stats.h"
 #include "macros/scan.h"
+#include "macros/table.h"
 #include "macros/values.h"
 
 class KivProTP;
@@ -20,6 +23,10 @@ inline constexpr size_t kMaxTokenText = std::max<size_t>(kValueSize, kStatsLineS
 // and a name at least), and one more.
 constexpr size_t MaxExpansion(size_t length) { return length + (length / 2 + 1) * kMaxTokenText; }
 
+// The bytes the expansion of a word may read behind its terminating zero,
+// 16 at a time: the buffers that hold the words have this room behind them.
+inline constexpr size_t kWordReadRoom = 16;
+
 // The words of one template expanded in one pass each, straight into the
 // output: the table's names and what the values read are set up once, as
 // they stay the same for every word of the run.
@@ -27,11 +34,20 @@ class WordExpander {
   public:
     explicit WordExpander(KivProTP& instance);
 
-    // Writes the expansion of `word` (NUL-terminated, left as it is) at
-    // `out`, which has room for MaxExpansion of the word's length, and
-    // returns the end of what it wrote. Literal text and values come in
-    // order; a caret that starts no name vanishes.
+    // Writes the expansion of `word` (NUL-terminated, left as it is, with
+    // kWordReadRoom readable bytes behind its zero) at `out`, which has room
+    // for MaxExpansion of the word's length, and returns the end of what it
+    // wrote. Literal text and values come in order; a caret that starts no
+    // name vanishes. Bytes behind the end may be written over, within the
+    // room.
     char* Expand(const char* word, char* out);
+
+    // The text of a word's token whose name lies between `name` (right
+    // behind the opening caret) and `closing`, the next caret, when it is a
+    // value name: written at `out` (room for kMaxTokenText, which may be
+    // written over), and its end returned. Null, with nothing that counts
+    // written, for any other name or none: the word is then expanded whole.
+    char* ValueToken(const char* name, const char* closing, char* out);
 
   protected:
     // The text of a recognised token at `out` (room for kMaxTokenText); its
@@ -39,9 +55,25 @@ class WordExpander {
     char* Token(const MacroRow& macro, const char* argument, char* out);
 
   private:
+    // A value that stays the same for the run (FixedForRun): formatted the
+    // first time its name is met, then repeated. Longer ones, and the values
+    // that change, are formatted at every token.
+    static constexpr int8_t kNotFormatted = -1;
+    static constexpr int8_t kEveryToken = -2;
+    struct RepeatedValue {
+        int8_t length = kNotFormatted;  // else kEveryToken or the text's length
+        char text[32];
+    };
+
+    // The value of a value name at `out`; its end.
+    char* Value(const MacroRow& macro, char* out);
+
     KivProTP& instance_;
     const MacroNames& names_;
     MacroSource source_;
+    // The text table's rows, and the repeated values by row.
+    const MacroRow* rows_;
+    std::array<RepeatedValue, kTextMacroCount> repeated_{};
 };
 
 // Expands the tokens of `word` (NUL-terminated; the scan cuts it) with the

@@ -138,6 +138,26 @@ TEST_F(TextMacros, ValuesAreTheScreenPluginsWithAnsiCaseForms) {
     for (const WordCase& c : cases) EXPECT_EQ(Process(c.text), c.output) << c.text;
 }
 
+// The caller's values are the same wherever they stand in a run, whatever
+// their length (a value of 32 characters is repeated as it was formatted,
+// one of 33 formatted again), and the case macros map each occurrence
+// anew; the name tables' values follow their changes.
+TEST_F(TextMacros, RepeatedValuesComeOutAsTheFirst) {
+    const std::string city32(32, 'c');
+    const std::string handle33 = std::string(32, 'h') + "H";
+    WriteCaller("UserHandle=" + handle33 + "\nUserCity=" + city32 +
+                "\nUserCountry=\nUserUploadBytes=10\nUserDownloadBytes=35\nBbsName=Kiv BBS\n");
+    const std::string text =
+        "^USER.CITY^ ^USER.HANDLE^ [^USER.COUNTRY^] ^BBS.NAME^/^USER.BYTERATIO^ ^TODAY.MONTH^ "
+        "^KIV.UCASE^^USER.CITY^^USER.HANDLE^ ^BBS.NAME^ ^KIV.NCASE^ ^TEXT.MONTHS.LONG=a,b,c,d,e^ "
+        "^BBS.NAME^^USER.CITY^ x^USER.HANDLE^[^USER.COUNTRY^]^USER.BYTERATIO^ ^TODAY.MONTH^";
+    const std::string upperCity(32, 'C');
+    const std::string upperHandle(33, 'H');
+    EXPECT_EQ(Process(text), city32 + " " + handle33 + " [] Kiv BBS/3:1 May " + upperCity +
+                                 upperHandle + " KIV BBS   Kiv BBS" + city32 + " x" + handle33 +
+                                 "[]3:1 e ");
+}
+
 TEST_F(TextMacros, ProcessWritesANestedTemplateIntoItsOwnOutput) {
     WriteCaller("UserHandle=bob\nFileNumber=7\n");
     WriteBoardFile("news.txt", "A ^KIV.PROCESS(extra.doc)^B C");
