@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/stats.h"
@@ -47,6 +48,7 @@ class WordExpander {
     // value name: written at `out` (room for kMaxTokenText, which may be
     // written over), and its end returned. Null, with nothing that counts
     // written, for any other name or none: the word is then expanded whole.
+    // The name has kWordReadRoom readable bytes from its start on.
     char* ValueToken(const char* name, const char* closing, char* out);
 
   protected:
@@ -65,15 +67,43 @@ class WordExpander {
         char text[32];
     };
 
+    // A name between carets as ValueToken met it: its text (up to 16
+    // characters, held whole in two words) and the value row it names (null
+    // for any other row or none). A look-up gives the same for the same
+    // text, so the names a template repeats are known again without it.
+    static constexpr size_t kKnownNameLength = 16;
+    static constexpr int kKnownNameBits = 8;
+    struct KnownName {
+        size_t length = SIZE_MAX;  // none yet
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const MacroRow* value = nullptr;
+    };
+    // What the expander keeps for its template, on the heap: a nested
+    // template has an expander of its own.
+    struct Kept {
+        std::array<RepeatedValue, kTextMacroCount> repeated{};
+        std::array<KnownName, size_t{1} << kKnownNameBits> names{};  // by a hash of the text
+    };
+
     // The value of a value name at `out`; its end.
     char* Value(const MacroRow& macro, char* out);
+    // The same for a row ValueToken found, which may give nothing in a text.
+    char* ValueOf(const MacroRow& macro, char* out) {
+        return macro.text == TextForm::kNothing ? out : Value(macro, out);
+    }
+    // The value row a look-up found, or null.
+    static const MacroRow* ValueRow(const MacroMatch& match) {
+        return match.macro != nullptr && match.macro->family == MacroFamily::kValue ? match.macro
+                                                                                    : nullptr;
+    }
 
     KivProTP& instance_;
     const MacroNames& names_;
     MacroSource source_;
-    // The text table's rows, and the repeated values by row.
+    // The text table's rows.
     const MacroRow* rows_;
-    std::array<RepeatedValue, kTextMacroCount> repeated_{};
+    std::unique_ptr<Kept> kept_ = std::make_unique<Kept>();
 };
 
 // Expands the tokens of `word` (NUL-terminated; the scan cuts it) with the
