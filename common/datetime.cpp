@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,11 +36,17 @@ int DialHour(int hour) {
     return dial == 0 ? 12 : dial;
 }
 
+// Copies `text` into a name of the tables, cut to kNameSize - 1 characters.
+// The tables are filled at the start of every run: plain copies, no format.
+void CopyName(char* name, const char* text) {
+    const std::size_t length = strnlen(text, kNameSize - 1);
+    std::memcpy(name, text, length);
+    name[length] = '\0';
+}
+
 template <int N>
 void FillNames(char (&table)[N][kNameSize], const char* const (&names)[N]) {
-    for (int i = 0; i < N; ++i) {
-        std::snprintf(table[i], kNameSize, "%s", names[i]);
-    }
+    for (int i = 0; i < N; ++i) CopyName(table[i], names[i]);
 }
 
 }  // namespace
@@ -180,12 +187,21 @@ void FillHourLabels(char (&hourLabel)[24][kNameSize]) {
 }
 
 void FillHourLabels(char (&hourLabel)[24][kNameSize], const DateTimeSettings& settings) {
+    // "00" to "23", or the dial's hour, a blank and the suffix ("12 AM"), cut
+    // to the name's size.
     for (int hour = 0; hour < 24; ++hour) {
+        char* label = hourLabel[hour];
         if (settings.clock24) {
-            std::snprintf(hourLabel[hour], kNameSize, "%02d", hour);
+            label[0] = static_cast<char>('0' + hour / 10);
+            label[1] = static_cast<char>('0' + hour % 10);
+            label[2] = '\0';
         } else {
-            std::snprintf(hourLabel[hour], kNameSize, "%d %s", DialHour(hour),
-                          hour < 12 ? settings.morning : settings.afternoon);
+            const int dial = DialHour(hour);
+            std::size_t length = 0;
+            if (dial >= 10) label[length++] = '1';
+            label[length++] = static_cast<char>('0' + dial % 10);
+            label[length++] = ' ';
+            CopyName(label + length, hour < 12 ? settings.morning : settings.afternoon);
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,62 @@
 #include "base/decimal.h"
 #include "platform/path.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Passes over up to `wanted` line feeds in [begin, end) and returns where the
+// bytes behind the last one passed begin (`end` when fewer were there);
+// `passed` says how many it passed. A page of a long list skips hundreds of
+// short lines, so the feeds are counted 256 bytes at a time where the
+// processor compares 16 bytes at once, instead of a search call for every line;
+// only the stretch that holds the wanted feed is looked at closer.
+const char* PassLineFeeds(const char* begin, const char* end, int wanted, int& passed) {
+    passed = 0;
+    const char* p = begin;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto load = [](const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    // The feeds among the 16 * `vectors` bytes at `at` (at most 255 vectors).
+    const auto count = [&](const char* at, int vectors) {
+        __m128i sum = _mm_setzero_si128();
+        for (int i = 0; i < vectors; ++i)
+            sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(load(at + 16 * i), feed));
+        const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+        return _mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4);
+    };
+    while (passed < wanted && end - p >= 256) {
+        const int found = count(p, 16);
+        if (passed + found >= wanted) break;
+        passed += found;
+        p += 256;
+    }
+    while (passed < wanted && end - p >= 16) {
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), feed)));
+        const int found = count(p, 1);
+        if (passed + found >= wanted) {
+            // The wanted one is among these 16: drop the feeds before it.
+            for (; passed + 1 < wanted; ++passed) mask &= mask - 1;
+            passed = wanted;
+            return p + std::countr_zero(mask) + 1;
+        }
+        passed += found;
+        p += 16;
+    }
+#endif
+    while (passed < wanted) {
+        const auto* next =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (next == nullptr) return end;
+        p = next + 1;
+        ++passed;
+    }
+    return p;
+}
 
 // Copies [begin, end) into a buffer of `size` bytes, cut to size - 1 characters.
 void CopyBounded(const char* begin, const char* end, char* out, std::size_t size) {
@@ -95,7 +152,19 @@ bool LogoutIsTime(const char* logout) { return std::strlen(logout) >= 3 && logou
 
 char* UserDisplayName(const Entry& user, char* name, std::size_t size) {
     if (size == 0) return name;
-    std::snprintf(name, size, "%s %s", user.Field(3), user.Field(2));
+    // Field 3, a blank, field 2, as far as the buffer holds them.
+    std::size_t length = 0;
+    const auto put = [&](const char* text, std::size_t count) {
+        count = std::min(count, size - 1 - length);
+        std::memcpy(name + length, text, count);
+        length += count;
+    };
+    const char* first = user.Field(3);
+    const char* last = user.Field(2);
+    put(first, std::strlen(first));
+    put(" ", 1);
+    put(last, std::strlen(last));
+    name[length] = '\0';
     return name;
 }
 
@@ -210,6 +279,16 @@ struct StatsFileCache::Kept {
         bool atLineStart = true;
     };
     std::map<unsigned char, Candidates> candidates;
+    // The numbers of the value sections as ReadSectionValues read them from
+    // the start of these bytes, by tag and count: every graph and month macro
+    // reads the same few sections.
+    struct SectionValues {
+        std::string tag;
+        int count;
+        bool found;
+        std::vector<int16_t> values;
+    };
+    std::vector<SectionValues> sectionValues;
 
     Kept() = default;
     Kept(const Kept&) = delete;
@@ -410,8 +489,22 @@ bool StatsFile::SkipLine() {
 }
 
 int StatsFile::SkipLines(int count) {
+    // As many SkipLine calls would, a block at a time: a line counts when its
+    // line feed is passed, or when the file ends behind bytes of it.
     int skipped = 0;
-    while (skipped < count && SkipLine()) ++skipped;
+    bool inLine = false;  // bytes of a line passed, its line feed not yet
+    while (skipped < count) {
+        if (blockBegin == blockEnd && !Refill()) {
+            if (inLine) ++skipped;  // the last line of the file has no line feed
+            break;
+        }
+        int passed = 0;
+        const char* after =
+            PassLineFeeds(data + blockBegin, data + blockEnd, count - skipped, passed);
+        skipped += passed;
+        blockBegin = static_cast<std::size_t>(after - data);
+        inLine = data[blockEnd - 1] != '\n';
+    }
     return skipped;
 }
 
@@ -549,12 +642,26 @@ bool ReadSectionValues(const char* tag, int16_t* values, int count, const char* 
                        StatsFileCache* cache) {
     for (int i = 0; i < count; ++i) values[i] = 0;
     StatsFile file(fileName, cache);
-    char line[kValueLineSize];
-    if (!file.FindSection(tag, line, sizeof line)) return false;
-    for (int i = 0; i < count; ++i) {
-        const std::optional<int32_t> value = file.ReadNumberLine(kValueLineSize);
-        if (!value) break;
-        values[i] = Low16(*value);
+    if (file.kept != nullptr) {
+        for (const StatsFileCache::Kept::SectionValues& known : file.kept->sectionValues) {
+            if (known.count == count && known.tag == tag) {
+                std::copy(known.values.begin(), known.values.end(), values);
+                return known.found;
+            }
+        }
     }
-    return true;
+    char line[kValueLineSize];
+    const bool found = file.FindSection(tag, line, sizeof line);
+    if (found) {
+        for (int i = 0; i < count; ++i) {
+            const std::optional<int32_t> value = file.ReadNumberLine(kValueLineSize);
+            if (!value) break;
+            values[i] = Low16(*value);
+        }
+    }
+    if (file.kept != nullptr) {
+        file.kept->sectionValues.push_back(
+            {tag, count, found, std::vector<int16_t>(values, values + std::max(count, 0))});
+    }
+    return found;
 }

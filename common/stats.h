@@ -194,6 +194,10 @@ class StatsFile {
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
   private:
+    // Keeps the numbers it read with the run's bytes.
+    friend bool ReadSectionValues(const char* tag, int16_t* values, int count, const char* fileName,
+                                  StatsFileCache* cache);
+
     // Reads the next block; false at the end of the file or on a read error.
     bool Refill();
     // The kept bytes as they stand after a read on (they may have moved).
@@ -234,6 +238,8 @@ std::optional<int32_t> ReadTotalUsers(const char* fileName = kUserListFileName,
 // The `count` lines after a section's header, one number each held in 16 bits:
 // "<bbs grow>" (kGrowthValueCount), "<calls total>" and "<calls today>"
 // (kHourValueCount). Lines missing at the end of the file give 0. False when the
-// file or the section is missing (values are then all 0).
+// file or the section is missing (values are then all 0). With a run's cache the
+// numbers are kept with the bytes they were read from, for the next reader of
+// the same section and count.
 bool ReadSectionValues(const char* tag, int16_t* values, int count,
                        const char* fileName = kStatsFileName, StatsFileCache* cache = nullptr);

@@ -1,8 +1,8 @@
 #include "screengen/graph_draw.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "screenfile/reader.h"
 #include "screenfile/writer.h"
@@ -42,12 +42,11 @@ void Line(const GraphTarget& graph, uint8_t colour, uint8_t width, int32_t x1, i
 
 void ValueLabel(const GraphTarget& graph, const Rect& area, int32_t y, int32_t value) {
     char text[16];
-    // Percent graphs hold tenths of a percent.
-    if (graph.percent) {
-        std::snprintf(text, sizeof text, "%ld%%", static_cast<long>(value / 10));
-    } else {
-        std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-    }
+    // Percent graphs hold tenths of a percent. Every graph writes a label per
+    // division: the digits are written straight, without a format.
+    char* end = std::to_chars(text, text + sizeof text - 2, graph.percent ? value / 10 : value).ptr;
+    if (graph.percent) *end++ = '%';
+    *end = '\0';
     const int32_t labelY = y - TextLineHeight(graph.record) / 2;
     WriteAxisLabelRecord(graph.output, graph.record, LabelAlign::kRightAligned,
                          At(area.left - kValueLabelGap, labelY), text);

@@ -85,58 +85,68 @@ bool DecodeBlock(Cursor& in, Frame& frame) {
 
 }  // namespace
 
-base::Result<std::string> EncodeFrame(const Frame& frame) {
-    // The body is built behind room for its length, so that the data is copied
-    // once; the length is filled in at the end.
+base::Result<std::string> EncodeFrameHead(const Frame& frame) {
+    // Room for the length is kept in front; it is filled in at the end, and
+    // counts the data that follows the head.
     constexpr size_t kPrefix = 4;
-    std::string body(kPrefix, '\0');
-    body.reserve(kPrefix + 64 + frame.item.size() + frame.format.size() +
-                 std::min<size_t>(frame.data.size(), kMaxFrameSize));
-    PutU8(body, static_cast<uint8_t>(frame.kind));
+    std::string head(kPrefix, '\0');
+    head.reserve(kPrefix + 64 + frame.item.size() + frame.format.size() + frame.application.size() +
+                 frame.topic.size());
+    PutU8(head, static_cast<uint8_t>(frame.kind));
     bool ok = true;
+    size_t dataSize = 0;
     switch (frame.kind) {
         case FrameKind::Initiate:
-            ok = PutAtom(body, frame.application) && PutAtom(body, frame.topic);
+            ok = PutAtom(head, frame.application) && PutAtom(head, frame.topic);
             break;
         case FrameKind::Ack:
-            PutU8(body, static_cast<uint8_t>(frame.ackOf));
-            PutU16(body, frame.status);
+            PutU8(head, static_cast<uint8_t>(frame.ackOf));
+            PutU16(head, frame.status);
             if (frame.ackOf == AckOf::Initiate) {
-                ok = PutAtom(body, frame.application) && PutAtom(body, frame.topic);
+                ok = PutAtom(head, frame.application) && PutAtom(head, frame.topic);
             } else if (frame.ackOf == AckOf::Item) {
-                ok = PutAtom(body, frame.item);
+                ok = PutAtom(head, frame.item);
             }
             break;
         case FrameKind::Request:
-            ok = PutAtom(body, frame.format) && PutAtom(body, frame.item);
+            ok = PutAtom(head, frame.format) && PutAtom(head, frame.item);
             break;
         case FrameKind::Data: {
-            ok = PutAtom(body, frame.item);
+            ok = PutAtom(head, frame.item);
             if (frame.format.size() > kMaxAtomName || frame.data.size() > kMaxFrameSize) {
                 return base::MakeError("data block too large for a frame");
             }
             const size_t blockSize = 4 + frame.format.size() + frame.data.size();
-            PutU32(body, static_cast<uint32_t>(blockSize));
-            PutU16(body, frame.flags);
-            PutAtom(body, frame.format);
-            body += frame.data;
+            PutU32(head, static_cast<uint32_t>(blockSize));
+            PutU16(head, frame.flags);
+            PutAtom(head, frame.format);
+            dataSize = frame.data.size();
             break;
         }
         case FrameKind::Execute:
             if (frame.data.size() > kMaxFrameSize) {
                 return base::MakeError("execute command too large for a frame");
             }
-            PutU32(body, static_cast<uint32_t>(frame.data.size()));
-            body += frame.data;
+            PutU32(head, static_cast<uint32_t>(frame.data.size()));
+            dataSize = frame.data.size();
             break;
         case FrameKind::Terminate:
             break;
     }
-    const size_t length = body.size() - kPrefix;
+    const size_t length = head.size() - kPrefix + dataSize;
     if (!ok) return base::MakeError("atom name longer than 255 characters");
     if (length > kMaxFrameSize) return base::MakeError("frame larger than 16 MiB");
-    base::WriteLE32(body.data(), static_cast<uint32_t>(length));
-    return body;
+    base::WriteLE32(head.data(), static_cast<uint32_t>(length));
+    return head;
+}
+
+base::Result<std::string> EncodeFrame(const Frame& frame) {
+    base::Result<std::string> head = EncodeFrameHead(frame);
+    if (!head || !DataFollowsHead(frame)) return head;
+    std::string bytes = std::move(head).value();
+    bytes.reserve(bytes.size() + frame.data.size());
+    bytes += frame.data;
+    return bytes;
 }
 
 base::Result<Frame> DecodeFrameBody(const char* body, size_t size) {

@@ -53,6 +53,14 @@ struct Frame {
 // The frame with its length prefix. Fails when a field is too long to be
 // encoded (an atom over 255 characters, a frame over kMaxFrameSize).
 base::Result<std::string> EncodeFrame(const Frame& frame);
+// The frame's bytes up to its data: for Data and Execute frames everything
+// but `frame.data`, which follows on the wire as it stands; for the others the
+// whole frame. A writer sends the two without joining them first.
+base::Result<std::string> EncodeFrameHead(const Frame& frame);
+// Whether EncodeFrameHead leaves the data out.
+inline bool DataFollowsHead(const Frame& frame) {
+    return frame.kind == FrameKind::Data || frame.kind == FrameKind::Execute;
+}
 
 // Takes bytes as they arrive and yields whole frames. Once a frame was
 // malformed the reader stays broken: the conversation is over.

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,9 +115,13 @@ FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), sock
         connect(ssl, &QSslSocket::encryptedBytesWritten, this, &FrameLink::BytesSent);
     }
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
+        descriptor_ = static_cast<int>(local->socketDescriptor());
         connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
         connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
     } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket)) {
+        if (qobject_cast<QSslSocket*>(socket) == nullptr) {
+            descriptor_ = static_cast<int>(tcp->socketDescriptor());
+        }
         connect(tcp, &QAbstractSocket::disconnected, this, &FrameLink::End);
         connect(tcp, &QAbstractSocket::errorOccurred, this, &FrameLink::End);
     }
@@ -131,10 +137,28 @@ FrameLink::~FrameLink() {
 
 bool FrameLink::Send(const Frame& frame) {
     if (ended_ || !socket_) return false;
-    const base::Result<std::string> bytes = EncodeFrame(frame);
-    if (!bytes) return false;
-    if (socket_->write(bytes->data(), static_cast<qint64>(bytes->size())) !=
-        static_cast<qint64>(bytes->size())) {
+    const base::Result<std::string> head = EncodeFrameHead(frame);
+    if (!head) return false;
+    static const std::string kNoData;
+    const std::string& data = DataFollowsHead(frame) ? frame.data : kNoData;
+    // With nothing queued before it, the frame goes to the socket at once, its
+    // head and data in one write; only what the socket does not take now waits
+    // in the socket's buffer, to be written as the peer reads.
+    size_t written = 0;
+    if (descriptor_ >= 0 && socket_->bytesToWrite() == 0 && !WriteDirect(*head, data, written)) {
+        written = 0;
+    }
+    const size_t total = head->size() + data.size();
+    if (written == total) return true;
+    auto queue = [this](const char* bytes, size_t count) {
+        return count == 0 ||
+               socket_->write(bytes, static_cast<qint64>(count)) == static_cast<qint64>(count);
+    };
+    const bool queued = written < head->size()
+                            ? queue(head->data() + written, head->size() - written) &&
+                                  queue(data.data(), data.size())
+                            : queue(data.data() + (written - head->size()), total - written);
+    if (!queued) {
         End();
         return false;
     }
@@ -142,6 +166,35 @@ bool FrameLink::Send(const Frame& frame) {
         local->flush();
     } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
         tcp->flush();
+    }
+    return true;
+}
+
+// Writes as much of head and data as the socket takes now. False on an error
+// of the socket: the bytes then go through the socket's buffer, whose write
+// reports the error as the socket's own.
+bool FrameLink::WriteDirect(const std::string& head, const std::string& data, size_t& written) {
+    const size_t total = head.size() + data.size();
+    while (written < total) {
+        iovec parts[2];
+        int count = 0;
+        if (written < head.size()) {
+            parts[count++] = {const_cast<char*>(head.data()) + written, head.size() - written};
+            if (!data.empty()) parts[count++] = {const_cast<char*>(data.data()), data.size()};
+        } else {
+            const size_t at = written - head.size();
+            parts[count++] = {const_cast<char*>(data.data()) + at, data.size() - at};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t sent = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            written += static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     return true;
 }

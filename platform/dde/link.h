@@ -68,10 +68,14 @@ class FrameLink : public QObject {
 
   private:
     void ReadAvailable();
+    bool WriteDirect(const std::string& head, const std::string& data, size_t& written);
     void End();
     void Expire();
 
     QPointer<QIODevice> socket_;
+    // The socket's own descriptor when frames may be written to it directly
+    // (a local socket or plain TCP), -1 over TLS.
+    int descriptor_ = -1;
     FrameReader reader_;
     bool ended_ = false;
     QTimer* deadline_ = nullptr;

@@ -267,6 +267,47 @@ TEST_F(SampleBoard, ReadsTheUserList) {
     EXPECT_EQ(file.ReadNumberLine(), std::nullopt);
 }
 
+TEST_F(StatsFileRobustness, SkippedLinesAreTheLinesReadLineReads) {
+    // Skipping n lines leaves the reader where n ReadLine calls leave it, and
+    // counts what they would: lines of every length around the 16 and 64 bytes
+    // compared at once, lines across the 64 KiB blocks, empty lines, carriage
+    // returns, and a last line without its line feed.
+    std::string varied;
+    for (int i = 0; i < 3000; ++i)
+        varied += std::string(static_cast<size_t>(i * 7 % 131), 'a' + i % 26) +
+                  (i % 5 == 0 ? "\r\n" : "\n");
+    varied += "last line";
+    const std::string files[] = {
+        varied,
+        std::string(200, '\n'),
+        "one\ntwo\n",
+        "no line feed at all",
+        std::string(70000, 'x') + "\n" + std::string(63, 'y') + "\n" + std::string(64, 'z'),
+        "",
+    };
+    const int skips[] = {0,   1,   2,   15,   16,   17,   63,   64,  65,
+                         199, 200, 201, 1000, 2999, 3000, 3001, 5000};
+    for (size_t f = 0; f < std::size(files); ++f) {
+        WriteBoardFile("KIVPROIO.KVB", files[f]);
+        for (const int skip : skips) {
+            StatsFileCache cache;
+            for (StatsFileCache* kept : {static_cast<StatsFileCache*>(nullptr), &cache}) {
+                StatsFile reference(kStatsFileName, kept);
+                int read = 0;
+                char line[kStatsLineSize];
+                while (read < skip && reference.ReadLine(line, sizeof line)) ++read;
+                StatsFile skipping(kStatsFileName, kept);
+                EXPECT_EQ(skipping.SkipLines(skip), read) << "file " << f << ", skip " << skip;
+                char expected[kStatsLineSize];
+                const bool more = reference.ReadLine(expected, sizeof expected);
+                EXPECT_EQ(skipping.ReadLine(line, sizeof line), more)
+                    << "file " << f << ", skip " << skip;
+                EXPECT_STREQ(line, expected) << "file " << f << ", skip " << skip;
+            }
+        }
+    }
+}
+
 TEST_F(UserListFile, TotalUsersAreThirtyTwoBit) {
     const struct {
         const char* file;
@@ -566,6 +607,17 @@ TEST_F(StatsRunCache, AChangedFileIsReadAnew) {
     // Cleared at the end of a run: nothing is kept.
     cache.Clear();
     EXPECT_EQ(ReadTotalCalls(kStatsFileName, &cache), 10);
+
+    // The numbers of a value section go with the bytes they were read from.
+    int16_t values[kGrowthValueCount];
+    WriteBoardFile("KIVPROIO.KVB", "<bbs grow>\n1\n2\n");
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, values, kGrowthValueCount, kStatsFileName, &cache));
+    EXPECT_EQ(values[1], 2);
+    WriteBoardFile("new.kvb", "<bbs grow>\n3\n4\n");
+    fs::rename(board / "new.kvb", board / "KIVPROIO.KVB");
+    ASSERT_TRUE(ReadSectionValues(kTagBbsGrow, values, kGrowthValueCount, kStatsFileName, &cache));
+    EXPECT_EQ(values[1], 4);
+    EXPECT_EQ(values[2], 0);
 }
 
 }  // namespace
