@@ -185,26 +185,13 @@ char* WordExpander::Expand(const char* word, char* out) {
     }
 }
 
-char* WordExpander::ValueToken(const char* name, const char* closing, char* out) {
-    const auto length = static_cast<size_t>(closing - name);
-    if (length > kKnownNameLength) {
-        const MacroRow* value = ValueRow(FindMacro(names_, name, closing));
-        return value != nullptr ? ValueOf(*value, out) : nullptr;
-    }
-    // The text in two words: its first eight bytes (those behind a shorter
-    // one cleared) and, for a longer one, its last eight.
-    static_assert(kKnownNameLength <= kWordReadRoom);
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    std::memcpy(&head, name, sizeof head);
-    if (length < sizeof head) head &= (uint64_t{1} << (8 * length)) - 1;
-    if (length > sizeof head) std::memcpy(&tail, closing - sizeof tail, sizeof tail);
-    const uint64_t hash = ((head ^ (tail * 0xC2B2AE3D27D4EB4Fu)) + length) * 0x9E3779B97F4A7C15u;
-    KnownName& known = kept_->names[hash >> (64 - kKnownNameBits)];
-    if (known.length != length || known.head != head || known.tail != tail) {
-        known = {length, head, tail, ValueRow(FindMacro(names_, name, closing))};
-    }
-    return known.value != nullptr ? ValueOf(*known.value, out) : nullptr;
+char* WordExpander::LearnValueName(KnownName& known, const NameText& text, const char* name,
+                                   const char* closing, char* out) {
+    const MacroRow* value = ValueRow(FindMacro(names_, name, closing));
+    RepeatedValue* repeated = nullptr;
+    if (value != nullptr && value->text != TextForm::kNothing) repeated = RepeatedOf(*value);
+    known = {text, value, repeated};
+    return value != nullptr ? ValueOf(*value, out) : nullptr;
 }
 
 char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {
@@ -247,8 +234,7 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
 }
 
 char* WordExpander::Value(const MacroRow& macro, char* out) {
-    const auto row = static_cast<size_t>(&macro - rows_);
-    RepeatedValue* repeated = row < kept_->repeated.size() ? &kept_->repeated[row] : nullptr;
+    RepeatedValue* repeated = RepeatedOf(macro);
     if (repeated != nullptr && repeated->length >= 0) {
         // The whole of the text's room, a fixed size the compiler copies in
         // two moves; the token's room at `out` holds it.

@@ -236,8 +236,10 @@ TEST_F(TextDriverRules, GeneratedTemplatesComeOutAsTheRulesSay) {
           std::string(300, 'r') + "^USER.CITY^ x", std::string(254, 's') + " ^NOW^",
           std::string(254, 's') + " " + std::string(200, 't') + " ^USER.CITY^ x",
           "a " + std::string(252, 'u') + " ^USER.CITY^ x",
-          // Names alike but for their last characters, one after the other.
-          std::string("^USER.TEL.HOME^ ^USER.TEL.WORK^ ^USER.TEL.HOME^")}) {
+          // Names alike but for their last characters, one after the other,
+          // and a long name and a text alike at both ends.
+          std::string("^USER.TEL.HOME^ ^USER.TEL.WORK^ ^USER.TEL.HOME^"),
+          std::string("^USER.ULBYTEPERCENT^ ^USER.ULBZZEPERCENT^ ^USER.ULBYTEPERCENT^")}) {
         ExpectSame(edge, "edge of " + std::to_string(edge.size()) + " bytes");
     }
 }
