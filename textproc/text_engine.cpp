@@ -188,10 +188,16 @@ char* WordExpander::Expand(const char* word, char* out) {
 char* WordExpander::LearnValueName(KnownName& known, const NameText& text, const char* name,
                                    const char* closing, char* out) {
     const MacroRow* value = ValueRow(FindMacro(names_, name, closing));
-    RepeatedValue* repeated = nullptr;
-    if (value != nullptr && value->text != TextForm::kNothing) repeated = RepeatedOf(*value);
-    known = {text, value, repeated};
-    return value != nullptr ? ValueOf(*value, out) : nullptr;
+    known = {text, value, RepeatedValue{}};
+    if (value == nullptr) return nullptr;
+    char* end = ValueOf(*value, out);
+    // The row's value, once formatted to be repeated, is repeated from here.
+    if (value->text != TextForm::kNothing) {
+        if (const RepeatedValue* repeated = RepeatedOf(*value);
+            repeated != nullptr && repeated->length >= 0)
+            known.repeated = *repeated;
+    }
+    return end;
 }
 
 char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {

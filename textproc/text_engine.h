@@ -70,9 +70,9 @@ class WordExpander {
 
     // A name between carets as ValueToken met it: its text (up to 24
     // characters, held whole in three words), the value row it names (null
-    // for any other row or none) and that row's repeated value. A look-up
-    // gives the same for the same text, so the names a template repeats are
-    // known again without it.
+    // for any other row or none) and a copy of that row's repeated value,
+    // once it is formatted. A look-up gives the same for the same text, so
+    // the names a template repeats are known again without it.
     static constexpr size_t kKnownNameLength = 24;
     static constexpr int kKnownNameBits = 8;
     struct NameText {
@@ -85,7 +85,7 @@ class WordExpander {
     struct KnownName {
         NameText text;
         const MacroRow* value = nullptr;
-        RepeatedValue* repeated = nullptr;
+        RepeatedValue repeated;
     };
     // What the expander keeps for its template, on the heap: a nested
     // template has an expander of its own.
@@ -147,7 +147,7 @@ class WordExpander {
 };
 
 // Inline, as the driver calls it for most tokens: a name it knows with a
-// value formatted once is two loads, a compare and a copy.
+// value formatted once is a few loads, a compare and a copy.
 [[gnu::always_inline]] inline char* WordExpander::ValueToken(const char* name, const char* closing,
                                                              char* out) {
     const auto length = static_cast<size_t>(closing - name);
@@ -159,12 +159,12 @@ class WordExpander {
     const NameText text = TextOf(name, length);
     KnownName& known = KnownNameOf(text);
     if (!(known.text == text)) return LearnValueName(known, text, name, closing, out);
-    if (known.repeated != nullptr && known.repeated->length >= 0) {
+    if (known.repeated.length >= 0) {
         // The whole of the text's room, a fixed size copied in two moves;
         // the token's room at `out` holds it.
-        static_assert(sizeof known.repeated->text <= kMaxTokenText);
-        std::memcpy(out, known.repeated->text, sizeof known.repeated->text);
-        return out + known.repeated->length;
+        static_assert(sizeof known.repeated.text <= kMaxTokenText);
+        std::memcpy(out, known.repeated.text, sizeof known.repeated.text);
+        return out + known.repeated.length;
     }
     return known.value != nullptr ? ValueOf(*known.value, out) : nullptr;
 }
