@@ -89,12 +89,11 @@ void CopyBounded(const char* begin, const char* end, char* out, std::size_t size
 // Opens a plain file for reading. A device or a pipe of that name could block
 // the open or never end, and the host waits on every screen: the open does not
 // wait, and what it opened is looked at before anything is read. `missing`
-// tells whether nothing of that name was there.
-int OpenPlainFile(const char* path, bool& missing) {
+// tells whether nothing of that name was there; `info` is what was opened.
+int OpenPlainFile(const char* path, bool& missing, struct stat& info) {
     const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     missing = descriptor < 0 && errno == ENOENT;
     if (descriptor < 0) return -1;
-    struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         return -1;
@@ -127,12 +126,16 @@ void ParseEntry(const char* line, const EntryLayout& layout, Entry& entry) {
     for (auto& f : entry.field) f[0] = '\0';
     const std::size_t fieldSize = std::min(layout.lineSize, kStatsLineSize);
 
-    const char* blank = std::strchr(line, ' ');
-    const char* lineEnd = line + std::strlen(line);
+    // Every list row parses a line: the blank, the columns and the delimiters
+    // are searched for within the line's known length, not a byte at a time.
+    const std::size_t length = std::strlen(line);
+    const char* lineEnd = line + length;
+    const auto* blank = static_cast<const char*>(std::memchr(line, ' ', length));
     CopyBounded(line, blank != nullptr ? blank : lineEnd, entry.leading, fieldSize);
 
-    const char* p = line;
-    for (int i = 0; i < layout.leadingColumns && *p != '\0'; ++i) ++p;
+    const char* p =
+        line +
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(layout.leadingColumns, 0)), length);
 
     const int fieldCount = std::clamp(layout.fieldCount, 0, kMaxEntryFields);
     for (int i = 0; i < fieldCount; ++i) {
@@ -141,10 +144,12 @@ void ParseEntry(const char* line, const EntryLayout& layout, Entry& entry) {
         if (toEnd) {
             p = lineEnd;
         } else {
-            while (*p != '\0' && *p != layout.delimiter) ++p;
+            const auto* delimiter = static_cast<const char*>(
+                std::memchr(p, layout.delimiter, static_cast<std::size_t>(lineEnd - p)));
+            p = delimiter != nullptr ? delimiter : lineEnd;
         }
         CopyBounded(start, p, entry.field[i], fieldSize);
-        if (*p == layout.delimiter && *p != '\0') ++p;
+        if (p < lineEnd) ++p;  // the delimiter
     }
 }
 
@@ -180,17 +185,17 @@ namespace {
 // Opens the file by `fileName` as every reader does: a bare name as it stands
 // first, which is what the translation would find first too; only a name
 // missing in that spelling is looked up without regard to case. `path` is
-// where it was found.
-int OpenStatsFile(const char* fileName, std::string& path) {
+// where it was found, `info` what was opened.
+int OpenStatsFile(const char* fileName, std::string& path, struct stat& info) {
     bool missing = true;
     int descriptor = -1;
     if (!win::LeavesDirectory(fileName)) {
-        descriptor = OpenPlainFile(fileName, missing);
+        descriptor = OpenPlainFile(fileName, missing, info);
         path = fileName;
     }
     if (descriptor < 0 && missing) {
         const std::filesystem::path translated = win::TranslatePath(fileName);
-        descriptor = OpenPlainFile(translated.c_str(), missing);
+        descriptor = OpenPlainFile(translated.c_str(), missing, info);
         path = translated.native();
     }
     return descriptor;
@@ -365,8 +370,9 @@ std::shared_ptr<StatsFileCache::Kept> StatsFileCache::Use(const char* fileName) 
     }
 
     auto kept = std::make_shared<Kept>();
-    kept->descriptor = OpenStatsFile(fileName, kept->path);
-    if (kept->descriptor < 0 || ::fstat(kept->descriptor, &kept->identity) != 0) return nullptr;
+    // The identity is that of the file opened, as the open looked at it.
+    kept->descriptor = OpenStatsFile(fileName, kept->path, kept->identity);
+    if (kept->descriptor < 0) return nullptr;
     kept->name = fileName;
     files.push_back(kept);
     return kept;
@@ -384,7 +390,8 @@ StatsFile::StatsFile(const char* fileName, StatsFileCache* cache) {
     }
     // Bytes as they stand: the reader itself drops the carriage return before a line feed.
     std::string path;
-    descriptor = OpenStatsFile(fileName, path);
+    struct stat info {};
+    descriptor = OpenStatsFile(fileName, path, info);
     if (descriptor >= 0) {
         block = std::make_unique_for_overwrite<char[]>(kBlockSize);
         data = block.get();

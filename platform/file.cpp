@@ -154,8 +154,13 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, uint16_t style,
     if (record == nullptr) record = &scratch;
     record->nErrCode = 0;
     if (fileName == nullptr || *fileName == '\0') return Fail(record, kErrorFileNotFound);
+    return OpenTranslatedFile(TranslatePath(fileName, base), record, style);
+}
 
-    const std::filesystem::path path = TranslatePath(fileName, base);
+HFILE OpenTranslatedFile(const std::filesystem::path& path, OFSTRUCT* record, uint16_t style) {
+    OFSTRUCT scratch{};
+    if (record == nullptr) record = &scratch;
+    record->nErrCode = 0;
     const std::string fullPath = path.string();
     FillRecord(record, fullPath);
 

@@ -49,6 +49,9 @@ inline constexpr int FILE_END = 2;
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, uint16_t style);
 HFILE OpenFile(const char* fileName, OFSTRUCT* record, uint16_t style,
                const std::filesystem::path& base);
+// OpenFile on a name already translated into a host path (TranslatePath), for
+// a caller that had to translate it itself: the name is not looked up again.
+HFILE OpenTranslatedFile(const std::filesystem::path& path, OFSTRUCT* record, uint16_t style);
 
 HFILE _lopen(const char* fileName, int mode);
 HFILE _lcreat(const char* fileName, int attribute);

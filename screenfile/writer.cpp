@@ -21,11 +21,7 @@ void PutPoint(uint8_t* at, Point point) {
     PutWord(at + 2, point.y);
 }
 
-size_t BoundedLength(const char* text, size_t limit) {
-    size_t length = 0;
-    while (length < limit && text[length] != '\0') ++length;
-    return length;
-}
+size_t BoundedLength(const char* text, size_t limit) { return strnlen(text, limit); }
 
 // Appends a text and its NUL to a record being built; false when it would
 // not fit the count byte.
@@ -93,8 +89,12 @@ void WritePieSliceRecord(RecordSink& output, uint8_t outlineColour, uint8_t outl
     WriteRecord(output, record);
 }
 
+// The text records below fill every byte they write (the count, the header,
+// the text and its NUL), so their buffers are not cleared first: a screen
+// writes hundreds of them.
+
 void WriteTextRecord(RecordSink& output, const uint8_t* header, const char* text) {
-    uint8_t record[kRecordBufferSize] = {};
+    uint8_t record[kRecordBufferSize];
     std::memcpy(record + 1, header + 1, kTextOffset - 1);
     const size_t length = BoundedLength(text, kMaxRecordText);
     std::memcpy(record + kTextOffset, text, length);
@@ -105,7 +105,7 @@ void WriteTextRecord(RecordSink& output, const uint8_t* header, const char* text
 
 void WriteListRowRecord(RecordSink& output, const uint8_t* templateRecord, const Rect& rect,
                         const char* text) {
-    uint8_t record[kRecordBufferSize] = {};
+    uint8_t record[kRecordBufferSize];
     std::memcpy(record + 1, templateRecord + 1, kTextOffset - 1);
     PutRect(record + kTextRectOffset, rect);
     const size_t length = BoundedLength(text, kMaxListRowText);
@@ -118,7 +118,7 @@ void WriteListRowRecord(RecordSink& output, const uint8_t* templateRecord, const
 
 void WriteAxisLabelRecord(RecordSink& output, const uint8_t* templateRecord, LabelAlign align,
                           Point anchor, const char* text) {
-    uint8_t record[kRecordBufferSize] = {};
+    uint8_t record[kRecordBufferSize];
     record[1] = Type(RecordType::kText);
     std::memcpy(record + kTextFontOffset, templateRecord + kTextFontOffset, kTextFontSize);
     record[kTextAttributeOffset] =

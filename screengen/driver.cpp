@@ -53,19 +53,18 @@ const PagingButton* FindPagingButton(const uint8_t* record) {
 
 // The whole template, read in large blocks: a read call for every length
 // byte and every record would cost more than the records themselves. A
-// failed read ends the template as its end does.
+// failed read ends the template as its end does; a block read short is the
+// end (_lread reads on until the block is full or the file ends). The bytes
+// are appended as read, so no room is cleared that a read then fills.
 std::vector<uint8_t> ReadTemplate(win::HFILE input) {
     constexpr uint32_t kTemplateBlockSize = 16 * 1024;
     std::vector<uint8_t> bytes;
+    uint8_t block[kTemplateBlockSize];
     while (true) {
-        const size_t had = bytes.size();
-        bytes.resize(had + kTemplateBlockSize);
-        const uint32_t read = win::_lread(input, bytes.data() + had, kTemplateBlockSize);
-        if (read == static_cast<uint32_t>(-1) || read == 0) {
-            bytes.resize(had);
-            return bytes;
-        }
-        bytes.resize(had + read);
+        const uint32_t read = win::_lread(input, block, kTemplateBlockSize);
+        if (read == static_cast<uint32_t>(-1) || read == 0) return bytes;
+        bytes.insert(bytes.end(), block, block + read);
+        if (read < kTemplateBlockSize) return bytes;
     }
 }
 

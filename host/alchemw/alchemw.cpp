@@ -159,18 +159,17 @@ win::HFILE OpenBbsFile(uint32_t, const char* fileName, win::OFSTRUCT* record, ui
     if (fileName == nullptr || *fileName == '\0' || win::LeavesDirectory(fileName))
         return refuse(kOpenRefused);
     const std::filesystem::path& directory = ScreenDirectoryPath();
+    // Translated once, for the check below and the open.
+    const std::filesystem::path path =
+        directory.empty() ? win::TranslatePath(fileName) : win::TranslatePath(fileName, directory);
     // A FIFO or a device in the screen directory under a template's or a
     // generated file's name would hold the plug-in in open() or feed it
     // without end: only regular files are opened (or created in place of).
     if ((style & (win::OF_PARSE | win::OF_DELETE)) == 0) {
         struct stat info {};
-        const std::filesystem::path path = directory.empty()
-                                               ? win::TranslatePath(fileName)
-                                               : win::TranslatePath(fileName, directory);
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse(kOpenDenied);
     }
-    if (directory.empty()) return win::OpenFile(fileName, record, style);
-    return win::OpenFile(fileName, record, style, directory);
+    return win::OpenTranslatedFile(path, record, style);
 }
 
 void ShowScreen(uint32_t handle, const char* fileName) {
