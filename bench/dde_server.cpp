@@ -3,14 +3,16 @@
 // that what the benchmark measures is the transport and the client, not a
 // database.
 //
-//   kivbench-dde-server [--rows N] [--part-rows N] [--row-size N]
+//   kivbench-dde-server [--rows N] [--part-rows N] [--row-size N] [--netdde-port N]
 //
-// It listens for "GRAIL" "GRAIL" in KIV_DDE_DIR and prints "ready". A request
+// It listens for "GRAIL" "GRAIL" in KIV_DDE_DIR, with --netdde-port also for
+// network DDE over plain TCP on 127.0.0.1, and prints "ready". A request
 // for an item with a condition on "ID" is answered with one record of
 // --row-size bytes; any other item with a row list of --rows rows in parts of
 // --part-rows, each part a 32-bit count and its rows, every part but the last
 // asking to be acknowledged.
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,14 @@ class BenchServer : public QObject {
                 [this](FrameLink* link, bool) { Accept(link); });
     }
 
-    base::Result<void> Listen() { return listener_.ListenLocal("GRAIL", "GRAIL"); }
+    base::Result<void> Listen(long netddePort) {
+        if (base::Result<void> local = listener_.ListenLocal("GRAIL", "GRAIL"); !local) {
+            return local;
+        }
+        if (netddePort == 0) return {};
+        listener_.UsePlainNetwork();
+        return listener_.ListenNetwork(QHostAddress::LocalHost, static_cast<uint16_t>(netddePort));
+    }
 
   private:
     struct Conversation {
@@ -167,7 +176,7 @@ long Number(const char* text, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long rows = 100000, partRows = 500, rowSize = 418;
+    long rows = 100000, partRows = 500, rowSize = 418, netddePort = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -181,6 +190,8 @@ int main(int argc, char** argv) {
             partRows = Number(value, "--part-rows");
         } else if (option == "--row-size") {
             rowSize = Number(value, "--row-size");
+        } else if (option == "--netdde-port") {
+            netddePort = Number(value, "--netdde-port");
         } else {
             std::fprintf(stderr, "%s: unknown option %s\n", kProgram, option.c_str());
             return 2;
@@ -188,7 +199,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     BenchServer server(MakeAnswers(rows, partRows, rowSize));
-    if (base::Result<void> listening = server.Listen(); !listening) {
+    if (base::Result<void> listening = server.Listen(netddePort); !listening) {
         std::fprintf(stderr, "%s: %s\n", kProgram, listening.error().message.c_str());
         return 1;
     }

@@ -7,7 +7,9 @@
 //   - RoundTrip: one request for a single FILE record (418 bytes) and its answer,
 //     then the answer released;
 //   - Bulk: a row list of 100,000 FILE rows of 418 bytes in parts of 500 rows,
-//     read row by row as the collector reads it, each part acknowledged.
+//     read row by row as the collector reads it, each part acknowledged;
+//   - BulkNetwork: the same over network DDE to 127.0.0.1 on plain TCP, for
+//     reference (the floors are those of the local socket).
 // The floors are a child process on a Unix socket pair: a ping-pong of the same
 // request and answer sizes (the frames' bytes), and the same parts raw, each
 // sent only when the one before was acknowledged, as the conversation's
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -55,13 +59,23 @@ size_t ListBytes() {
 
 // ---- Set-up ---------------------------------------------------------------------
 
+// A TCP port nobody listens on now, for the server's network DDE.
+uint16_t FreePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
 struct Setup {
     kivbench::TempDir root{"kivbench-transport"};
     kivbench::ChildProgram server;
     std::optional<BenchClient> client;
+    std::optional<BenchClient> networkClient;
     std::string error;
+    std::string networkError;
 
     Setup() {
+        const uint16_t port = FreePort();
         const auto windir = root.Path() / "windir";
         std::filesystem::create_directories(windir);
         // No timeout dialog while the benchmark waits.
@@ -70,7 +84,8 @@ struct Setup {
         ::setenv("KIV_DDE_DIR", (root.Path() / "dde").c_str(), 1);
         if (!server.Start(
                 {kivbench::BinProgram("kivbench-dde-server"), "--rows", std::to_string(kRows),
-                 "--part-rows", std::to_string(kPartRows), "--row-size", std::to_string(kRowSize)},
+                 "--part-rows", std::to_string(kPartRows), "--row-size", std::to_string(kRowSize),
+                 "--netdde-port", std::to_string(port)},
                 "ready", 10000)) {
             error = "kivbench-dde-server did not start";
             return;
@@ -78,6 +93,14 @@ struct Setup {
         client.emplace();
         client->Open();
         if (!client->Connected()) error = "the client found no server";
+        // The second client reaches the same server as network DDE.
+        ::setenv("KIV_NETDDE_INSECURE", "1", 1);
+        ::setenv("KIV_NETDDE_PORT", std::to_string(port).c_str(), 1);
+        kivbench::WriteFile(windir / "kiv.ini", "[KIV]\nTimeout=600000\nNetDDE=127.0.0.1\n");
+        networkClient.emplace();
+        networkClient->Open();
+        if (!networkClient->Connected()) networkError = "the client found no network DDE server";
+        kivbench::WriteFile(windir / "kiv.ini", "[KIV]\nTimeout=600000\n");
     }
 };
 
@@ -123,13 +146,7 @@ void RoundTrip_Floor(benchmark::State& state) {
     times.Stop();
 }
 
-void Bulk(benchmark::State& state) {
-    Setup& setup = TheSetup();
-    if (!setup.error.empty()) {
-        state.SkipWithError(setup.error.c_str());
-        return;
-    }
-    BenchClient& client = *setup.client;
+void ReadList(benchmark::State& state, BenchClient& client) {
     kivbench::CpuTimes times(state);
     for (auto _ : state) {
         int rows = 0;
@@ -147,6 +164,24 @@ void Bulk(benchmark::State& state) {
     }
     times.Stop();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
+}
+
+void Bulk(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    ReadList(state, *setup.client);
+}
+
+void BulkNetwork(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty() || !setup.networkError.empty()) {
+        state.SkipWithError((setup.error + setup.networkError).c_str());
+        return;
+    }
+    ReadList(state, *setup.networkClient);
 }
 
 void BulkStreamRaw(benchmark::State& state) {
@@ -210,6 +245,11 @@ BENCHMARK(Bulk_Floor)
     ->UseRealTime()
     ->Repetitions(5)
     ->Apply(kivbench::AddMinimum);
+BENCHMARK(BulkNetwork)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
 BENCHMARK(BulkStreamRaw)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -230,5 +270,6 @@ int main(int argc, char** argv) {
     kivbench::SetGoal("Bulk", 1.5);
     const int status = kivbench::Main(argc, argv);
     TheSetup().client.reset();
+    TheSetup().networkClient.reset();
     return status;
 }

@@ -185,11 +185,19 @@ char* WordExpander::Expand(const char* word, char* out) {
     }
 }
 
-char* WordExpander::ValueToken(const char* name, const char* closing, char* out) {
-    const MacroMatch match = FindMacro(names_, name, closing);
-    if (match.macro == nullptr || match.macro->family != MacroFamily::kValue) return nullptr;
-    if (match.macro->text == TextForm::kNothing) return out;
-    return Value(*match.macro, out);
+char* WordExpander::LearnValueName(KnownName& known, const NameText& text, const char* name,
+                                   const char* closing, char* out) {
+    const MacroRow* value = ValueRow(FindMacro(names_, name, closing));
+    known = {text, value, RepeatedValue{}};
+    if (value == nullptr) return nullptr;
+    char* end = ValueOf(*value, out);
+    // The row's value, once formatted to be repeated, is repeated from here.
+    if (value->text != TextForm::kNothing) {
+        if (const RepeatedValue* repeated = RepeatedOf(*value);
+            repeated != nullptr && repeated->length >= 0)
+            known.repeated = *repeated;
+    }
+    return end;
 }
 
 char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out) {
@@ -232,8 +240,7 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
 }
 
 char* WordExpander::Value(const MacroRow& macro, char* out) {
-    const auto row = static_cast<size_t>(&macro - rows_);
-    RepeatedValue* repeated = row < repeated_.size() ? &repeated_[row] : nullptr;
+    RepeatedValue* repeated = RepeatedOf(macro);
     if (repeated != nullptr && repeated->length >= 0) {
         // The whole of the text's room, a fixed size the compiler copies in
         // two moves; the token's room at `out` holds it.

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/stats.h"
@@ -47,6 +49,7 @@ class WordExpander {
     // value name: written at `out` (room for kMaxTokenText, which may be
     // written over), and its end returned. Null, with nothing that counts
     // written, for any other name or none: the word is then expanded whole.
+    // The name has kWordReadRoom readable bytes from its start on.
     char* ValueToken(const char* name, const char* closing, char* out);
 
   protected:
@@ -65,16 +68,106 @@ class WordExpander {
         char text[32];
     };
 
+    // A name between carets as ValueToken met it: its text (up to 24
+    // characters, held whole in three words), the value row it names (null
+    // for any other row or none) and a copy of that row's repeated value,
+    // once it is formatted. A look-up gives the same for the same text, so
+    // the names a template repeats are known again without it.
+    static constexpr size_t kKnownNameLength = 24;
+    static constexpr int kKnownNameBits = 8;
+    struct NameText {
+        size_t length = SIZE_MAX;  // none
+        uint64_t head = 0;
+        uint64_t middle = 0;
+        uint64_t tail = 0;
+        bool operator==(const NameText&) const = default;
+    };
+    struct KnownName {
+        NameText text;
+        const MacroRow* value = nullptr;
+        RepeatedValue repeated;
+    };
+    // What the expander keeps for its template, on the heap: a nested
+    // template has an expander of its own.
+    struct Kept {
+        std::array<RepeatedValue, kTextMacroCount> repeated{};
+        std::array<KnownName, size_t{1} << kKnownNameBits> names{};  // by a hash of the text
+    };
+
+    // The name's text in three words: its first eight bytes (those behind
+    // a shorter one cleared), for a longer one its last eight, and for one
+    // longer still the eight behind the first. Only the first eight are
+    // read beyond the name, within the room behind it.
+    static NameText TextOf(const char* name, size_t length) {
+        NameText text;
+        text.length = length;
+        std::memcpy(&text.head, name, sizeof text.head);
+        if (length < sizeof text.head) text.head &= (uint64_t{1} << (8 * length)) - 1;
+        if (length > sizeof text.head)
+            std::memcpy(&text.tail, name + length - sizeof text.tail, sizeof text.tail);
+        if (length > 2 * sizeof text.head)
+            std::memcpy(&text.middle, name + sizeof text.head, sizeof text.middle);
+        return text;
+    }
+    // The known name a text is kept in.
+    KnownName& KnownNameOf(const NameText& text) {
+        const uint64_t hash =
+            ((text.head ^ (text.tail * 0xC2B2AE3D27D4EB4Fu) ^ (text.middle * 0x165667B19E3779F9u)) +
+             text.length) *
+            0x9E3779B97F4A7C15u;
+        return kept_->names[hash >> (64 - kKnownNameBits)];
+    }
+    // A name not known yet (or pushed out): looked up and kept.
+    char* LearnValueName(KnownName& known, const NameText& text, const char* name,
+                         const char* closing, char* out);
+
     // The value of a value name at `out`; its end.
     char* Value(const MacroRow& macro, char* out);
+    // The same for a row ValueToken found, which may give nothing in a text.
+    char* ValueOf(const MacroRow& macro, char* out) {
+        return macro.text == TextForm::kNothing ? out : Value(macro, out);
+    }
+    // The value row a look-up found, or null.
+    static const MacroRow* ValueRow(const MacroMatch& match) {
+        return match.macro != nullptr && match.macro->family == MacroFamily::kValue ? match.macro
+                                                                                    : nullptr;
+    }
+    // The repeated value of a row, or null for a row beyond the text table.
+    RepeatedValue* RepeatedOf(const MacroRow& macro) {
+        const auto row = static_cast<size_t>(&macro - rows_);
+        return row < kept_->repeated.size() ? &kept_->repeated[row] : nullptr;
+    }
 
     KivProTP& instance_;
     const MacroNames& names_;
     MacroSource source_;
-    // The text table's rows, and the repeated values by row.
+    // The text table's rows.
     const MacroRow* rows_;
-    std::array<RepeatedValue, kTextMacroCount> repeated_{};
+    std::unique_ptr<Kept> kept_ = std::make_unique<Kept>();
 };
+
+// Inline, as the driver calls it for most tokens: a name it knows with a
+// value formatted once is a few loads, a compare and a copy.
+[[gnu::always_inline]] inline char* WordExpander::ValueToken(const char* name, const char* closing,
+                                                             char* out) {
+    const auto length = static_cast<size_t>(closing - name);
+    if (length > kKnownNameLength) {
+        const MacroRow* value = ValueRow(FindMacro(names_, name, closing));
+        return value != nullptr ? ValueOf(*value, out) : nullptr;
+    }
+    static_assert(sizeof(uint64_t) <= kWordReadRoom);
+    const NameText text = TextOf(name, length);
+    KnownName& known = KnownNameOf(text);
+    if (!(known.text == text)) return LearnValueName(known, text, name, closing, out);
+    if (known.repeated.length >= 0) {
+        // The whole of the text's room, a fixed size copied in two moves;
+        // the token's room at `out` holds it.
+        static_assert(sizeof known.repeated.text <= kMaxTokenText);
+        std::memcpy(out, known.repeated.text, sizeof known.repeated.text);
+        return out + known.repeated.length;
+    }
+    return known.value != nullptr ? ValueOf(*known.value, out) : nullptr;
+}
 
 // Expands the tokens of `word` (NUL-terminated; the scan cuts it) with the
 // shared token scan and appends literal text and values, in order, to `text`.

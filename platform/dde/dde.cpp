@@ -48,6 +48,8 @@ struct Conversation {
     std::string topic;
     bool terminateSent = false;
     bool terminateReceived = false;
+    // The block a large answer's data is being read into, until it has come.
+    HGLOBAL placing = 0;
 };
 
 class DispatchEvent : public QEvent {
@@ -133,6 +135,8 @@ void Close(DdeHwnd server) {
     if (it == Reg().conversations_.end()) return;
     std::unique_ptr<Conversation> conversation = std::move(it->second);
     Reg().conversations_.erase(it);
+    // An answer that did not come whole is nobody's.
+    if (conversation->placing != 0) GlobalFree(conversation->placing);
     if (conversation->link) {
         conversation->link->Close();
         // The link may be in the middle of one of its own signals.
@@ -150,18 +154,53 @@ void PeerEnded(DdeHwnd server) {
     Close(server);
 }
 
-HGLOBAL DataBlock(const Frame& frame) {
-    const uint64_t size = uint64_t{kDdeDataHeader} + frame.data.size();
-    if (size > kMaxGlobalBlock) return 0;
-    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<uint32_t>(size));
+// A block for a Data frame's data of `size` bytes, its flag and format words
+// written; the data is for the caller to write. 0 when it cannot be had.
+HGLOBAL NewDataBlock(const Frame& head, size_t size, unsigned char*& data) {
+    const uint64_t blockSize = uint64_t{kDdeDataHeader} + size;
+    if (blockSize > kMaxGlobalBlock) return 0;
+    const HGLOBAL block = GlobalAllocToFill(static_cast<uint32_t>(blockSize));
     auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
     if (bytes == nullptr) return 0;
-    base::WriteLE16(bytes, frame.flags);
-    base::WriteLE16(bytes + 2, FindClipboardFormat(frame.format.c_str()));
-    if (!frame.data.empty())
-        std::memcpy(bytes + kDdeDataHeader, frame.data.data(), frame.data.size());
+    base::WriteLE16(bytes, head.flags);
+    base::WriteLE16(bytes + 2, FindClipboardFormat(head.format.c_str()));
     GlobalUnlock(block);
+    data = bytes + kDdeDataHeader;
     return block;
+}
+
+HGLOBAL DataBlock(const Frame& frame) {
+    unsigned char* data = nullptr;
+    const HGLOBAL block = NewDataBlock(frame, frame.data.size(), data);
+    if (block != 0 && !frame.data.empty()) {
+        std::memcpy(data, frame.data.data(), frame.data.size());
+    }
+    return block;
+}
+
+// The data of a large answer goes straight from the socket into its block.
+char* PlaceData(DdeHwnd server, const Frame& head, size_t size) {
+    Conversation* conversation = Reg().Find(server);
+    // A server that answers before the initiate was answered is refused as
+    // the frame comes whole.
+    if (conversation == nullptr || conversation->initiating) return nullptr;
+    unsigned char* data = nullptr;
+    const HGLOBAL block = NewDataBlock(head, size, data);
+    if (block == 0) return nullptr;
+    if (conversation->placing != 0) GlobalFree(conversation->placing);
+    conversation->placing = block;
+    return reinterpret_cast<char*>(data);
+}
+
+void DataPlacedFromServer(DdeHwnd server, const Frame& head) {
+    Conversation* conversation = Reg().Find(server);
+    if (conversation == nullptr || conversation->placing == 0) return;
+    const HGLOBAL block = conversation->placing;
+    conversation->placing = 0;
+    // Item atoms of a conversation are the client's own, so the atom is
+    // looked up, not added: a peer cannot grow the atom table.
+    Enqueue(conversation->client, WM_DDE_DATA, server,
+            MAKELPARAM(block, GlobalFindAtom(head.item.c_str())));
 }
 
 void FrameFromServer(DdeHwnd server, const Frame& frame) {
@@ -262,7 +301,11 @@ bool Initiate(DdeHwnd sender, uint32_t lParam) {
     Reg().conversations_[server] = std::move(conversation);
     QObject::connect(raw, &FrameLink::FrameArrived, raw,
                      [server](const Frame& frame) { FrameFromServer(server, frame); });
+    QObject::connect(raw, &FrameLink::DataPlaced, raw,
+                     [server](const Frame& head) { DataPlacedFromServer(server, head); });
     QObject::connect(raw, &FrameLink::LinkEnded, raw, [server] { PeerEnded(server); });
+    raw->SetDataPlace(
+        [server](const Frame& head, size_t size) { return PlaceData(server, head, size); });
 
     Frame initiate;
     initiate.kind = FrameKind::Initiate;

@@ -228,6 +228,37 @@ void FrameReader::Commit(size_t count) {
     size_ += std::min(count, capacity_ - size_);
 }
 
+std::optional<FrameReader::DataHead> FrameReader::PendingDataHead(size_t minimum) const {
+    if (broken_) return std::nullopt;
+    const size_t available = size_ - start_;
+    if (available < 5) return std::nullopt;
+    const char* at = buffer_.get() + start_;
+    const uint32_t length = base::ReadLE32(at);
+    if (length == 0 || length > kMaxFrameSize || available - 4 >= length) return std::nullopt;
+    if (static_cast<FrameKind>(at[4]) != FrameKind::Data) return std::nullopt;
+    // The fields as DecodeFrameBody reads them, from the bytes that are here.
+    Cursor in(at + 4, std::min<size_t>(available - 4, length));
+    DataHead head;
+    head.frame.kind = FrameKind::Data;
+    uint8_t kind = 0;
+    uint32_t blockSize = 0;
+    if (!in.U8(kind) || !in.Atom(head.frame.item) || !in.U32(blockSize)) return std::nullopt;
+    const size_t blockStart = 1 + 2 + head.frame.item.size() + 4;
+    // The block must reach exactly to the frame's end, and hold its header.
+    if (blockSize != length - blockStart) return std::nullopt;
+    if (!in.U16(head.frame.flags) || !in.Atom(head.frame.format)) return std::nullopt;
+    const size_t blockHeader = 4 + head.frame.format.size();
+    if (blockHeader > blockSize) return std::nullopt;
+    head.headSize = 4 + blockStart + blockHeader;
+    head.dataSize = blockSize - blockHeader;
+    if (head.dataSize < minimum) return std::nullopt;
+    head.dataHere = at + head.headSize;
+    head.dataHereSize = available - head.headSize;
+    return head;
+}
+
+void FrameReader::Drop(size_t count) { start_ += std::min(count, size_ - start_); }
+
 base::Result<std::optional<Frame>> FrameReader::Next() {
     if (broken_) return base::MakeError("the frames broke off at a malformed one");
     const size_t available = size_ - start_;

@@ -74,7 +74,28 @@ class FrameReader {
     // The next whole frame; nothing while its bytes have not all come. Fails
     // from the first malformed frame on.
     base::Result<std::optional<Frame>> Next();
+
+    // A Data frame that has begun to come: its fields but the data, where its
+    // data begins in the frame, how much of it is here and how long it is.
+    struct DataHead {
+        Frame frame;          // all but `data`
+        size_t headSize = 0;  // length prefix and fields up to the data
+        size_t dataSize = 0;
+        const char* dataHere = nullptr;
+        size_t dataHereSize = 0;
+    };
+    // When the bytes not taken yet begin with the well-formed head of a Data
+    // frame whose data is at least `minimum` bytes and has not all come: that
+    // head. A reader may then put the data where it belongs itself: it copies
+    // what is here, drops the frame's bytes with Drop and reads the rest of
+    // the data from its source. Nothing otherwise, and nothing for a head
+    // that Next would refuse, so that the frame goes its usual way.
+    std::optional<DataHead> PendingDataHead(size_t minimum) const;
+    // Drops `count` of the bytes not taken yet (at most all of them).
+    void Drop(size_t count);
     bool Broken() const { return broken_; }
+    // Bytes taken in that are not yet part of a frame read: a frame begun.
+    size_t Pending() const { return size_ - start_; }
 
   private:
     std::unique_ptr<char[]> buffer_;

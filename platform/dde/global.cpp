@@ -98,14 +98,16 @@ struct Block {
 
 class BlockTable {
   public:
-    HGLOBAL Alloc(uint32_t size) {
+    HGLOBAL Alloc(uint32_t size, bool clear) {
         if (size > kMaxGlobalBlock || blocks_.size() >= 0xFFFE) return 0;
         HGLOBAL handle = next_;
         while (handle == 0 || blocks_.count(handle)) handle = static_cast<HGLOBAL>(handle + 1);
         next_ = static_cast<HGLOBAL>(handle + 1);
         Block block;
         // A zero-sized block still has an address, as in Windows.
-        block.bytes = std::make_unique<char[]>(std::max<uint32_t>(size, 1));
+        const uint32_t room = std::max<uint32_t>(size, 1);
+        block.bytes =
+            clear ? std::make_unique<char[]>(room) : std::make_unique_for_overwrite<char[]>(room);
         block.size = size;
         blocks_.emplace(handle, std::move(block));
         return handle;
@@ -153,7 +155,9 @@ uint32_t GlobalGetAtomName(ATOM atom, char* buffer, uint32_t size) {
     return CopyName(entry->name, buffer, size);
 }
 
-HGLOBAL GlobalAlloc(uint16_t /*flags*/, uint32_t size) { return Blocks().Alloc(size); }
+HGLOBAL GlobalAlloc(uint16_t /*flags*/, uint32_t size) { return Blocks().Alloc(size, true); }
+
+HGLOBAL GlobalAllocToFill(uint32_t size) { return Blocks().Alloc(size, false); }
 
 void* GlobalLock(HGLOBAL handle) {
     Block* block = Blocks().Get(handle);

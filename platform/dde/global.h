@@ -35,6 +35,9 @@ inline constexpr uint32_t kMaxGlobalBlock = 32u * 1024u * 1024u;
 
 // A new zero-filled block, or 0 when it cannot be had.
 HGLOBAL GlobalAlloc(uint16_t flags, uint32_t size);
+// A block for the DDE transport, which writes every one of its bytes at once:
+// as GlobalAlloc, but not cleared first.
+HGLOBAL GlobalAllocToFill(uint32_t size);
 // The block's address, or null for a handle that is no block.
 void* GlobalLock(HGLOBAL block);
 // True while the block is still locked.

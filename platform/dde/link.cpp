@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -44,6 +45,11 @@ void KeepFreedFrameMemory() {
         mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * (kMaxFrameSize + 65536)));
     });
 }
+
+// What a local or plain TCP socket reads into its own buffer when bytes come:
+// enough for the small frames; the rest of a large frame is read from the
+// socket straight to where it goes (see FrameLink::ReadSome).
+constexpr qint64 kQtReadBuffer = 4096;
 
 // Descriptors kept free for the local socket's clients, the database and
 // the server's own files: a network peer that would take one of the last of
@@ -116,11 +122,13 @@ FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), sock
     }
     if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
         descriptor_ = static_cast<int>(local->socketDescriptor());
+        local->setReadBufferSize(kQtReadBuffer);
         connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
         connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
     } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket)) {
         if (qobject_cast<QSslSocket*>(socket) == nullptr) {
             descriptor_ = static_cast<int>(tcp->socketDescriptor());
+            tcp->setReadBufferSize(kQtReadBuffer);
         }
         connect(tcp, &QAbstractSocket::disconnected, this, &FrameLink::End);
         connect(tcp, &QAbstractSocket::errorOccurred, this, &FrameLink::End);
@@ -274,14 +282,30 @@ void FrameLink::ReadAvailable() {
     if (ended_ || !socket_) return;
     // Chunk by chunk, so that a frame announced too long ends the link as soon
     // as its length has come, before more of it is taken in.
-    // The bytes go straight into the reader's buffer.
+    // The bytes go straight into the reader's buffer, and the data of a large
+    // Data frame straight into the place given for it.
     constexpr qint64 kChunk = 65536;
     QPointer<FrameLink> alive(this);
     for (;;) {
-        const qint64 got = socket_->read(reader_.Space(kChunk), kChunk);
+        if (placing_) {
+            const qint64 got = ReadSome(placeAt_, std::min<size_t>(placeLeft_, 1u << 30), true);
+            if (got <= 0 || !alive || ended_) return;
+            placeAt_ += got;
+            placeLeft_ -= static_cast<size_t>(got);
+            if (placeLeft_ > 0) continue;
+            const Frame head = std::move(*placing_);
+            placing_.reset();
+            emit DataPlaced(head);
+            if (!alive || ended_ || !socket_) return;
+            continue;
+        }
+        // Between frames the socket says when bytes come; within one, the
+        // rest is likely there already.
+        const qint64 got = ReadSome(reader_.Space(kChunk), kChunk, reader_.Pending() > 0);
         if (got <= 0) return;
         reader_.Commit(static_cast<size_t>(got));
         for (;;) {
+            if (dataPlace_ && StartPlacing()) break;
             const base::Result<std::optional<Frame>> next = reader_.Next();
             if (!next) {
                 End();
@@ -304,6 +328,35 @@ void FrameLink::ReadAvailable() {
             if (!alive || ended_ || !socket_) return;
         }
     }
+}
+
+qint64 FrameLink::ReadSome(char* into, size_t most, bool fromSocket) {
+    // What the socket has taken in first, then, when it has nothing more and
+    // `fromSocket` asks for it, from the socket itself. Reading the socket's
+    // buffer empty lets it watch for bytes again; an end or error the socket
+    // itself finds and reports as the bytes come that tell it.
+    const qint64 buffered = socket_->read(into, static_cast<qint64>(most));
+    if (buffered != 0 || descriptor_ < 0 || !fromSocket) return buffered;
+    for (;;) {
+        const ssize_t got = ::recv(descriptor_, into, most, MSG_DONTWAIT);
+        if (got >= 0) return got;
+        if (errno != EINTR) return 0;
+    }
+}
+
+bool FrameLink::StartPlacing() {
+    // Smaller data is copied from the reader's buffer as it stands.
+    constexpr size_t kPlacedFrom = 65536;
+    std::optional<FrameReader::DataHead> head = reader_.PendingDataHead(kPlacedFrom);
+    if (!head) return false;
+    char* place = dataPlace_(head->frame, head->dataSize);
+    if (place == nullptr) return false;
+    std::memcpy(place, head->dataHere, head->dataHereSize);
+    reader_.Drop(head->headSize + head->dataHereSize);
+    placing_ = std::move(head->frame);
+    placeAt_ = place + head->dataHereSize;
+    placeLeft_ = head->dataSize - head->dataHereSize;
+    return true;
 }
 
 void FrameLink::End() {

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -38,6 +40,13 @@ class FrameLink : public QObject {
     bool WaitForBytes(int ms);
     // Ends the link without a word to the peer.
     void Close();
+    // Where the data of a large Data frame goes: given the frame's fields but
+    // the data, and the data's size, a place for that many bytes, or null for
+    // the frame to come through FrameArrived as usual. The link reads the data
+    // straight into the place, and reports the frame through DataPlaced once
+    // it has all come; the place stays the giver's, whatever happens.
+    using DataPlace = std::function<char*(const Frame& head, size_t size)>;
+    void SetDataPlace(DataPlace place) { dataPlace_ = std::move(place); }
     bool Ended() const { return ended_; }
     // Bytes handed to Send that have not gone to the peer yet: a peer that
     // does not read lets them pile up.
@@ -57,6 +66,9 @@ class FrameLink : public QObject {
     // deleteLater, never at once: the socket may be in the middle of a signal.
   signals:
     void FrameArrived(const win::dde::Frame& frame);
+    // A Data frame whose data has all gone to the place DataPlace gave for it;
+    // `head` holds its other fields.
+    void DataPlaced(const win::dde::Frame& head);
     // The peer went away, or sent what is not a frame: either way the
     // conversation is over. Emitted once.
     void LinkEnded();
@@ -68,6 +80,8 @@ class FrameLink : public QObject {
 
   private:
     void ReadAvailable();
+    bool StartPlacing();
+    qint64 ReadSome(char* into, size_t most, bool fromSocket);
     bool WriteDirect(const std::string& head, const std::string& data, size_t& written);
     void End();
     void Expire();
@@ -77,6 +91,11 @@ class FrameLink : public QObject {
     // (a local socket or plain TCP), -1 over TLS.
     int descriptor_ = -1;
     FrameReader reader_;
+    DataPlace dataPlace_;
+    // The Data frame whose data is being read into its place.
+    std::optional<Frame> placing_;
+    char* placeAt_ = nullptr;
+    size_t placeLeft_ = 0;
     bool ended_ = false;
     QTimer* deadline_ = nullptr;
     int authenticateMs_ = 0;

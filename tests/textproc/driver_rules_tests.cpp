@@ -90,6 +90,8 @@ class TextDriverRules : public kivtest::TempWindirTest {
         AlHostDefaultCaller(&caller);
         std::snprintf(caller.userHandle, sizeof caller.userHandle, "Bob");
         std::snprintf(caller.userCity, sizeof caller.userCity, "Trondheim");
+        std::snprintf(caller.userTelHome, sizeof caller.userTelHome, "555-0100");
+        std::snprintf(caller.userTelWork, sizeof caller.userTelWork, "555-0199");
         AlHostSetCaller(&caller);
         AlHostSetScreenDirectory(work.c_str());
         std::filesystem::current_path(work);
@@ -193,6 +195,19 @@ TEST_F(TextDriverRules, GeneratedTemplatesComeOutAsTheRulesSay) {
         "^TEXT.WEEKDAY=a,b,c^",
         "^BBS.TOTALCALLS^",
         "^GRAPH.GROWTH.BAR^",
+        // Value names alike at one end or the other, short and long ones,
+        // and names that nearly are one.
+        "^USER.TEL.HOME^",
+        "^USER.TEL.WORK^",
+        "(^USER.ID^),",
+        "^USER.I^",
+        "^USER.IDX^",
+        "^TODAY.YY^",
+        "^TODAY.YYYY^",
+        "^USER.ULBYTEPERCENT^%",
+        "^USER.ULBYTEPERCENTS^",
+        "^USER.COMMENT^",
+        "^LCOL=3^",
         "Ørjan",
         "ÆØÅ",
         std::string(253, 'x'),
@@ -220,7 +235,11 @@ TEST_F(TextDriverRules, GeneratedTemplatesComeOutAsTheRulesSay) {
           std::string(253, 'r') + "^USER.CITY^ x", std::string(252, 'r') + "^USER.CITY^ x",
           std::string(300, 'r') + "^USER.CITY^ x", std::string(254, 's') + " ^NOW^",
           std::string(254, 's') + " " + std::string(200, 't') + " ^USER.CITY^ x",
-          "a " + std::string(252, 'u') + " ^USER.CITY^ x"}) {
+          "a " + std::string(252, 'u') + " ^USER.CITY^ x",
+          // Names alike but for their last characters, one after the other,
+          // and a long name and a text alike at both ends.
+          std::string("^USER.TEL.HOME^ ^USER.TEL.WORK^ ^USER.TEL.HOME^"),
+          std::string("^USER.ULBYTEPERCENT^ ^USER.ULBZZEPERCENT^ ^USER.ULBYTEPERCENT^")}) {
         ExpectSame(edge, "edge of " + std::to_string(edge.size()) + " bytes");
     }
 }

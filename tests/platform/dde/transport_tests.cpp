@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,84 @@ TEST_F(TransportTest, ConversationCarriesAtomsAndBlocks) {
     // Another window may not speak in this conversation.
     RecordingWindow stranger;
     EXPECT_FALSE(win::PostDdeMessage(server, win::WM_DDE_ACK, stranger.HWindow(), 0));
+}
+
+// Large blocks are read from the socket as they come, whatever the pieces
+// they come in; one that breaks off with its peer is nobody's answer.
+TEST_F(TransportTest, LargeBlocksComeWholeOrNotAtAll) {
+    std::string data(300000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+    const std::string large = kivtest::DataFrame("LIST", 0x8000, data);
+    const std::string small = kivtest::DataFrame("LIST", 0, "end");
+    struct Case {
+        const char* what;
+        size_t piece;  // bytes written at a time, with a pause between
+        size_t sent;   // bytes of the large frame sent before the peer goes
+    };
+    const Case cases[] = {
+        {"in one write", large.size(), large.size()},
+        {"in pieces smaller than the head", 5, 40},
+        {"in pieces of 70,000 bytes", 70000, large.size()},
+        {"broken off in its data", 70000, 200000},
+    };
+    const uint16_t format = win::RegisterClipboardFormat("Grail");
+    for (const Case& c : cases) {
+        auto peer = std::make_unique<kivtest::FakeDdePeer>(
+            [&](const Frame& frame, const kivtest::PeerWrite& write) {
+                if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+                if (frame.kind != FrameKind::Request) return;
+                for (size_t at = 0; at < c.sent; at += c.piece) {
+                    write(large.substr(at, std::min(c.piece, c.sent - at)));
+                    QThread::msleep(2);
+                }
+                if (c.sent == large.size()) write(small);
+            });
+        RecordingWindow window;
+        const win::DdeHwnd server = window.Initiate();
+        ASSERT_NE(server, 0) << c.what;
+        const win::ATOM item = win::GlobalAddAtom("LIST");
+        window.messages.clear();
+        ASSERT_TRUE(win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                                        win::MAKELPARAM(format, item)));
+        if (c.sent < large.size()) {
+            // The peer goes once its bytes are written.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 3000 && !window.WaitFor(win::WM_DDE_TERMINATE, 50)) {
+                if (peer && clock.elapsed() > 500) peer.reset();
+            }
+            ASSERT_FALSE(window.messages.empty()) << c.what;
+            EXPECT_EQ(window.messages.back().message, win::WM_DDE_TERMINATE) << c.what;
+            for (const RecordingWindow::Message& m : window.messages) {
+                EXPECT_NE(m.message, win::WM_DDE_DATA) << c.what;
+            }
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (window.messages.size() < 2 && clock.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            ASSERT_EQ(window.messages.size(), 2u) << c.what;
+            const std::string expected[] = {data, "end"};
+            const uint16_t flags[] = {0x8000, 0};
+            for (int i = 0; i < 2; ++i) {
+                const RecordingWindow::Message& m = window.messages[static_cast<size_t>(i)];
+                ASSERT_EQ(m.message, win::WM_DDE_DATA) << c.what;
+                EXPECT_EQ(win::HIWORD(m.lParam), item) << c.what;
+                const win::HGLOBAL block = win::LOWORD(m.lParam);
+                ASSERT_EQ(win::GlobalSize(block), 4 + expected[i].size()) << c.what;
+                const auto* bytes = static_cast<const unsigned char*>(win::GlobalLock(block));
+                EXPECT_EQ(bytes[0] | bytes[1] << 8, flags[i]) << c.what;
+                EXPECT_EQ(bytes[2] | bytes[3] << 8, format) << c.what;
+                EXPECT_TRUE(std::string(reinterpret_cast<const char*>(bytes) + 4,
+                                        expected[i].size()) == expected[i])
+                    << c.what;
+                win::GlobalUnlock(block);
+                win::GlobalFree(block);
+            }
+        }
+        win::GlobalDeleteAtom(item);
+    }
 }
 
 TEST_F(TransportTest, WhateverIsNotAFrameEndsTheConversation) {
