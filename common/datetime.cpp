@@ -1,7 +1,7 @@
 #include "common/datetime.h"
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,6 +42,27 @@ void CopyName(char* name, const char* text) {
     const std::size_t length = strnlen(text, kNameSize - 1);
     std::memcpy(name, text, length);
     name[length] = '\0';
+}
+
+// The date and time texts are written as printf's "%d" and "%02d" would
+// write their numbers, without a format for every token: a number, its sign
+// first, zero-padded to `width` characters in all.
+char* PutNumber(char* out, int value, std::size_t width) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const char* p = digits;
+    if (*p == '-') *out++ = *p++;
+    for (auto length = static_cast<std::size_t>(end - digits); length < width; ++length)
+        *out++ = '0';
+    std::memcpy(out, p, static_cast<std::size_t>(end - p));
+    return out + (end - p);
+}
+
+// A setting's text (a separator, a suffix: a few characters of a short field).
+char* PutText(char* out, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
 }
 
 template <int N>
@@ -147,7 +168,12 @@ const char* FormatDate(int year, int month, int day, const DateTimeSettings& set
         second = month;
         third = day;
     }
-    std::snprintf(text, sizeof text, "%d%s%02d%s%02d", first, separator, second, separator, third);
+    char* out = PutNumber(text, first, 1);
+    out = PutText(out, separator);
+    out = PutNumber(out, second, 2);
+    out = PutText(out, separator);
+    out = PutNumber(out, third, 2);
+    *out = '\0';
     return text;
 }
 
@@ -164,12 +190,14 @@ const char* FormatTime(int hour, int minute, const DateTimeSettings& settings) {
     static char text[40];
     // The suffix table has two entries only; an hour beyond the day wraps into it.
     hour = ((hour % 24) + 24) % 24;
-    if (settings.clock24) {
-        std::snprintf(text, sizeof text, "%02d%s%02d", hour, settings.timeSeparator, minute);
-    } else {
-        std::snprintf(text, sizeof text, "%d%s%02d %s", DialHour(hour), settings.timeSeparator,
-                      minute, hour < 12 ? settings.morning : settings.afternoon);
+    char* out = PutNumber(text, settings.clock24 ? hour : DialHour(hour), settings.clock24 ? 2 : 1);
+    out = PutText(out, settings.timeSeparator);
+    out = PutNumber(out, minute, 2);
+    if (!settings.clock24) {
+        *out++ = ' ';
+        out = PutText(out, hour < 12 ? settings.morning : settings.afternoon);
     }
+    *out = '\0';
     return text;
 }
 

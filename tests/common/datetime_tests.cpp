@@ -32,6 +32,12 @@ TEST_F(DateText, FollowsTheOrderAndSeparatorOfWinIni) {
         {"iDate=1\nsDate=./\n", 1996, 12, 31, "31.12.96"},  // only sDate's first character
         {"sDate=/\n", 2000, 1, 2, "1/02/00"},
         {"iDate=2\nsDate=.\n", 1999, 10, 3, "99.10.03"},
+        // Numbers outside the calendar are written as they are, padded as
+        // "%02d" pads (the sign counts toward the two places).
+        {"", 1996, -5, 7, "-5-07-96"},
+        {"", 1996, 5, -7, "5--7-96"},
+        {"", -1996, 5, 123, "5-123--96"},
+        {"iDate=2\n", 2005, 0, 0, "5-00-00"},
     };
     for (const DateCase& c : cases) {
         WriteIntl(c.intl);
@@ -64,6 +70,8 @@ TEST_F(TimeText, FollowsTheClockOfWinIni) {
         {"", 25, 10, "1:10 AM"},
         {"", -1, 0, "11:00 PM"},
         {"iTime=1\n", 49, 0, "01:00"},
+        {"iTime=1\n", 7, -3, "07:-3"},
+        {"", 7, 123, "7:123 AM"},
     };
     for (const TimeCase& c : cases) {
         WriteIntl(c.intl);
