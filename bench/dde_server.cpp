@@ -33,9 +33,13 @@ using win::dde::Frame;
 using win::dde::FrameKind;
 using win::dde::FrameLink;
 
+// The parts of the row list, each kept once: all but the last hold the same
+// bytes, and a part the server sends again is in the processor's cache, as
+// the one part grail-server builds at a time is (and the floors' reply is).
 struct Answers {
     std::string record;
-    std::vector<std::string> parts;
+    std::vector<std::string> distinctParts;
+    std::vector<size_t> parts;  // the row list's parts as indexes into distinctParts
 };
 
 Answers MakeAnswers(long rows, long partRows, long rowSize) {
@@ -49,7 +53,10 @@ Answers MakeAnswers(long rows, long partRows, long rowSize) {
         for (int b = 0; b < 4; ++b)
             part[static_cast<size_t>(b)] = static_cast<char>((count >> (8 * b)) & 0xFF);
         for (long i = 0; i < count; ++i) part += answers.record;
-        answers.parts.push_back(std::move(part));
+        if (answers.distinctParts.empty() || answers.distinctParts.back() != part) {
+            answers.distinctParts.push_back(std::move(part));
+        }
+        answers.parts.push_back(answers.distinctParts.size() - 1);
     }
     return answers;
 }
@@ -141,7 +148,7 @@ class BenchServer : public QObject {
     void SendPart(FrameLink* link, Conversation& conversation) {
         if (conversation.nextPart >= answers_.parts.size()) return;
         const size_t part = conversation.nextPart++;
-        SendData(link, conversation.item, answers_.parts[part],
+        SendData(link, conversation.item, answers_.distinctParts[answers_.parts[part]],
                  conversation.nextPart < answers_.parts.size());
     }
 

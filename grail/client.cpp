@@ -194,7 +194,10 @@ base::Result<Record> GrailClient::WaitForAnswer() {
     if (!wake_->isActive()) wake_->start(kRoundMs);
     waiting_ = true;
     while (answer_ == nullptr && !refused_ && !abandoned_ && serverWindow_ != 0) {
-        DispatchWaitingMessages();
+        // What ends a wait between rounds is a message of Grail's in the
+        // client's queue; without one the round goes straight to the wait
+        // for more events, which dispatches whatever else has come first.
+        if (win::DdeMessageWaiting(HWindow())) DispatchWaitingMessages();
         if (answer_ != nullptr || refused_ || abandoned_ || serverWindow_ == 0) break;
         if (notice || static_cast<uint32_t>(Ticks() - start) <= timeout_) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -16,10 +16,12 @@ base::Result<void> ReadParts(GrailClient& client, const char* item, uint32_t rec
     if (!answer) return answer.error();
     for (;;) {
         if (ahead) client.AcknowledgePart();
-        const RowPart part(*answer);
-        const uint32_t rows = part.Rows(recordSize);
+        const uint32_t rows = RowPart(*answer).Rows(recordSize);
         onPart(rows);
-        for (uint32_t i = 0; i < rows; ++i) onRow(part.Row(i, recordSize));
+        // The rows lie one after the other from kRowsOffset, and all `rows`
+        // of them within the part's block: each is bounded once, here.
+        const char* row = answer->Data() + kRowsOffset;
+        for (uint32_t i = 0; i < rows; ++i, row += recordSize) onRow(Record(row, recordSize));
         if (!client.MoreToCome()) break;
         answer = client.NextPart();
         if (!answer) return answer.error();

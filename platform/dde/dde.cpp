@@ -443,6 +443,11 @@ bool PostDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lPara
     return conversation->link->Send(frame);
 }
 
+bool DdeMessageWaiting(DdeHwnd window) {
+    auto it = Reg().windows_.find(window);
+    return it != Reg().windows_.end() && !it->second.queue.empty();
+}
+
 bool PeekDdeMessage(DdeHwnd window, uint16_t message, uint32_t waitMs) {
     QElapsedTimer clock;
     clock.start();

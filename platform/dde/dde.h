@@ -104,4 +104,8 @@ bool PostDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lPara
 // Nothing is dispatched meanwhile.
 bool PeekDdeMessage(DdeHwnd window, uint16_t message, uint32_t waitMs);
 
+// Whether a message waits in the queue of `window`, to be dispatched from the
+// event loop.
+bool DdeMessageWaiting(DdeHwnd window);
+
 }  // namespace win
