@@ -222,6 +222,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+int64_t ProcessStatusKb(int pid, const char* name) {
+    return StatusKbOf("/proc/" + std::to_string(pid) + "/status", name);
+}
+
 TempDir::TempDir(const char* prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) path = pattern;

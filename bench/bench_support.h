@@ -38,6 +38,10 @@ std::string ReadFile(const std::filesystem::path& path);
 // work itself is counted.
 int64_t ChildPeakGrowthKb(const std::function<void()>& work);
 
+// A "Name:   123 kB" line (`name` with its colon) of process `pid`'s
+// /proc status, in KiB; -1 when missing.
+int64_t ProcessStatusKb(int pid, const char* name);
+
 // The user and system CPU time of the benchmark's loop, per iteration, as the
 // counters user_us and sys_us: where the time of a piece goes.
 class CpuTimes {

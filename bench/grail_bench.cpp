@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,15 +46,6 @@ using kivbench::BenchClient;
 using kivbench::DataFrameSize;
 using kivbench::RawPeer;
 using kivbench::RequestFrameSize;
-
-int64_t StatusKb(int pid, const char* key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + std::strlen(key));
-    }
-    return 0;
-}
 
 // ---- Set-up ------------------------------------------------------------------------
 
@@ -98,7 +88,7 @@ struct Setup {
             error = "grail-server did not start";
             return;
         }
-        serverStartKb = StatusKb(server.Pid(), "VmHWM:");
+        serverStartKb = kivbench::ProcessStatusKb(server.Pid(), "VmHWM:");
         auto opened = boarddb::Connect(db);
         if (!opened) {
             error = opened.error().message;
@@ -228,8 +218,8 @@ void GrailList(benchmark::State& state) {
     state.counters["answer_kb"] = partFrame * (kRows / kPartRows) / 1024;
     // What answering raised grail-server's peak above its peak when it was
     // ready (after the seed, with SQLite's cache filled).
-    state.counters["server_growth_kb"] =
-        static_cast<double>(StatusKb(setup.server.Pid(), "VmHWM:") - setup.serverStartKb);
+    state.counters["server_growth_kb"] = static_cast<double>(
+        kivbench::ProcessStatusKb(setup.server.Pid(), "VmHWM:") - setup.serverStartKb);
 }
 
 void GrailList_Floor(benchmark::State& state) {

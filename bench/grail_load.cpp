@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,15 +54,6 @@ constexpr uint32_t kNameOffset = grail::FileRow::kName;
 constexpr int64_t kSqliteCacheKb = 2048;
 constexpr uint16_t kAck = 0x8000;
 constexpr uint16_t kAckReq = 0x8000;
-
-int64_t StatusKb(int pid, const char* key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + std::strlen(key));
-    }
-    return 0;
-}
 
 // One conversation over a blocking Unix socket.
 class Conversation {
@@ -266,7 +256,7 @@ int main(int argc, char** argv) {
     }
     const std::string socketPath = win::dde::LocalServicePath("GRAIL", "GRAIL").string();
     const int64_t partFrameKb = (4 + kPartRows * kRecordSize) / 1024;
-    const int64_t startKb = StatusKb(server.Pid(), "VmHWM:");
+    const int64_t startKb = kivbench::ProcessStatusKb(server.Pid(), "VmHWM:");
 
     std::printf(
         "grail-server under load: small requests with one %d-row list in %d, %.1f s "
@@ -280,7 +270,7 @@ int main(int argc, char** argv) {
     for (const int conversations : {10, 50, 200}) {
         const LoadResult load = RunLoad(socketPath, conversations, seconds);
         // The peak only grows: each load's figure is the peak so far.
-        const int64_t peakGrowthKb = StatusKb(server.Pid(), "VmHWM:") - startKb;
+        const int64_t peakGrowthKb = kivbench::ProcessStatusKb(server.Pid(), "VmHWM:") - startKb;
         const double ratio = load.p50Us > 0 ? load.p99Us / load.p50Us : 0;
         const bool latencyMet = conversations != 200 || ratio < 10;
         const int64_t bound = 4 * conversations * partFrameKb + kSqliteCacheKb;

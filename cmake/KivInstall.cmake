@@ -36,3 +36,16 @@ function(kiv_install_component name variable)
     set(${variable} kiv PARENT_SCOPE)
   endif()
 endfunction()
+
+# kiv_package_components(<variable>): the packages this build makes: kiv, and
+# kiv-windows only where its programs are built (not with KIV_WITH_QT=OFF).
+# Called once the programs' folders are added.
+function(kiv_package_components variable)
+  set(components kiv)
+  foreach(program ${KIV_WINDOW_PROGRAMS})
+    if(TARGET ${program})
+      set(components kiv kiv-windows)
+    endif()
+  endforeach()
+  set(${variable} ${components} PARENT_SCOPE)
+endfunction()

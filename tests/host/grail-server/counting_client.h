@@ -1,8 +1,9 @@
-// A Grail client with the collector's rules whose reports are kept, for the
-// tests that talk to a running grail-server.
+// A Grail client with the collector's rules whose reports are kept, and a
+// board seed, for the tests that talk to a running grail-server.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "grail/client.h"
@@ -30,3 +31,12 @@ class Client : public grail::GrailClient {
         return policy;
     }
 };
+
+// A seed of one library holding `files` files, F1 to F<files>: large answers
+// without a large seed file.
+inline std::string ManyFilesSeed(int files) {
+    return "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
+           "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
+           std::to_string(files) +
+           ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x FROM n;\n";
+}

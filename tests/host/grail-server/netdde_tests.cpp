@@ -590,12 +590,7 @@ TEST_F(NetDdeTest, TheLocalSocketComesBackWhenLost) {
 TEST_F(NetDdeTest, APeerThatDoesNotReadHoldsAFewPartsOverTlsToo) {
     constexpr int kFiles = 20000;
     const std::filesystem::path seed = root / "files.sql";
-    kivtest::WriteText(seed,
-                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
-                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-                           std::to_string(kFiles) +
-                           ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
-                           "FROM n;\n");
+    kivtest::WriteText(seed, ManyFilesSeed(kFiles));
     ASSERT_TRUE(Start({"--seed", seed.string()}));
     std::string bomb = "FILE 19";
     for (int i = 1; i < 32; ++i) bomb += ",19";

@@ -438,11 +438,7 @@ TEST_F(GrailServerTest, SampleBoardLoads) {
 // whole, in several parts.
 TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
     const std::filesystem::path seed = root / "many.sql";
-    kivtest::WriteText(seed,
-                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
-                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
-                       "45000) INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
-                       "FROM n;\n");
+    kivtest::WriteText(seed, ManyFilesSeed(45000));
     ASSERT_TRUE(Start({"--part-rows", "1000000"}, seed.string()));
     Client client;
     client.Open();
@@ -460,11 +456,7 @@ TEST_F(GrailServerTest, PartsStayInsideOneFrame) {
 // reader nor make it wait.
 TEST_F(GrailServerTest, WritersGoOnWhileAListIsRead) {
     const std::filesystem::path seed = root / "files.sql";
-    kivtest::WriteText(seed,
-                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
-                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
-                       "200) INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
-                       "FROM n;\n");
+    kivtest::WriteText(seed, ManyFilesSeed(200));
     ASSERT_TRUE(Start({"--part-rows", "10"}, seed.string()));
     char item[grail::kItemSize];
     grail::FormatItem(item, sizeof item, grail::kFilesOfLibrary, 1);
@@ -504,12 +496,7 @@ TEST_F(GrailServerTest, WritersGoOnWhileAListIsRead) {
 TEST_F(GrailServerTest, LargeAnswersAndPeersThatDoNotReadStayWithinAFewParts) {
     constexpr int kFiles = 20000;
     const std::filesystem::path seed = root / "files.sql";
-    kivtest::WriteText(seed,
-                       "INSERT INTO libraries (id, conference_id, name) VALUES (1, 1, 'All');\n"
-                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " +
-                           std::to_string(kFiles) +
-                           ") INSERT INTO files (id, library_id, name) SELECT x, 1, 'F' || x "
-                           "FROM n;\n");
+    kivtest::WriteText(seed, ManyFilesSeed(kFiles));
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer keeps freed blocks in quarantine, so that the peak would
     // count every part ever sent: this server runs without it.
