@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -13,6 +13,7 @@
 #include <QHostAddress>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -26,6 +27,7 @@
 #include <mutex>
 
 #include "platform/dde/address.h"
+#include "platform/dde/byte_stream.h"
 #include "platform/dde/known_servers.h"
 
 namespace win::dde {
@@ -45,11 +47,6 @@ void KeepFreedFrameMemory() {
         mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * (kMaxFrameSize + 65536)));
     });
 }
-
-// What a local or plain TCP socket reads into its own buffer when bytes come:
-// enough for the small frames; the rest of a large frame is read from the
-// socket straight to where it goes (see FrameLink::ReadSome).
-constexpr qint64 kQtReadBuffer = 4096;
 
 // Descriptors kept free for the local socket's clients, the database and
 // the server's own files: a network peer that would take one of the last of
@@ -103,6 +100,21 @@ class NetworkServer : public QTcpServer {
     Listener* listener_;
 };
 
+// Hands the descriptor of each local connection to the listener as it is
+// accepted, without a socket of Qt's around it.
+class LocalServer : public QLocalServer {
+  public:
+    explicit LocalServer(Listener* listener) : QLocalServer(listener), listener_(listener) {}
+
+  protected:
+    void incomingConnection(quintptr descriptor) override {
+        listener_->IncomingLocal(static_cast<int>(descriptor));
+    }
+
+  private:
+    Listener* listener_;
+};
+
 const std::string& LastNetworkRefusal() { return lastRefusal; }
 
 bool NetDdeInsecure() {
@@ -110,151 +122,49 @@ bool NetDdeInsecure() {
     return value != nullptr && std::string(value) == "1";
 }
 
-FrameLink::FrameLink(QIODevice* socket, QObject* parent) : QObject(parent), socket_(socket) {
+FrameLink::FrameLink(std::unique_ptr<ByteStream> stream, QObject* parent)
+    : QObject(parent), stream_(stream.release()) {
     KeepFreedFrameMemory();
-    socket->setParent(this);
-    connect(socket, &QIODevice::readyRead, this, &FrameLink::ReadAvailable);
-    connect(socket, &QIODevice::bytesWritten, this, &FrameLink::BytesSent);
-    // Over TLS the bytes written are first encrypted into a buffer of their
-    // own; they have gone to the peer only when that one has gone.
-    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
-        connect(ssl, &QSslSocket::encryptedBytesWritten, this, &FrameLink::BytesSent);
-    }
-    if (auto* local = qobject_cast<QLocalSocket*>(socket)) {
-        descriptor_ = static_cast<int>(local->socketDescriptor());
-        local->setReadBufferSize(kQtReadBuffer);
-        connect(local, &QLocalSocket::disconnected, this, &FrameLink::End);
-        connect(local, &QLocalSocket::errorOccurred, this, &FrameLink::End);
-    } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket)) {
-        if (qobject_cast<QSslSocket*>(socket) == nullptr) {
-            descriptor_ = static_cast<int>(tcp->socketDescriptor());
-            tcp->setReadBufferSize(kQtReadBuffer);
-        }
-        connect(tcp, &QAbstractSocket::disconnected, this, &FrameLink::End);
-        connect(tcp, &QAbstractSocket::errorOccurred, this, &FrameLink::End);
-    }
+    stream_->setParent(this);
+    connect(stream_, &ByteStream::Readable, this, &FrameLink::ReadAvailable);
+    connect(stream_, &ByteStream::Sent, this, &FrameLink::BytesSent);
+    connect(stream_, &ByteStream::Ended, this, &FrameLink::End);
 }
 
 FrameLink::~FrameLink() {
     ended_ = true;
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->close();
-    }
+    stream_->disconnect(this);
+    stream_->Close();
 }
 
 bool FrameLink::Send(const Frame& frame) {
-    if (ended_ || !socket_) return false;
+    if (ended_) return false;
     const base::Result<std::string> head = EncodeFrameHead(frame);
     if (!head) return false;
     static const std::string kNoData;
     const std::string& data = DataFollowsHead(frame) ? frame.data : kNoData;
-    // With nothing queued before it, the frame goes to the socket at once, its
-    // head and data in one write; only what the socket does not take now waits
-    // in the socket's buffer, to be written as the peer reads.
-    size_t written = 0;
-    if (descriptor_ >= 0 && socket_->bytesToWrite() == 0 && !WriteDirect(*head, data, written)) {
-        written = 0;
-    }
-    const size_t total = head->size() + data.size();
-    if (written == total) return true;
-    auto queue = [this](const char* bytes, size_t count) {
-        return count == 0 ||
-               socket_->write(bytes, static_cast<qint64>(count)) == static_cast<qint64>(count);
-    };
-    const bool queued = written < head->size()
-                            ? queue(head->data() + written, head->size() - written) &&
-                                  queue(data.data(), data.size())
-                            : queue(data.data() + (written - head->size()), total - written);
-    if (!queued) {
+    if (!stream_->Write(*head, data)) {
         End();
         return false;
-    }
-    if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
-        local->flush();
-    } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
-        tcp->flush();
-    }
-    return true;
-}
-
-// Writes as much of head and data as the socket takes now. False on an error
-// of the socket: the bytes then go through the socket's buffer, whose write
-// reports the error as the socket's own.
-bool FrameLink::WriteDirect(const std::string& head, const std::string& data, size_t& written) {
-    const size_t total = head.size() + data.size();
-    while (written < total) {
-        iovec parts[2];
-        int count = 0;
-        if (written < head.size()) {
-            parts[count++] = {const_cast<char*>(head.data()) + written, head.size() - written};
-            if (!data.empty()) parts[count++] = {const_cast<char*>(data.data()), data.size()};
-        } else {
-            const size_t at = written - head.size();
-            parts[count++] = {const_cast<char*>(data.data()) + at, data.size() - at};
-        }
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = static_cast<size_t>(count);
-        const ssize_t sent = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            written += static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     return true;
 }
 
 bool FrameLink::WaitForBytes(int ms) {
-    if (ended_ || !socket_) return false;
-    if (!socket_->waitForReadyRead(ms)) {
-        // A wait that fails because the peer is gone ends the link now; one
-        // that merely ran out of time does not.
-        if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
-            if (local->state() != QLocalSocket::ConnectedState) End();
-        } else if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
-            if (tcp->state() != QAbstractSocket::ConnectedState) End();
-        }
-        return false;
-    }
-    // readyRead has been emitted inside the wait and the bytes handled.
-    return true;
+    if (ended_) return false;
+    // Readable is emitted inside the wait and the bytes handled.
+    return stream_->WaitReadable(ms);
 }
 
-qint64 FrameLink::BytesUnsent() const {
-    if (!socket_) return 0;
-    qint64 unsent = socket_->bytesToWrite();
-    if (auto* ssl = qobject_cast<QSslSocket*>(socket_.data())) {
-        unsent += ssl->encryptedBytesToWrite();
-    }
-    return unsent;
-}
+qint64 FrameLink::BytesUnsent() const { return ended_ ? 0 : stream_->Unsent(); }
 
-std::string FrameLink::PeerName() const {
-    if (auto* tcp = qobject_cast<QAbstractSocket*>(socket_.data())) {
-        return tcp->peerAddress().toString().toStdString();
-    }
-    if (auto* local = qobject_cast<QLocalSocket*>(socket_.data())) {
-        struct ucred peer {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(static_cast<int>(local->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                         &peer, &size) == 0) {
-            return "local user " + std::to_string(peer.uid);
-        }
-        return "local user";
-    }
-    return "unknown peer";
-}
+std::string FrameLink::PeerName() const { return stream_->PeerName(); }
 
 void FrameLink::Close() {
     if (ended_) return;
     ended_ = true;
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->close();
-    }
+    stream_->disconnect(this);
+    stream_->Close();
 }
 
 void FrameLink::SetDeadlines(int initiateMs, int authenticateMs) {
@@ -279,30 +189,34 @@ void FrameLink::Expire() {
 }
 
 void FrameLink::ReadAvailable() {
-    if (ended_ || !socket_) return;
+    if (ended_) return;
     // Chunk by chunk, so that a frame announced too long ends the link as soon
     // as its length has come, before more of it is taken in.
     // The bytes go straight into the reader's buffer, and the data of a large
-    // Data frame straight into the place given for it.
-    constexpr qint64 kChunk = 65536;
+    // Data frame straight into the place given for it. A read that brings
+    // less than it asked for has taken all there was: the stream says when
+    // more comes.
+    constexpr size_t kChunk = 65536;
     QPointer<FrameLink> alive(this);
     for (;;) {
         if (placing_) {
-            const qint64 got = ReadSome(placeAt_, std::min<size_t>(placeLeft_, 1u << 30), true);
+            const size_t wanted = std::min<size_t>(placeLeft_, 1u << 30);
+            const long long got = stream_->Read(placeAt_, wanted);
             if (got <= 0 || !alive || ended_) return;
             placeAt_ += got;
             placeLeft_ -= static_cast<size_t>(got);
-            if (placeLeft_ > 0) continue;
+            if (placeLeft_ > 0) {
+                if (static_cast<size_t>(got) < wanted) return;
+                continue;
+            }
             const Frame head = std::move(*placing_);
             placing_.reset();
             emit DataPlaced(head);
-            if (!alive || ended_ || !socket_) return;
+            if (!alive || ended_) return;
             continue;
         }
-        // Between frames the socket says when bytes come; within one, the
-        // rest is likely there already.
-        const qint64 got = ReadSome(reader_.Space(kChunk), kChunk, reader_.Pending() > 0);
-        if (got <= 0) return;
+        const long long got = stream_->Read(reader_.Space(kChunk), kChunk);
+        if (got <= 0 || !alive || ended_) return;
         reader_.Commit(static_cast<size_t>(got));
         for (;;) {
             if (dataPlace_ && StartPlacing()) break;
@@ -325,22 +239,9 @@ void FrameLink::ReadAvailable() {
             }
             // The receiver may close this link while it handles the frame.
             emit FrameArrived(**next);
-            if (!alive || ended_ || !socket_) return;
+            if (!alive || ended_) return;
         }
-    }
-}
-
-qint64 FrameLink::ReadSome(char* into, size_t most, bool fromSocket) {
-    // What the socket has taken in first, then, when it has nothing more and
-    // `fromSocket` asks for it, from the socket itself. Reading the socket's
-    // buffer empty lets it watch for bytes again; an end or error the socket
-    // itself finds and reports as the bytes come that tell it.
-    const qint64 buffered = socket_->read(into, static_cast<qint64>(most));
-    if (buffered != 0 || descriptor_ < 0 || !fromSocket) return buffered;
-    for (;;) {
-        const ssize_t got = ::recv(descriptor_, into, most, MSG_DONTWAIT);
-        if (got >= 0) return got;
-        if (errno != EINTR) return 0;
+        if (static_cast<size_t>(got) < kChunk) return;
     }
 }
 
@@ -362,23 +263,34 @@ bool FrameLink::StartPlacing() {
 void FrameLink::End() {
     if (ended_) return;
     ended_ = true;
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->close();
-    }
+    stream_->disconnect(this);
+    stream_->Close();
     emit LinkEnded();
 }
 
 base::Result<std::unique_ptr<FrameLink>> ConnectLocal(const std::string& path, int ms) {
-    auto* socket = new QLocalSocket;
-    socket->connectToServer(QString::fromLocal8Bit(path.c_str()));
-    if (!socket->waitForConnected(ms)) {
-        base::Error error = base::MakeError("nobody answers at " + path + ": " +
-                                            socket->errorString().toStdString());
-        delete socket;
-        return error;
+    auto refused = [&path](const std::string& why) {
+        return base::MakeError("nobody answers at " + path + ": " + why);
+    };
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return refused("the path is too long");
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return refused(std::strerror(errno));
+    // A server whose queue of connections is full is waited for up to `ms`.
+    const int limitMs = std::max(ms, 1);
+    const timeval limit{limitMs / 1000, (limitMs % 1000) * 1000};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return refused(error == EAGAIN || error == EINPROGRESS ? "no answer in time"
+                                                               : std::strerror(error));
     }
-    return std::make_unique<FrameLink>(socket);
+    const timeval none{};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    return std::make_unique<FrameLink>(MakeSocketStream(descriptor));
 }
 
 base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host, uint16_t port,
@@ -389,15 +301,22 @@ base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host,
     clock.start();
     auto left = [&] { return static_cast<int>(std::max<qint64>(0, ms - clock.elapsed())); };
     if (NetDdeInsecure()) {
-        auto* socket = new QTcpSocket;
-        socket->connectToHost(QString::fromLatin1(host.c_str()), port);
-        if (!socket->waitForConnected(ms)) {
-            base::Error error = base::MakeError("nobody answers at " + server + ": " +
-                                                socket->errorString().toStdString());
-            delete socket;
-            return error;
+        QTcpSocket socket;
+        socket.connectToHost(QString::fromLatin1(host.c_str()), port);
+        if (!socket.waitForConnected(ms)) {
+            return base::MakeError("nobody answers at " + server + ": " +
+                                   socket.errorString().toStdString());
         }
-        return std::make_unique<FrameLink>(socket);
+        // Qt finds the host and connects; the connection's descriptor is then
+        // read and written as the link's own, and Qt's socket goes (closing
+        // its descriptor only).
+        const int descriptor =
+            ::fcntl(static_cast<int>(socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            return base::MakeError("nobody answers at " + server + ": " + std::strerror(errno));
+        }
+        socket.abort();
+        return std::make_unique<FrameLink>(MakeSocketStream(descriptor));
     }
     if (!QSslSocket::supportsSsl()) {
         return Refusal("network DDE needs TLS, and Qt's TLS support is not available");
@@ -430,7 +349,7 @@ base::Result<std::unique_ptr<FrameLink>> ConnectNetwork(const std::string& host,
                      ProgramName(), server.c_str(),
                      KeyFingerprint(socket->peerCertificate()).c_str(), KnownServersPath().c_str());
     }
-    return std::make_unique<FrameLink>(socket.release());
+    return std::make_unique<FrameLink>(MakeTlsStream(socket.release()));
 }
 
 Listener::Listener(QObject* parent) : QObject(parent) {
@@ -459,13 +378,8 @@ base::Result<void> Listener::ListenLocal(const std::string& application, const s
             return base::MakeError("another server already serves " + application + " " + topic);
         }
     }
-    local_ = new QLocalServer(this);
+    local_ = new LocalServer(this);
     local_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(local_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = local_->nextPendingConnection()) {
-            emit Connected(new FrameLink(socket), false);
-        }
-    });
     if (!StartLocal()) {
         std::string error = local_->errorString().toStdString();
         delete local_;
@@ -582,6 +496,10 @@ void Listener::AcceptFailed() {
     });
 }
 
+void Listener::IncomingLocal(int descriptor) {
+    emit Connected(new FrameLink(MakeSocketStream(descriptor)), false);
+}
+
 void Listener::Incoming(qintptr descriptor) {
     const int fd = static_cast<int>(descriptor);
     sockaddr_storage peer{};
@@ -612,19 +530,14 @@ void Listener::Incoming(qintptr descriptor) {
         return;
     }
 
-    QTcpSocket* socket = tls_ ? new QSslSocket : new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        ::close(fd);
-        return;
-    }
-    ++connections_;
-    ++perAddress_[peerText];
-    connect(socket, &QObject::destroyed, this, [this, peerText] {
-        --connections_;
-        if (--perAddress_[peerText] <= 0) perAddress_.erase(peerText);
-    });
-    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+    FrameLink* link = nullptr;
+    if (tls_) {
+        auto* ssl = new QSslSocket;
+        if (!ssl->setSocketDescriptor(descriptor)) {
+            delete ssl;
+            ::close(fd);
+            return;
+        }
         QSslConfiguration config = TlsConfiguration();
         config.setLocalCertificate(certificate_);
         config.setPrivateKey(key_);
@@ -637,8 +550,16 @@ void Listener::Incoming(qintptr descriptor) {
                     }
                 });
         ssl->startServerEncryption();
+        link = new FrameLink(MakeTlsStream(ssl));
+    } else {
+        link = new FrameLink(MakeSocketStream(fd));
     }
-    auto* link = new FrameLink(socket);
+    ++connections_;
+    ++perAddress_[peerText];
+    connect(link, &QObject::destroyed, this, [this, peerText] {
+        --connections_;
+        if (--perAddress_[peerText] <= 0) perAddress_.erase(peerText);
+    });
     link->SetDeadlines(admission_.initiateMs, admission_.authenticateMs);
     connect(link, &FrameLink::DeadlinePassed, this, [this, peerText](const char* what) {
         Refuse("closed " + peerText + ": did not " + what + " in time");

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <functional>
@@ -16,7 +15,6 @@
 #include "base/result.h"
 #include "platform/dde/frame.h"
 
-class QIODevice;
 class QLocalServer;
 class QTcpServer;
 class QTimer;
@@ -24,12 +22,14 @@ class QHostAddress;
 
 namespace win::dde {
 
+class ByteStream;
+
 class FrameLink : public QObject {
     Q_OBJECT
 
   public:
-    // Takes over a connected socket (QLocalSocket or QTcpSocket).
-    explicit FrameLink(QIODevice* socket, QObject* parent = nullptr);
+    // Takes over a connection's byte stream (byte_stream.h).
+    explicit FrameLink(std::unique_ptr<ByteStream> stream, QObject* parent = nullptr);
     ~FrameLink() override;
 
     // Writes a frame; false when the link has ended or the frame cannot be
@@ -81,15 +81,11 @@ class FrameLink : public QObject {
   private:
     void ReadAvailable();
     bool StartPlacing();
-    qint64 ReadSome(char* into, size_t most, bool fromSocket);
-    bool WriteDirect(const std::string& head, const std::string& data, size_t& written);
     void End();
     void Expire();
 
-    QPointer<QIODevice> socket_;
-    // The socket's own descriptor when frames may be written to it directly
-    // (a local socket or plain TCP), -1 over TLS.
-    int descriptor_ = -1;
+    // A child of the link, gone with it.
+    ByteStream* stream_;
     FrameReader reader_;
     DataPlace dataPlace_;
     // The Data frame whose data is being read into its place.
@@ -161,7 +157,9 @@ class Listener : public QObject {
 
   private:
     friend class NetworkServer;
+    friend class LocalServer;
     void Incoming(qintptr descriptor);
+    void IncomingLocal(int descriptor);
     void AcceptFailed();
     void WatchLocal();
     bool StartLocal();
