@@ -94,6 +94,7 @@ class RawPeer {
         return true;
     }
     bool Ok() const { return fd_ >= 0; }
+    pid_t Pid() const { return pid_; }
 
   private:
     size_t reply_;

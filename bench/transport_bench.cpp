@@ -9,12 +9,18 @@
 //   - Bulk: a row list of 100,000 FILE rows of 418 bytes in parts of 500 rows,
 //     read row by row as the collector reads it, each part acknowledged;
 //   - BulkNetwork: the same over network DDE to 127.0.0.1 on plain TCP, for
-//     reference (the floors are those of the local socket).
+//     reference (the floors are those of the local socket);
+//   - BulkOneCpu: Bulk with both processes on the processor the benchmark runs
+//     on, and its floor likewise. Waking a process on another processor is
+//     dear in a virtual machine (tens of microseconds, and varying with what
+//     the host does), and Bulk wakes a process twice a part; on one processor
+//     the figure is the work of the two ends themselves.
 // The floors are a child process on a Unix socket pair: a ping-pong of the same
 // request and answer sizes (the frames' bytes), and the same parts raw, each
 // sent only when the one before was acknowledged, as the conversation's
 // protocol has it. BulkStreamRaw is a reference beside them: the same bytes
 // streamed without the acknowledgements the protocol asks for.
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -146,6 +152,36 @@ void RoundTrip_Floor(benchmark::State& state) {
     times.Stop();
 }
 
+// Puts this process and `others` on the processor this process runs on, and
+// back where they were when it goes.
+class OneCpu {
+  public:
+    explicit OneCpu(std::vector<pid_t> others) : pids_(std::move(others)) {
+        pids_.insert(pids_.begin(), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(static_cast<unsigned>(std::max(0, ::sched_getcpu())), &one);
+        for (pid_t pid : pids_) {
+            cpu_set_t before;
+            CPU_ZERO(&before);
+            ::sched_getaffinity(pid, sizeof before, &before);
+            saved_.push_back(before);
+            ::sched_setaffinity(pid, sizeof one, &one);
+        }
+    }
+    ~OneCpu() {
+        for (size_t i = 0; i < pids_.size(); ++i) {
+            ::sched_setaffinity(pids_[i], sizeof saved_[i], &saved_[i]);
+        }
+    }
+    OneCpu(const OneCpu&) = delete;
+    OneCpu& operator=(const OneCpu&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+    std::vector<cpu_set_t> saved_;
+};
+
 void ReadList(benchmark::State& state, BenchClient& client) {
     kivbench::CpuTimes times(state);
     for (auto _ : state) {
@@ -202,8 +238,18 @@ void BulkStreamRaw(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
 }
 
+void BulkOneCpu(benchmark::State& state) {
+    Setup& setup = TheSetup();
+    if (!setup.error.empty()) {
+        state.SkipWithError(setup.error.c_str());
+        return;
+    }
+    OneCpu pinned({setup.server.Pid()});
+    ReadList(state, *setup.client);
+}
+
 // The parts raw, each asked for with a small acknowledgement as in the protocol.
-void Bulk_Floor(benchmark::State& state) {
+void TransferParts(benchmark::State& state, bool oneCpu) {
     const size_t part = DataFrameSize(kListItem, 4 + static_cast<size_t>(kPartRows) * kRowSize);
     const size_t ack = 8 + std::strlen(kListItem);
     RawPeer peer(ack, part);
@@ -211,6 +257,8 @@ void Bulk_Floor(benchmark::State& state) {
         state.SkipWithError("no socket pair");
         return;
     }
+    std::optional<OneCpu> pinned;
+    if (oneCpu) pinned.emplace(std::vector<pid_t>{peer.Pid()});
     std::string block(256 * 1024, '\0');
     kivbench::CpuTimes times(state);
     for (auto _ : state) {
@@ -224,6 +272,9 @@ void Bulk_Floor(benchmark::State& state) {
     times.Stop();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ListBytes()));
 }
+
+void Bulk_Floor(benchmark::State& state) { TransferParts(state, false); }
+void BulkOneCpu_Floor(benchmark::State& state) { TransferParts(state, true); }
 
 BENCHMARK(RoundTrip)
     ->Unit(benchmark::kMicrosecond)
@@ -241,6 +292,16 @@ BENCHMARK(Bulk)
     ->Repetitions(5)
     ->Apply(kivbench::AddMinimum);
 BENCHMARK(Bulk_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(BulkOneCpu)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Apply(kivbench::AddMinimum);
+BENCHMARK(BulkOneCpu_Floor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
@@ -268,6 +329,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
     kivbench::SetGoal("RoundTrip", 2.0);
     kivbench::SetGoal("Bulk", 1.5);
+    kivbench::SetGoal("BulkOneCpu", 1.5);
     const int status = kivbench::Main(argc, argv);
     TheSetup().client.reset();
     TheSetup().networkClient.reset();

@@ -27,6 +27,9 @@ class ByteStream : public QObject {
     // the connection does not take now waits here and goes as the peer reads.
     // False when the connection has ended.
     virtual bool Write(const std::string& head, const std::string& data) = 0;
+    // Whether Readable comes again for bytes that are here and were left
+    // unread (a socket watched for bytes), not only for bytes that come later.
+    virtual bool ReadableWhileBytesWait() const = 0;
     // Bytes handed to Write that have not gone to the peer yet.
     virtual long long Unsent() const = 0;
     // Waits up to `ms` for bytes to read, writing what waits meanwhile, and

@@ -196,7 +196,10 @@ void FrameLink::ReadAvailable() {
     // Data frame straight into the place given for it. A read that brings
     // less than it asked for has taken all there was: the stream says when
     // more comes.
-    constexpr size_t kChunk = 65536;
+    // Where large answers are placed, little more than a head is read first,
+    // so that their data is copied from the reader's buffer as little as may
+    // be.
+    const size_t chunk = dataPlace_ ? 4096 : 65536;
     QPointer<FrameLink> alive(this);
     for (;;) {
         if (placing_) {
@@ -213,9 +216,13 @@ void FrameLink::ReadAvailable() {
             placing_.reset();
             emit DataPlaced(head);
             if (!alive || ended_) return;
+            // Whatever follows a large frame is most likely an answer to what
+            // the receiver does with it: a stream that tells of waiting bytes
+            // says when it comes.
+            if (stream_->ReadableWhileBytesWait()) return;
             continue;
         }
-        const long long got = stream_->Read(reader_.Space(kChunk), kChunk);
+        const long long got = stream_->Read(reader_.Space(chunk), chunk);
         if (got <= 0 || !alive || ended_) return;
         reader_.Commit(static_cast<size_t>(got));
         for (;;) {
@@ -241,7 +248,7 @@ void FrameLink::ReadAvailable() {
             emit FrameArrived(**next);
             if (!alive || ended_) return;
         }
-        if (static_cast<size_t>(got) < kChunk) return;
+        if (static_cast<size_t>(got) < chunk) return;
     }
 }
 

@@ -82,6 +82,8 @@ class SocketStream final : public ByteStream {
         return true;
     }
 
+    bool ReadableWhileBytesWait() const override { return true; }
+
     long long Unsent() const override {
         return static_cast<long long>(queue_.size() - queueStart_);
     }

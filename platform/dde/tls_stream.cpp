@@ -41,6 +41,9 @@ class TlsStream final : public ByteStream {
         return true;
     }
 
+    // Qt tells of bytes as they are decrypted into its buffer, once.
+    bool ReadableWhileBytesWait() const override { return false; }
+
     long long Unsent() const override {
         return ended_ ? 0 : socket_->bytesToWrite() + socket_->encryptedBytesToWrite();
     }
