@@ -193,11 +193,16 @@ base::Result<Record> GrailClient::WaitForAnswer() {
     }
     if (!wake_->isActive()) wake_->start(kRoundMs);
     waiting_ = true;
+    // Grail's messages are taken from the client's queue here, as they come,
+    // rather than posted to the event loop and dispatched from there; other
+    // events are handled by the wait for more events.
+    win::HoldDdeMessagesForOwner(HWindow(), true);
     while (answer_ == nullptr && !refused_ && !abandoned_ && serverWindow_ != 0) {
         // What ends a wait between rounds is a message of Grail's in the
         // client's queue; without one the round goes straight to the wait
-        // for more events, which dispatches whatever else has come first.
-        if (win::DdeMessageWaiting(HWindow())) DispatchWaitingMessages();
+        // for more events.
+        while (win::DispatchNextDdeMessage(HWindow())) {
+        }
         if (answer_ != nullptr || refused_ || abandoned_ || serverWindow_ == 0) break;
         if (notice || static_cast<uint32_t>(Ticks() - start) <= timeout_) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -209,6 +214,7 @@ base::Result<Record> GrailClient::WaitForAnswer() {
             noticeFactory ? noticeFactory(owner_, estimate) : ShowTimeoutDialog(owner_, estimate);
         measuringStart = Ticks();
     }
+    win::HoldDdeMessagesForOwner(HWindow(), false);
     waiting_ = false;
     // Why the wait ended, before the report may forget a refusal.
     std::string reason;

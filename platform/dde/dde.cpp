@@ -33,6 +33,12 @@ struct Queued {
 struct LocalWindow {
     DdeWindow* window = nullptr;
     std::deque<Queued> queue;
+    // Dispatch events posted for the queue and not handled yet: each takes
+    // the oldest message, if one is left.
+    size_t posted = 0;
+    // While the window's owner takes its messages itself (DispatchNextDdeMessage),
+    // none are posted.
+    int held = 0;
 };
 
 // One conversation of a window of ours with a server elsewhere. Its handle
@@ -107,6 +113,12 @@ void DropQueued(const Queued& queued) {
     if (queued.message == WM_DDE_DATA) GlobalFree(LOWORD(queued.lParam));
 }
 
+void PostDispatch(DdeHwnd handle, LocalWindow& window) {
+    if (QCoreApplication::instance() == nullptr) return;
+    QCoreApplication::postEvent(Reg().GetDispatcher(), new DispatchEvent(handle));
+    ++window.posted;
+}
+
 void Enqueue(DdeHwnd window, uint16_t message, DdeHwnd sender, uint32_t lParam) {
     auto it = Reg().windows_.find(window);
     if (it == Reg().windows_.end()) {
@@ -114,16 +126,16 @@ void Enqueue(DdeHwnd window, uint16_t message, DdeHwnd sender, uint32_t lParam) 
         return;
     }
     it->second.queue.push_back({message, sender, lParam});
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::postEvent(Reg().GetDispatcher(), new DispatchEvent(window));
-    }
+    if (it->second.held == 0) PostDispatch(window, it->second);
 }
 
 void Dispatcher::customEvent(QEvent* event) {
     if (event->type() != DispatchEvent::Type()) return;
     const DdeHwnd handle = static_cast<DispatchEvent*>(event)->window;
     auto it = Reg().windows_.find(handle);
-    if (it == Reg().windows_.end() || it->second.queue.empty()) return;
+    if (it == Reg().windows_.end()) return;
+    if (it->second.posted > 0) --it->second.posted;
+    if (it->second.queue.empty()) return;
     const Queued queued = it->second.queue.front();
     it->second.queue.pop_front();
     it->second.window->DdeMessage(queued.message, queued.sender, queued.lParam);
@@ -446,6 +458,28 @@ bool PostDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lPara
 bool DdeMessageWaiting(DdeHwnd window) {
     auto it = Reg().windows_.find(window);
     return it != Reg().windows_.end() && !it->second.queue.empty();
+}
+
+void HoldDdeMessagesForOwner(DdeHwnd window, bool hold) {
+    auto it = Reg().windows_.find(window);
+    if (it == Reg().windows_.end()) return;
+    LocalWindow& local = it->second;
+    if (hold) {
+        ++local.held;
+        return;
+    }
+    if (local.held > 0 && --local.held > 0) return;
+    // What the owner left goes to the event loop, one event a message.
+    while (local.posted < local.queue.size()) PostDispatch(window, local);
+}
+
+bool DispatchNextDdeMessage(DdeHwnd window) {
+    auto it = Reg().windows_.find(window);
+    if (it == Reg().windows_.end() || it->second.queue.empty()) return false;
+    const Queued queued = it->second.queue.front();
+    it->second.queue.pop_front();
+    it->second.window->DdeMessage(queued.message, queued.sender, queued.lParam);
+    return true;
 }
 
 bool PeekDdeMessage(DdeHwnd window, uint16_t message, uint32_t waitMs) {

@@ -108,4 +108,13 @@ bool PeekDdeMessage(DdeHwnd window, uint16_t message, uint32_t waitMs);
 // event loop.
 bool DdeMessageWaiting(DdeHwnd window);
 
+// While held (calls nest), messages that come for `window` wait in its queue
+// without being handed to the event loop: its owner, waiting for one of them,
+// takes them itself with DispatchNextDdeMessage, in the order they came. Once
+// no longer held, what is left is dispatched from the event loop as usual.
+void HoldDdeMessagesForOwner(DdeHwnd window, bool hold);
+// Dispatches the oldest message in the queue of `window` to it; false when
+// none waits.
+bool DispatchNextDdeMessage(DdeHwnd window);
+
 }  // namespace win

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -531,6 +532,61 @@ TEST_F(TransportTest, TerminateIsFoundWithoutDispatching) {
     clock.start();
     EXPECT_FALSE(win::PeekDdeMessage(window.HWindow(), win::WM_DDE_TERMINATE, 3000));
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// A window whose owner takes its messages itself gets none from the event loop
+// meanwhile; what the owner leaves reaches it from there afterwards, in order.
+TEST_F(TransportTest, HeldMessagesAreTheOwnersUntilReleased) {
+    kivtest::FakeDdePeer peer([](const Frame& frame, const kivtest::PeerWrite& write) {
+        if (frame.kind == FrameKind::Initiate) write(kivtest::InitiateAck(frame));
+        if (frame.kind == FrameKind::Request) {
+            for (const char* data : {"one", "two", "three"}) {
+                write(kivtest::DataFrame("LIST", 0, data));
+            }
+        }
+    });
+    RecordingWindow window;
+    const win::DdeHwnd server = window.Initiate();
+    ASSERT_NE(server, 0);
+    window.messages.clear();
+    const win::ATOM item = win::GlobalAddAtom("LIST");
+    win::HoldDdeMessagesForOwner(window.HWindow(), true);
+    win::HoldDdeMessagesForOwner(window.HWindow(), true);  // holds nest
+    ASSERT_TRUE(win::PostDdeMessage(server, win::WM_DDE_REQUEST, window.HWindow(),
+                                    win::MAKELPARAM(1, item)));
+    QElapsedTimer clock;
+    clock.start();
+    auto wait = [&](const std::function<bool()>& done) {
+        while (!done() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    // The three answers are written at once: they have come a moment after
+    // the first.
+    wait([&] { return win::DdeMessageWaiting(window.HWindow()); });
+    clock.restart();
+    wait([&] { return clock.elapsed() > 200; });
+    EXPECT_TRUE(window.messages.empty()) << "nothing dispatched from the event loop";
+    ASSERT_TRUE(win::DispatchNextDdeMessage(window.HWindow()));
+    ASSERT_EQ(window.messages.size(), 1u);
+    win::HoldDdeMessagesForOwner(window.HWindow(), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.messages.size(), 1u) << "still held once";
+    win::HoldDdeMessagesForOwner(window.HWindow(), false);
+    clock.restart();
+    wait([&] { return window.messages.size() >= 3; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.messages.size(), 3u);
+    const char* expected[] = {"one", "two", "three"};
+    for (int i = 0; i < 3; ++i) {
+        const win::HGLOBAL block = win::LOWORD(window.messages[static_cast<size_t>(i)].lParam);
+        const auto* bytes = static_cast<const char*>(win::GlobalLock(block));
+        EXPECT_EQ(std::string(bytes + 4, win::GlobalSize(block) - 4), expected[i]);
+        win::GlobalUnlock(block);
+        win::GlobalFree(block);
+    }
+    EXPECT_FALSE(win::DispatchNextDdeMessage(window.HWindow()));
+    win::GlobalDeleteAtom(item);
 }
 
 TEST_F(TransportTest, SocketDirectoryIsKeptPrivate) {
