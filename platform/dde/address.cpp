@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QHostAddress>
 #include <cstdlib>
 
 namespace win::dde {
@@ -111,6 +112,12 @@ uint16_t NetDdePort() {
     const long port = std::strtol(text, &end, 10);
     if (*end != '\0' || port < 1 || port > 65535) return kDefaultNetDdePort;
     return static_cast<uint16_t>(port);
+}
+
+std::string PeerAddressText(const QHostAddress& address) {
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return (mapped ? QHostAddress(v4) : address).toString().toStdString();
 }
 
 }  // namespace win::dde

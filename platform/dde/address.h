@@ -9,6 +9,8 @@
 
 #include "base/result.h"
 
+class QHostAddress;
+
 namespace win::dde {
 
 // The port of network DDE when KIV_NETDDE_PORT does not name one.
@@ -23,6 +25,10 @@ std::filesystem::path DdeDirectory();
 // `create` a missing directory is made (mode 0700) and one of ours that is
 // open to others is closed. Fails with the reason it cannot be trusted.
 base::Result<void> CheckDdeDirectory(bool create);
+
+// A peer's address as logs and limits name it: an IPv4 address that came
+// mapped into IPv6 as plain IPv4.
+std::string PeerAddressText(const QHostAddress& address);
 
 // The socket file of an application and topic inside the DDE directory.
 // Names are matched without regard to case, as DDE matches them.

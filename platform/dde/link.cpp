@@ -71,14 +71,6 @@ QSslConfiguration TlsConfiguration() {
     return config;
 }
 
-std::string PeerText(const QHostAddress& address) {
-    QHostAddress plain = address;
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) plain = QHostAddress(v4);
-    return plain.toString().toStdString();
-}
-
 std::string lastRefusal;
 
 base::Error Refusal(const std::string& text) {
@@ -515,7 +507,7 @@ void Listener::Incoming(qintptr descriptor) {
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0) {
         address.setAddress(reinterpret_cast<sockaddr*>(&peer));
     }
-    const std::string peerText = PeerText(address);
+    const std::string peerText = PeerAddressText(address);
     // Descriptors are handed out lowest first, so a high one means that few
     // are left.
     rlimit limit{};

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dde/address.h"
 #include "platform/dde/byte_stream.h"
 
 namespace win::dde {
@@ -138,11 +139,7 @@ class SocketStream final : public ByteStream {
             }
             return "local user";
         }
-        QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
-        bool mapped = false;
-        const quint32 v4 = address.toIPv4Address(&mapped);
-        if (mapped) address = QHostAddress(v4);
-        return address.toString().toStdString();
+        return PeerAddressText(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
     }
 
   private:

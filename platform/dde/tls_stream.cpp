@@ -4,6 +4,7 @@
 #include <QSslSocket>
 #include <string>
 
+#include "platform/dde/address.h"
 #include "platform/dde/byte_stream.h"
 
 namespace win::dde {
@@ -65,11 +66,7 @@ class TlsStream final : public ByteStream {
     }
 
     std::string PeerName() const override {
-        QHostAddress address = socket_->peerAddress();
-        bool mapped = false;
-        const quint32 v4 = address.toIPv4Address(&mapped);
-        if (mapped) address = QHostAddress(v4);
-        return address.toString().toStdString();
+        return PeerAddressText(socket_->peerAddress());
     }
 
   private:
