@@ -63,7 +63,7 @@ class FrameLink : public QObject {
     void Authenticated();
 
     // Receivers of these signals that are done with the link delete it with
-    // deleteLater, never at once: the socket may be in the middle of a signal.
+    // deleteLater, never at once: the stream may be in the middle of a signal.
   signals:
     void FrameArrived(const win::dde::Frame& frame);
     // A Data frame whose data has all gone to the place DataPlace gave for it;
