@@ -182,13 +182,20 @@ class OneCpu {
     std::vector<cpu_set_t> saved_;
 };
 
-void ReadList(benchmark::State& state, BenchClient& client) {
+// The row list through `client`, unless the set-up could not make it
+// (`error` says why).
+void ReadList(benchmark::State& state, std::optional<BenchClient>& client,
+              const std::string& error) {
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     kivbench::CpuTimes times(state);
     for (auto _ : state) {
         int rows = 0;
         uint32_t sum = 0;
         const bool complete =
-            grail::ReadRowList(client, kListItem, kRowSize, [&](const grail::Record& row) {
+            grail::ReadRowList(*client, kListItem, kRowSize, [&](const grail::Record& row) {
                 ++rows;
                 sum += static_cast<uint8_t>(row.Data()[0]);
             }).ok();
@@ -204,20 +211,12 @@ void ReadList(benchmark::State& state, BenchClient& client) {
 
 void Bulk(benchmark::State& state) {
     Setup& setup = TheSetup();
-    if (!setup.error.empty()) {
-        state.SkipWithError(setup.error.c_str());
-        return;
-    }
-    ReadList(state, *setup.client);
+    ReadList(state, setup.client, setup.error);
 }
 
 void BulkNetwork(benchmark::State& state) {
     Setup& setup = TheSetup();
-    if (!setup.error.empty() || !setup.networkError.empty()) {
-        state.SkipWithError((setup.error + setup.networkError).c_str());
-        return;
-    }
-    ReadList(state, *setup.networkClient);
+    ReadList(state, setup.networkClient, setup.error + setup.networkError);
 }
 
 void BulkStreamRaw(benchmark::State& state) {
@@ -240,12 +239,8 @@ void BulkStreamRaw(benchmark::State& state) {
 
 void BulkOneCpu(benchmark::State& state) {
     Setup& setup = TheSetup();
-    if (!setup.error.empty()) {
-        state.SkipWithError(setup.error.c_str());
-        return;
-    }
     OneCpu pinned({setup.server.Pid()});
-    ReadList(state, *setup.client);
+    ReadList(state, setup.client, setup.error);
 }
 
 // The parts raw, each asked for with a small acknowledgement as in the protocol.

@@ -241,13 +241,7 @@ char* WordExpander::Token(const MacroRow& macro, const char* argument, char* out
 
 char* WordExpander::Value(const MacroRow& macro, char* out) {
     RepeatedValue* repeated = RepeatedOf(macro);
-    if (repeated != nullptr && repeated->length >= 0) {
-        // The whole of the text's room, a fixed size the compiler copies in
-        // two moves; the token's room at `out` holds it.
-        static_assert(sizeof repeated->text <= kMaxTokenText);
-        std::memcpy(out, repeated->text, sizeof repeated->text);
-        return out + repeated->length;
-    }
+    if (repeated != nullptr && repeated->length >= 0) return Repeat(*repeated, out);
     // A missing new-users section leaves the value empty, and the word goes
     // on. MacroValue empties the value first; it is formatted where it goes
     // out.

@@ -67,6 +67,14 @@ class WordExpander {
         int8_t length = kNotFormatted;  // else kEveryToken or the text's length
         char text[32];
     };
+    // A repeated value's text at `out` (room for kMaxTokenText); its end. The
+    // whole of the text's room is copied, a fixed size the compiler copies in
+    // two moves.
+    static char* Repeat(const RepeatedValue& repeated, char* out) {
+        static_assert(sizeof repeated.text <= kMaxTokenText);
+        std::memcpy(out, repeated.text, sizeof repeated.text);
+        return out + repeated.length;
+    }
 
     // A name between carets as ValueToken met it: its text (up to 24
     // characters, held whole in three words), the value row it names (null
@@ -159,13 +167,7 @@ class WordExpander {
     const NameText text = TextOf(name, length);
     KnownName& known = KnownNameOf(text);
     if (!(known.text == text)) return LearnValueName(known, text, name, closing, out);
-    if (known.repeated.length >= 0) {
-        // The whole of the text's room, a fixed size copied in two moves;
-        // the token's room at `out` holds it.
-        static_assert(sizeof known.repeated.text <= kMaxTokenText);
-        std::memcpy(out, known.repeated.text, sizeof known.repeated.text);
-        return out + known.repeated.length;
-    }
+    if (known.repeated.length >= 0) return Repeat(known.repeated, out);
     return known.value != nullptr ? ValueOf(*known.value, out) : nullptr;
 }
 

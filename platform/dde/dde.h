@@ -104,8 +104,7 @@ bool PostDdeMessage(DdeHwnd to, uint16_t message, DdeHwnd sender, uint32_t lPara
 // Nothing is dispatched meanwhile.
 bool PeekDdeMessage(DdeHwnd window, uint16_t message, uint32_t waitMs);
 
-// Whether a message waits in the queue of `window`, to be dispatched from the
-// event loop.
+// Whether a message waits in the queue of `window`.
 bool DdeMessageWaiting(DdeHwnd window);
 
 // While held (calls nest), messages that come for `window` wait in its queue

@@ -94,8 +94,6 @@ class FrameReader {
     // Drops `count` of the bytes not taken yet (at most all of them).
     void Drop(size_t count);
     bool Broken() const { return broken_; }
-    // Bytes taken in that are not yet part of a frame read: a frame begun.
-    size_t Pending() const { return size_ - start_; }
 
   private:
     std::unique_ptr<char[]> buffer_;

@@ -183,14 +183,12 @@ void FrameLink::Expire() {
 void FrameLink::ReadAvailable() {
     if (ended_) return;
     // Chunk by chunk, so that a frame announced too long ends the link as soon
-    // as its length has come, before more of it is taken in.
-    // The bytes go straight into the reader's buffer, and the data of a large
-    // Data frame straight into the place given for it. A read that brings
-    // less than it asked for has taken all there was: the stream says when
-    // more comes.
-    // Where large answers are placed, little more than a head is read first,
-    // so that their data is copied from the reader's buffer as little as may
-    // be.
+    // as its length has come, before more of it is taken in. The bytes go
+    // straight into the reader's buffer, and the data of a large Data frame
+    // straight into the place given for it; where large answers are placed,
+    // little more than a head is read first, so that their data is copied from
+    // the reader's buffer as little as may be. A read that brings less than it
+    // asked for has taken all there was: the stream says when more comes.
     const size_t chunk = dataPlace_ ? 4096 : 65536;
     QPointer<FrameLink> alive(this);
     for (;;) {
@@ -261,9 +259,7 @@ bool FrameLink::StartPlacing() {
 
 void FrameLink::End() {
     if (ended_) return;
-    ended_ = true;
-    stream_->disconnect(this);
-    stream_->Close();
+    Close();
     emit LinkEnded();
 }
 

@@ -66,10 +66,6 @@ class SocketStream final : public ByteStream {
             }
             if (written == head.size() + data.size()) return true;
         }
-        if (queueStart_ == queue_.size()) {
-            queue_.clear();
-            queueStart_ = 0;
-        }
         if (written < head.size()) {
             queue_.append(head, written);
             queue_.append(data);
